@@ -1,0 +1,112 @@
+#include "data/file_channel.h"
+
+#include <limits>
+
+#include "run/failure.h"
+
+namespace grmaint {
+
+void FileChannel::requireClosed(const std::string& name) const {
+  if (file_) {
+    throw RunFailure(FailureCode::ioError,
+                     "cannot open " + name + " while " + fileName_ + " is open");
+  }
+}
+
+RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
+  const std::string name(layout.fileName);
+  requireClosed(name);
+  if (layout.widths.size() > fieldCount) failOutOfRange(name + " has too many fields");
+  file_ = platform_.openFile(name, OpenMode::readWrite);
+  fileName_ = name;
+  recordLength_ = layout.recordLength;
+  buffer_.assign(recordLength_, '\0');
+  slots_ = FieldSlots{};
+  std::size_t offset = 0;
+  for (std::size_t k = 1; k <= layout.widths.size(); ++k) {
+    slots_.offset[k] = offset;
+    slots_.width[k] = layout.widths[k - 1];
+    offset += layout.widths[k - 1];
+  }
+  slots_.bound = layout.widths.size();
+  const std::uint64_t length = file_->size();
+  const std::uint64_t whole = length / recordLength_;
+  const std::uint64_t rest = length % recordLength_;
+  const std::uint64_t count = whole + (2 * rest > recordLength_ ? 1 : 0);
+  return static_cast<RecordNumber>(count);
+}
+
+File& FileChannel::openText(const std::string& name, OpenMode mode) {
+  requireClosed(name);
+  file_ = platform_.openFile(name, mode);
+  fileName_ = name;
+  recordLength_ = 0;
+  buffer_.clear();
+  return *file_;
+}
+
+File& FileChannel::openReplacement(const std::string& tempName, const std::string& targetName) {
+  requireClosed(tempName);
+  file_ = platform_.openReplacement(tempName, targetName);
+  fileName_ = tempName;
+  recordLength_ = 0;
+  buffer_.clear();
+  return *file_;
+}
+
+File& FileChannel::file() {
+  if (!file_) throw RunFailure(FailureCode::ioError, "no file is open");
+  return *file_;
+}
+
+std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
+  if (!file_ || recordLength_ == 0) {
+    throw RunFailure(FailureCode::ioError, "no record file is open");
+  }
+  const auto limit = static_cast<RecordNumber>(std::numeric_limits<std::int64_t>::max() /
+                                               static_cast<std::int64_t>(recordLength_));
+  if (n < 1 || n > limit) {
+    failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
+  }
+  return static_cast<std::uint64_t>(n - 1) * recordLength_;
+}
+
+void FileChannel::readRecord(RecordNumber n) {
+  const std::uint64_t offset = recordOffset(n);
+  const std::size_t got = file_->readAt(offset, buffer_.data(), recordLength_);
+  std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), '\0');
+}
+
+void FileChannel::writeRecord(RecordNumber n) {
+  const std::uint64_t offset = recordOffset(n);
+  file_->writeAt(offset, buffer_);
+}
+
+std::string FileChannel::fieldText(std::size_t k) const {
+  if (k < 1 || k > slots_.bound || recordLength_ == 0) failOutOfRange("field slot " + std::to_string(k));
+  return buffer_.substr(slots_.offset[k], slots_.width[k]);
+}
+
+void FileChannel::setField(std::size_t k, std::string_view text) {
+  if (k < 1 || k > slots_.bound || recordLength_ == 0) failOutOfRange("field slot " + std::to_string(k));
+  const std::size_t width = slots_.width[k];
+  const std::size_t kept = std::min(text.size(), width);
+  buffer_.replace(slots_.offset[k], kept, text.substr(0, kept));
+  buffer_.replace(slots_.offset[k] + kept, width - kept, width - kept, ' ');
+}
+
+void FileChannel::closeFile() {
+  if (!file_) return;
+  std::unique_ptr<File> file = std::move(file_);
+  buffer_.clear();
+  recordLength_ = 0;
+  file->close();
+}
+
+void FileChannel::abandon() noexcept {
+  file_.reset();
+  buffer_.clear();
+  recordLength_ = 0;
+}
+
+}  // namespace grmaint

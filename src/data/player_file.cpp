@@ -1,0 +1,22 @@
+#include "data/player_file.h"
+
+#include <string>
+
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+
+void openPlayerFile(RunState& run) {
+  StepLabel step(run, 1380);
+  run.playerCount = run.channel.openRecordFile(
+      {playerRecord::fileName, playerRecord::recordLength, playerRecord::widths});
+}
+
+bool isFreePlayerRecord(const RunState& run) {
+  const std::string name = run.channel.fieldText(playerRecord::nameField);
+  return name == std::string(playerRecord::nameWidth, ' ') ||
+         name == std::string(playerRecord::nameWidth, '\0');
+}
+
+}  // namespace grmaint

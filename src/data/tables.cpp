@@ -1,0 +1,83 @@
+#include "data/tables.h"
+
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+#include "data/work_fields.h"
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+
+void loadTeamEntry(RunState& run, RecordNumber t) {
+  TeamEntry& entry = run.teamTable[t];
+  const FileChannel& channel = run.channel;
+  entry.text1 = trimRight(channel.fieldText(teamRecord::text1Field));
+  entry.text2 = trimRight(channel.fieldText(teamRecord::text2Field));
+  entry.members = channel.fieldText(teamRecord::membersField);
+  for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
+    entry.memberValues[k] = numericValue(channel.fieldText(teamRecord::firstMemberValueField + k - 1));
+  }
+}
+
+namespace {
+
+void loadWhoEntry(RunState& run, RecordNumber p) {
+  WhoEntry& entry = run.whoTable[p];
+  const FileChannel& channel = run.channel;
+  entry.location = channel.fieldText(1);
+  entry.field2 = trimRight(channel.fieldText(2));
+  entry.field3 = trimRight(channel.fieldText(3));
+  entry.field4 = numericValue(channel.fieldText(4));
+  entry.field5 = numericValue(channel.fieldText(5));
+  entry.field6 = numericValue(channel.fieldText(6));
+  entry.field7 = trimRight(channel.fieldText(7));
+  entry.field8 = channel.fieldText(8);
+  entry.field9 = channel.fieldText(9);
+  entry.field10 = numericValue(channel.fieldText(10));
+  entry.field11 = numericValue(channel.fieldText(11));
+}
+
+}  // namespace
+
+void loadTables(RunState& run) {
+  StepLabel step(run, 1000);
+  openStateFile(run);
+  if (run.stateCount > 0) {
+    run.channel.readRecord(run.currentRecord);
+    unpackRecord(run);
+  }
+
+  step.set(1002);
+  run.channel.closeFile();
+  openTeamFile(run);
+  if (run.teamCount > 0) {
+    // TeamTable has no room beyond its capacity: checked before anything is loaded.
+    if (run.teamCount > static_cast<RecordNumber>(TeamTable::capacity)) {
+      failOutOfRange("TEAM.GRD holds " + std::to_string(run.teamCount) + " teams");
+    }
+    run.loadedTeamCount = run.teamCount;
+    for (RecordNumber t = 1; t <= run.teamCount; ++t) {
+      run.channel.readRecord(t);
+      loadTeamEntry(run, t);
+    }
+  }
+
+  step.set(1007);
+  run.channel.closeFile();
+  openWhoFile(run);
+  if (run.whoCount > 0) {
+    if (run.stateCount > static_cast<RecordNumber>(WhoTable::capacity)) {
+      failOutOfRange("GREEF.GRD holds " + std::to_string(run.stateCount) + " players");
+    }
+    for (RecordNumber p = 1; p <= run.stateCount; ++p) {
+      run.channel.readRecord(p);
+      loadWhoEntry(run, p);
+    }
+  }
+
+  step.set(1020);
+  run.channel.closeFile();
+}
+
+}  // namespace grmaint

@@ -1,0 +1,14 @@
+#include "data/team_file.h"
+
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+
+void openTeamFile(RunState& run) {
+  StepLabel step(run, 1280);
+  run.teamCount = run.channel.openRecordFile(
+      {teamRecord::fileName, teamRecord::recordLength, teamRecord::widths});
+}
+
+}  // namespace grmaint

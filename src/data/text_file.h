@@ -1,0 +1,51 @@
+// Reading text files as items or lines, and writing a text file whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/platform.h"
+
+namespace grmaint {
+
+struct RunState;
+
+// Longest item or line kept; the rest of it is read and dropped.
+inline constexpr std::size_t longestTextLine = 64 * 1024;
+
+class TextReader {
+ public:
+  explicit TextReader(File& file) : file_(file) {}
+
+  // The next text item: leading blanks and line ends are skipped, and the
+  // item ends at a line end, a comma or the end of the file; trailing blanks
+  // are removed. Nothing when only blanks and line ends are left.
+  std::optional<std::string> readItem();
+
+  // The next line without its line end (CR LF, LF or CR); nothing at the end.
+  std::optional<std::string> readLine();
+
+ private:
+  int peek();
+  int next();
+
+  File& file_;
+  std::string buffer_;
+  std::size_t position_ = 0;
+  std::uint64_t fileOffset_ = 0;
+  bool ended_ = false;
+};
+
+// Replaces `name` with `lines`, each ended by CR LF. The text goes to a
+// temporary file beside it, is flushed and renamed over the old file, which
+// keeps its permission bits; after any failure the old file is as it was and
+// the temporary file is gone. Uses the file channel, which must be closed.
+void writeTextFileWhole(RunState& run, const std::string& name,
+                        const std::vector<std::string>& lines);
+
+// The temporary file that a whole write of `name` goes through.
+std::string replacementName(const std::string& name);
+
+}  // namespace grmaint

@@ -1,0 +1,18 @@
+#include "data/work_fields.h"
+
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+
+void unpackRecord(RunState& run) {
+  StepLabel step(run, 1060);
+  for (std::size_t k = 1; k <= fieldCount; ++k) run.workFields[k] = run.channel.fieldText(k);
+}
+
+void packRecord(RunState& run) {
+  StepLabel step(run, 1070);
+  for (std::size_t k = 1; k <= fieldCount; ++k) run.channel.setField(k, run.workFields[k]);
+}
+
+}  // namespace grmaint

@@ -1,0 +1,49 @@
+#include "players/day_count.h"
+
+#include "run/clock_text.h"
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+
+DayCount daysSince(RunState& run, std::string_view dateText) {
+  StepLabel step(run, 1340);
+  const std::string today = todayText(run);
+  DayCount result;
+  result.dateMonth = numericValue(midText(dateText, 1, 2));
+  const Number day = numericValue(midText(dateText, 4, 2));
+  const Number year = numericValue(lastChars(dateText, 4));
+  const Number todayMonth = numericValue(midText(today, 1, 2));
+  const Number todayDay = numericValue(midText(today, 4, 2));
+  const Number todayYear = numericValue(lastChars(today, 4));
+  const Number month = result.dateMonth;
+
+  if (dateText == today || month == 0 || year > todayYear) return result;
+
+  Number count = 0;
+  if (year < todayYear) {
+    if (month < 12) {
+      result.elapsedDays = 31;
+      return result;
+    }
+    if (month == 12 && todayMonth == 1 && year == todayYear - 1) {
+      count = todayDay - day + 31;
+    } else {
+      result.elapsedDays = month == 12 ? 31 : 0;
+      return result;
+    }
+  } else if (month == todayMonth) {
+    count = todayDay - day;
+  } else if (month + 1 == todayMonth) {
+    count = run.tables.monthDays[static_cast<std::size_t>(month)] - day + todayDay;
+  } else {
+    result.elapsedDays = month + 1 < todayMonth ? 31 : 0;
+    return result;
+  }
+
+  step.set(1370);
+  result.elapsedDays = count < 1 ? 0 : count;
+  return result;
+}
+
+}  // namespace grmaint

@@ -1,0 +1,31 @@
+#include "players/message_expiry.h"
+
+#include <string>
+
+#include "data/gab_file.h"
+#include "players/day_count.h"
+#include "run/run_state.h"
+
+namespace grmaint {
+namespace {
+constexpr Number messageLifetime = 14;
+}
+
+void expireMessages(RunState& run) {
+  run.currentStep = 19;
+  openGabFile(run);
+  RecordNumber freeCount = 0;
+  const std::string freeCode(gabRecord::codeWidth, ' ');
+  for (RecordNumber r = 1; r <= run.gabCount; ++r) {
+    run.channel.readRecord(r);
+    if (daysSince(run, run.channel.fieldText(gabRecord::dateField)).elapsedDays > messageLifetime) {
+      for (std::size_t k = 1; k <= gabRecord::fieldsInRecord; ++k) run.channel.setField(k, "  ");
+      run.channel.writeRecord(r);
+    }
+    if (run.channel.fieldText(gabRecord::codeField) == freeCode) ++freeCount;
+  }
+  run.channel.closeFile();
+  if (run.gabCount == freeCount) run.platform.removeFile(std::string(gabRecord::fileName));
+}
+
+}  // namespace grmaint

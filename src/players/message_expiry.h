@@ -1,0 +1,12 @@
+// Erasing gab messages older than 14 days.
+#pragma once
+
+namespace grmaint {
+
+struct RunState;
+
+// Blanks every message dated more than 14 days back, and deletes GAB.GRD when
+// every record is free. Precondition and postcondition: the channel is closed.
+void expireMessages(RunState& run);
+
+}  // namespace grmaint

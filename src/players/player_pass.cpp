@@ -1,0 +1,113 @@
+#include "players/player_pass.h"
+
+#include <string>
+
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/who_file.h"
+#include "data/work_fields.h"
+#include "players/day_count.h"
+#include "players/message_expiry.h"
+#include "players/release.h"
+#include "players/team_departure.h"
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+namespace {
+
+// A player is removed when the last activity lies more than this many days back.
+constexpr Number inactivityLimit = 30;
+
+bool endsWithGrd(const std::string& name) {
+  constexpr std::string_view suffix = ".GRD";
+  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Phase 2: whether any record of the player file still holds a player.
+bool anyPlayerLeft(RunState& run) {
+  openPlayerFile(run);
+  for (RecordNumber n = 1; n <= run.playerCount; ++n) {
+    run.channel.readRecord(n);
+    if (!isFreePlayerRecord(run)) {
+      run.channel.closeFile();
+      return true;
+    }
+  }
+  run.channel.closeFile();
+  return false;
+}
+
+}  // namespace
+
+void removePlayer(RunState& run, RecordNumber n) {
+  run.currentStep = 10;
+  run.channel.closeFile();
+  openStateFile(run);
+  run.channel.readRecord(n);
+  unpackRecord(run);
+  run.channel.closeFile();
+  if (run.workFields[stateRecord::teamFlagField] == "1") leaveTeam(run, n);
+
+  run.currentStep = 14;
+  openStateFile(run);
+  for (std::size_t k = 1; k <= 19; ++k) run.workFields[k].assign(1, ' ');
+  packRecord(run);
+  run.channel.writeRecord(n);
+
+  run.currentStep = 15;
+  run.channel.closeFile();
+  openWhoFile(run);
+  run.channel.readRecord(n);
+  for (std::size_t k = 1; k <= whoRecord::fieldsInRecord; ++k) run.channel.setField(k, " ");
+  run.channel.writeRecord(n);
+
+  run.currentStep = 16;
+  run.channel.closeFile();
+  openPlayerFile(run);
+  for (std::size_t k = 1; k <= playerRecord::widths.size(); ++k) run.channel.setField(k, " ");
+  run.channel.writeRecord(n);
+}
+
+void wipeGameFiles(RunState& run) {
+  for (const DirectoryEntry& entry : run.platform.listDirectory()) {
+    const bool removable =
+        entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
+    if (removable && endsWithGrd(entry.name)) run.platform.removeFile(entry.name);
+  }
+}
+
+PassOutcome playerPass(RunState& run) {
+  run.currentStep = 10;
+  openPlayerFile(run);
+  if (run.playerCount == 0) {
+    run.channel.closeFile();
+    return PassOutcome::continueRun;
+  }
+  run.passCount = run.playerCount;
+
+  for (RecordNumber n = 1; n <= run.passCount; ++n) {
+    run.currentStep = 10;
+    run.currentRecord = n;
+    run.channel.readRecord(n);
+    const DayCount count = daysSince(run, run.channel.fieldText(playerRecord::lastDateField));
+    if (count.dateMonth == 0) {
+      run.channel.setField(playerRecord::lastDateField, "Unknown");
+      run.channel.writeRecord(n);
+    }
+    if (count.elapsedDays > inactivityLimit) removePlayer(run, n);
+  }
+
+  run.currentStep = 16;
+  run.channel.closeFile();
+  if (!anyPlayerLeft(run)) {
+    wipeGameFiles(run);
+    return PassOutcome::gameWiped;
+  }
+
+  releaseHeldPlayers(run, run.passCount);
+  expireMessages(run);
+  return PassOutcome::continueRun;
+}
+
+}  // namespace grmaint

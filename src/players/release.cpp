@@ -1,0 +1,68 @@
+#include "players/release.h"
+
+#include <cmath>
+#include <string>
+
+#include "data/state_file.h"
+#include "data/who_file.h"
+#include "data/work_fields.h"
+#include "players/day_count.h"
+#include "run/run_state.h"
+
+namespace grmaint {
+namespace {
+
+// A whole number from `low` to `low + span - 1`, each equally likely.
+std::size_t drawWhole(RunState& run, int span, int low) {
+  return static_cast<std::size_t>(std::floor(run.platform.randomFraction() * span)) +
+         static_cast<std::size_t>(low);
+}
+
+void letGo(RunState& run, RecordNumber p) {
+  run.currentStep = 930;
+  const std::size_t first = drawWhole(run, 16, 1);
+  run.currentStep = 19;
+  const std::size_t second = drawWhole(run, 2, 14);
+  const NumberTexts& texts = run.tables.numberTexts;
+  run.workFields[stateRecord::locationField] = texts.at(first) + texts.at(second);
+  run.workFields[stateRecord::heldSinceField] = std::string(stateRecord::heldSinceWidth, ' ');
+  packRecord(run);
+  run.channel.writeRecord(p);
+  run.channel.closeFile();
+
+  openWhoFile(run);
+  run.channel.readRecord(p);
+  run.channel.setField(whoRecord::locationField, run.workFields[stateRecord::locationField]);
+  run.channel.writeRecord(p);
+  run.channel.closeFile();
+  openStateFile(run);
+}
+
+}  // namespace
+
+void releaseHeldPlayers(RunState& run, RecordNumber count) {
+  run.currentStep = 17;
+  run.channel.closeFile();
+  openStateFile(run);
+  const std::string blankDate(stateRecord::heldSinceWidth, ' ');
+  for (RecordNumber p = 1; p <= count; ++p) {
+    run.currentStep = 17;
+    run.channel.readRecord(p);
+    unpackRecord(run);
+    if (run.workFields[stateRecord::locationField] == holdingLocation) {
+      const DayCount held = daysSince(run, run.workFields[stateRecord::heldSinceField]);
+      if (held.elapsedDays > 1) letGo(run, p);
+    } else {
+      run.currentStep = 19;
+      if (run.workFields[stateRecord::heldSinceField] != blankDate) {
+        run.workFields[stateRecord::heldSinceField] = blankDate;
+        packRecord(run);
+        run.channel.writeRecord(p);
+      }
+    }
+  }
+  run.currentStep = 19;
+  run.channel.closeFile();
+}
+
+}  // namespace grmaint

@@ -1,0 +1,69 @@
+#include "players/team_departure.h"
+
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+namespace {
+
+Number slotValue(const std::string& members, std::size_t slot) {
+  return numericValue(midText(members, 2 * slot - 1, 2));
+}
+
+}  // namespace
+
+void leaveTeam(RunState& run, RecordNumber n) {
+  run.currentStep = 10;
+  const Number teamNumber = numericValue(run.workFields[stateRecord::teamNumberField]);
+  if (teamNumber < 1 || teamNumber > static_cast<Number>(TeamTable::capacity) ||
+      teamNumber != static_cast<Number>(static_cast<RecordNumber>(teamNumber))) {
+    failOutOfRange("team number " + numberText(teamNumber));
+  }
+  const auto t = static_cast<RecordNumber>(teamNumber);
+  openTeamFile(run);
+  run.channel.readRecord(t);
+  loadTeamEntry(run, t);
+  TeamEntry& team = run.teamTable[t];
+  const auto player = static_cast<Number>(n);
+
+  run.currentStep = 1400;
+  std::size_t playerSlot = 0;
+  for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
+    if (slotValue(team.members, k) == player) playerSlot = k;
+  }
+
+  run.currentStep = 1410;
+  bool otherMember = false;
+  for (std::size_t k = 1; k <= teamRecord::memberSlots && !otherMember; ++k) {
+    const Number value = slotValue(team.members, k);
+    otherMember = value > 0 && value != player;
+  }
+  if (!otherMember) {
+    team.text1.clear();
+    team.text2.clear();
+    team.members = "00000000";
+    team.memberValues.fill(0);
+  }
+
+  run.currentStep = 1420;
+  if (playerSlot != 0) {
+    replaceChars(team.members, 2 * playerSlot - 1, "00");
+    team.memberValues[playerSlot] = 0;
+  }
+
+  run.currentStep = 12;
+  run.channel.setField(teamRecord::text1Field, team.text1);
+  run.channel.setField(teamRecord::text2Field, team.text2);
+  run.channel.setField(teamRecord::membersField, team.members);
+  for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
+    run.channel.setField(teamRecord::firstMemberValueField + k - 1, numberText(team.memberValues[k]));
+  }
+  run.channel.writeRecord(t);
+
+  run.currentStep = 14;
+  run.channel.closeFile();
+}
+
+}  // namespace grmaint

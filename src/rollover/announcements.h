@@ -1,0 +1,27 @@
+// HELLO.TXT: the game's announcement text, which carries the next rollover date.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace grmaint {
+
+struct RunState;
+
+inline constexpr const char* announcementFileName = "HELLO.TXT";
+// Lines kept from the old file at most; the three new ones follow.
+inline constexpr std::size_t keptAnnouncementLines = 97;
+
+// Whether a line of HELLO.TXT announces a rollover ("Rollover" at characters
+// 5 to 12, or at 6 to 13 behind a leading double quote).
+bool isAnnouncementLine(std::string_view line);
+
+// The announcement line for `dayCode` (MMDD) and the current rolloverDate.
+std::string announcementLine(RunState& run, std::string_view dayCode);
+
+// Drops the old announcement lines, keeps the others as they were and appends
+// three for the new rolloverDate. A missing file is written with the three
+// lines alone; a file that cannot be read whole is left as it is. Never fails.
+void updateAnnouncements(RunState& run);
+
+}  // namespace grmaint

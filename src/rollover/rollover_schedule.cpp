@@ -1,0 +1,114 @@
+#include "rollover/rollover_schedule.h"
+
+#include <cmath>
+#include <string>
+
+#include "data/gab_file.h"
+#include "rollover/announcements.h"
+#include "rollover/game_reset.h"
+#include "run/clock_text.h"
+#include "run/config.h"
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+namespace {
+
+struct DateParts {
+  Number month = 0;
+  Number day = 0;
+  Number year = 0;
+};
+
+DateParts dateParts(std::string_view text) {
+  return {numericValue(midText(text, 1, 2)), numericValue(midText(text, 4, 2)),
+          numericValue(lastChars(text, 4))};
+}
+
+// The month `months` after `month`, carrying into the next year.
+void addMonths(Number& month, Number& year, Number months) {
+  month += months;
+  if (month > 12) {
+    month -= 12;
+    year += 1;
+  }
+}
+
+void scheduleFirstRollover(RunState& run) {
+  const DateParts today = dateParts(todayText(run));
+  const SeasonLength season = normaliseSeasonLength(run);
+  Number month = today.month;
+  Number year = today.year;
+  addMonths(month, year, season.days / 30);
+  run.rolloverDate = twoDigitText(month) + "-01-" + numberText(year);
+  writeConfigFile(run);
+  updateAnnouncements(run);
+}
+
+}  // namespace
+
+SeasonLength normaliseSeasonLength(RunState& run) {
+  SeasonLength season;
+  season.days = numericValue(run.seasonLengthText);
+  if (season.days > 90) {
+    season.days = 90;
+    season.changed = true;
+  }
+  if (season.days < 30) {
+    season.days = 30;
+    season.changed = true;
+  }
+  if (season.days / 30 != std::floor(season.days / 30)) {
+    season.days = std::floor(season.days / 30) * 30;
+    season.changed = true;
+  }
+  run.seasonLengthText = numberText(season.days);
+  return season;
+}
+
+void checkRollover(RunState& run) {
+  StepLabel step(run, 2000);
+  bool configChanged = false;
+  if (run.rolloverDate.empty()) {
+    scheduleFirstRollover(run);
+    return;
+  }
+  if (midText(run.rolloverDate, 4, 2) != "01") {
+    replaceChars(run.rolloverDate, 4, "01");
+    configChanged = true;
+  }
+  const std::string today = todayText(run);
+  const DateParts rollover = dateParts(run.rolloverDate);
+  const DateParts now = dateParts(today);
+  const bool sameYear = now.year == rollover.year;
+  if ((sameYear && now.month > rollover.month) ||
+      (sameYear && now.month == rollover.month && now.day > rollover.day) ||
+      now.year > rollover.year) {
+    run.rolloverDate = today;
+  }
+  if (normaliseSeasonLength(run).changed) configChanged = true;
+  if (configChanged) writeConfigFile(run);
+  if (todayText(run) != run.rolloverDate) return;
+
+  const Number seasonMonths = numericValue(run.seasonLengthText) / 30;
+  resetGameFiles(run);
+
+  step.set(2050);
+  DateParts next = dateParts(run.rolloverDate);
+  addMonths(next.month, next.year, seasonMonths);
+  replaceChars(run.rolloverDate, 1, twoDigitText(next.month));
+  replaceChars(run.rolloverDate, 7, numberText(next.year));
+  replaceChars(run.rolloverDate, 4, "01");
+  run.seasonLengthText = numberText(seasonMonths * 30);
+
+  step.set(2051);
+  writeConfigFile(run);
+  try {
+    run.platform.removeFile(std::string(gabRecord::fileName));
+  } catch (const RunFailure&) {
+    // Typically there is no gab file; the rollover goes on.
+  }
+  updateAnnouncements(run);
+}
+
+}  // namespace grmaint

@@ -1,0 +1,23 @@
+// When a season ends, and when the next one ends.
+#pragma once
+
+#include "text/text_helpers.h"
+
+namespace grmaint {
+
+struct RunState;
+
+struct SeasonLength {
+  Number days = 0;     // 30, 60 or 90
+  bool changed = false;  // the number itself had to change
+};
+
+// Brings seasonLengthText to "30", "60" or "90".
+SeasonLength normaliseSeasonLength(RunState& run);
+
+// Keeps the schedule in its allowed forms and, on a rollover day, resets the
+// game files, moves the date on by one season, deletes GAB.GRD and renews
+// the announcements. With no rolloverDate, schedules the first one.
+void checkRollover(RunState& run);
+
+}  // namespace grmaint

@@ -1,0 +1,51 @@
+#include "run/config.h"
+
+#include "data/text_file.h"
+#include "rollover/announcements.h"
+#include "run/clock_text.h"
+#include "run/run_state.h"
+#include "run/step_label.h"
+#include "text/text_helpers.h"
+
+namespace grmaint {
+
+bool readConfig(RunState& run) {
+  try {
+    File& file = run.channel.openText(configFileName, OpenMode::readOnly);
+    TextReader reader(file);
+    if (auto item = reader.readItem()) run.seasonLengthText = std::move(*item);
+    if (auto item = reader.readItem()) run.rolloverDate = std::move(*item);
+    run.channel.closeFile();
+    return false;
+  } catch (const RunFailure&) {
+    run.currentStep = 7;
+    run.channel.abandon();
+  }
+  run.currentStep = 8;
+  writeDefaultConfig(run);
+  return true;
+}
+
+void writeDefaultConfig(RunState& run) {
+  StepLabel step(run, 2100);
+  std::string date = todayText(run);
+  Number month = numericValue(midText(date, 1, 2));
+  Number year = numericValue(lastChars(date, 4));
+  month += 3;
+  if (month > 12) {
+    month -= 12;
+    year += 1;
+  }
+  replaceChars(date, 1, twoDigitText(month));
+  replaceChars(date, 7, numberText(year));
+  replaceChars(date, 4, "01");
+  run.rolloverDate = date;
+  writeTextFileWhole(run, configFileName, {"90", run.rolloverDate});
+  updateAnnouncements(run);
+}
+
+void writeConfigFile(RunState& run) {
+  writeTextFileWhole(run, configFileName, {run.seasonLengthText, run.rolloverDate});
+}
+
+}  // namespace grmaint

@@ -1,0 +1,23 @@
+// GRMAINT.CFG: the season schedule, two lines (season length, rollover date).
+#pragma once
+
+namespace grmaint {
+
+struct RunState;
+
+inline constexpr const char* configFileName = "GRMAINT.CFG";
+
+// Fills seasonLengthText and rolloverDate from the first two items of the
+// file; a missing item leaves its value as it was. When the file cannot be
+// opened or read, writes the default instead and returns true: the run then
+// skips the rollover check.
+bool readConfig(RunState& run);
+
+// rolloverDate := the first day of the month three months on; writes "90" and
+// that date, then renews the announcements. seasonLengthText is left as it was.
+void writeDefaultConfig(RunState& run);
+
+// Writes seasonLengthText and rolloverDate as the file's two lines.
+void writeConfigFile(RunState& run);
+
+}  // namespace grmaint

@@ -1,0 +1,19 @@
+#include "run/console.h"
+
+#include "run/run_state.h"
+#include "run/step_label.h"
+
+namespace grmaint {
+
+void showLine(RunState& run) {
+  StepLabel step(run, 631);
+  run.platform.print(run.outLine);
+  run.platform.endLine();
+}
+
+void showText(RunState& run) {
+  StepLabel step(run, 600);
+  run.platform.print(run.outLine);
+}
+
+}  // namespace grmaint

@@ -1,0 +1,53 @@
+#include "run/error_trap.h"
+
+#include <string>
+
+#include "run/clock_text.h"
+#include "run/run_state.h"
+
+namespace grmaint {
+namespace {
+
+constexpr const char* errorLogName = "GRMAINT.ERR";
+
+// A number in the trap's output: one blank where the sign would be, one after.
+std::string spacedNumber(int number) { return " " + std::to_string(number) + " "; }
+
+}  // namespace
+
+void errorTrap(RunState& run, int failureCode, int stepLabel) {
+  Platform& platform = run.platform;
+  // A data file may still be open; the log takes the channel after it.
+  run.channel.abandon();
+  try {
+    platform.clearScreen();
+    const std::string lines[] = {
+        "",
+        "Program Error!...",
+        ".................Program Aborted!",
+        "",
+        "Error" + spacedNumber(failureCode) + "in line number" + spacedNumber(stepLabel),
+        "",
+        "Please make note of error in GRMAINT.ERR and report it!",
+        "",
+    };
+    for (const std::string& line : lines) {
+      platform.print(line);
+      platform.endLine();
+    }
+  } catch (const std::exception&) {
+    // A console that cannot be written must not keep the record from the log.
+  }
+  try {
+    const std::string record = std::string(51, '*') + "\r\n" + todayText(run) + ", " +
+                               timeText(run) + ": Error" + spacedNumber(failureCode) + "in line" +
+                               spacedNumber(stepLabel) + "\r\n";
+    File& log = run.channel.openText(errorLogName, OpenMode::append);
+    log.writeAt(log.size(), record);
+    run.channel.closeFile();
+  } catch (const std::exception&) {
+    run.channel.abandon();
+  }
+}
+
+}  // namespace grmaint

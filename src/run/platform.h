@@ -1,0 +1,91 @@
+// The platform seam: every clock read, random draw, console write and file
+// operation of a run goes through one Platform. The shipped program uses the
+// real one; tests substitute a platform with a fixed clock, a scripted random
+// sequence, a captured console and injected file failures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/failure.h"
+
+namespace grmaint {
+
+struct DateTime {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+enum class EntryType { regularFile, symbolicLink, directory, other };
+
+struct DirectoryEntry {
+  std::string name;
+  EntryType type = EntryType::other;
+};
+
+// An open file. Every failing operation throws RunFailure with the code of
+// its cause. The destructor closes quietly; close() closes and reports.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  virtual ~File() = default;
+
+  // The file's length in bytes.
+  virtual std::uint64_t size() = 0;
+  // Reads up to `count` bytes at `offset`; returns how many were read, fewer
+  // only at the end of the file.
+  virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) = 0;
+  // Writes all of `data` at `offset` (at the end for a file opened to append).
+  virtual void writeAt(std::uint64_t offset, std::string_view data) = 0;
+  // Makes what has been written durable.
+  virtual void flush() = 0;
+  virtual void close() = 0;
+};
+
+enum class OpenMode {
+  readOnly,   // must exist and be a regular file
+  readWrite,  // record file: created empty when missing, never truncated
+  append,     // created when missing; writes go to the end
+};
+
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  // Local date and time, read anew at every call.
+  virtual DateTime now() = 0;
+  // Seeds the run's generator once at start-up.
+  virtual void seedRandom() = 0;
+  // A fraction from 0 up to but not including 1.
+  virtual double randomFraction() = 0;
+
+  virtual void clearScreen() = 0;
+  virtual void print(std::string_view text) = 0;
+  virtual void endLine() = 0;
+
+  // Names are plain file names in the game directory.
+  virtual std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) = 0;
+  // Creates or empties `tempName` for writing, with the permission bits of
+  // `targetName` when that exists.
+  virtual std::unique_ptr<File> openReplacement(const std::string& tempName,
+                                                const std::string& targetName) = 0;
+  // Renames `from` over `to`, replacing it atomically.
+  virtual void renameFile(const std::string& from, const std::string& to) = 0;
+  // Removes a file, or a symbolic link itself (never its target).
+  virtual void removeFile(const std::string& name) = 0;
+  virtual std::vector<DirectoryEntry> listDirectory() = 0;
+};
+
+}  // namespace grmaint

@@ -1,0 +1,133 @@
+#include "run/run_sequence.h"
+
+#include <new>
+#include <string>
+
+#include "data/ship_roster.h"
+#include "data/text_file.h"
+#include "players/player_pass.h"
+#include "rollover/rollover_schedule.h"
+#include "run/clock_text.h"
+#include "run/config.h"
+#include "run/console.h"
+#include "run/error_trap.h"
+#include "run/run_state.h"
+#include "text/lookup_tables.h"
+
+namespace grmaint {
+namespace {
+
+constexpr const char* dayMarkerName = "DATE.GRD";
+
+void startUp(RunState& run) {
+  run.currentStep = 0;
+  run.workFields.fill(std::string());
+  run.platform.seedRandom();
+  run.versionText = "2.00";
+  run.platform.clearScreen();
+}
+
+void showBanner(RunState& run) {
+  run.currentStep = 2;
+  const std::pair<int, std::string> lines[] = {
+      {38, "::::::::"},
+      {13, "(                     ::::::::::::::"},
+      {11, "( ( (                 ::::::::::::::::::"},
+      {9, "\\ (_(_(_\\_           ::::::::::::::::::::::"},
+      {11, "\\_____/          ::::::::::::::::::::::::::"},
+      {27, "::::::::::::::::::::::::::::"},
+      {26, "::::::::::        ::::::::::::"},
+      {25, ":::::::::            :::::::::::"},
+      {25, "::::::    Gullwind    ::::::::::"},
+      {25, ":::::                :::::::::::"},
+      {25, "::::       Reef     :::::::::::"},
+      {25, "::::               :::::::::::"},
+      {25, "::: Maintenance  :::::::::::"},
+      {25, ":::            :::::::::::"},
+      {25, "::     " + run.versionText + "  :::::::::::"},
+      {25, "::         ::::::::::              |"},
+      {34, ":::::::::               | | |"},
+      {32, "::::::::                \\ |_|_|_|_"},
+      {30, "::::::                      \\_____/"},
+      {28, "::::"},
+  };
+  for (const auto& [blanks, text] : lines) {
+    run.outLine = std::string(static_cast<std::size_t>(blanks), ' ') + text;
+    showLine(run);
+  }
+  run.outLine.clear();
+  showLine(run);
+}
+
+// Returns false when the program has already run today.
+bool dailyGuard(RunState& run) {
+  run.currentStep = 4;
+  run.lastRunDate.clear();
+  try {
+    File& file = run.channel.openText(dayMarkerName, OpenMode::readOnly);
+    TextReader reader(file);
+    std::optional<std::string> item = reader.readItem();
+    if (item) run.lastRunDate = std::move(*item);
+    run.channel.closeFile();
+  } catch (const RunFailure&) {
+    // Missing, empty or unreadable: as if the program had not run today.
+    run.currentStep = 5;
+    run.channel.abandon();
+  }
+  run.currentStep = 4;
+  if (todayText(run) != run.lastRunDate) return true;
+  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate;
+  showLine(run);
+  run.outLine = std::string(29, ' ') + "Maintenance aborted!";
+  showText(run);
+  return false;
+}
+
+void recordDay(RunState& run) { writeTextFileWhole(run, dayMarkerName, {todayText(run)}); }
+
+void showClosing(RunState& run) {
+  run.currentStep = 30;
+  run.outLine = std::string(26, ' ') + "Files Updated for " + todayText(run);
+  showText(run);
+}
+
+}  // namespace
+
+int runMaintenance(Platform& platform) {
+  RunState run(platform);
+  try {
+    startUp(run);
+    showBanner(run);
+    run.currentStep = 3;
+    buildTables(run.tables);
+    if (!dailyGuard(run)) return exitRefused;
+  } catch (const std::exception&) {
+    // Before the day is recorded nothing has been written and the trap is not armed.
+    return exitFailed;
+  }
+
+  // From here on every failure that a step does not handle itself ends the
+  // run through the error trap.
+  try {
+    run.currentStep = 6;
+    recordDay(run);
+    makeShipRoster(run);
+    const bool wroteDefault = readConfig(run);
+    run.currentStep = 6;
+    if (!wroteDefault && run.seasonLengthText != "NO" && run.seasonLengthText != "no") {
+      checkRollover(run);
+    }
+    if (playerPass(run) == PassOutcome::gameWiped) return exitDone;
+    showClosing(run);
+    return exitDone;
+  } catch (const RunFailure& failure) {
+    errorTrap(run, failure.number(), run.currentStep);
+  } catch (const std::bad_alloc&) {
+    errorTrap(run, static_cast<int>(FailureCode::ioError), run.currentStep);
+  } catch (const std::exception&) {
+    errorTrap(run, static_cast<int>(FailureCode::ioError), run.currentStep);
+  }
+  return exitFailed;
+}
+
+}  // namespace grmaint

@@ -1,0 +1,18 @@
+// The program's entry and run sequence.
+#pragma once
+
+namespace grmaint {
+
+class Platform;
+
+// Exit statuses of a run.
+enum ExitStatus : int {
+  exitDone = 0,     // closing message shown, or the empty game wiped
+  exitFailed = 1,   // ended through the error trap
+  exitRefused = 2,  // the daily guard found that the program already ran today
+};
+
+// Runs the whole maintenance sequence once and returns its exit status.
+int runMaintenance(Platform& platform);
+
+}  // namespace grmaint

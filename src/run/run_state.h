@@ -1,0 +1,47 @@
+// The run-wide values that the procedures of one run share. Nothing here
+// survives the run except what the procedures write to files.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "data/file_channel.h"
+#include "data/tables.h"
+#include "run/platform.h"
+#include "text/lookup_tables.h"
+
+namespace grmaint {
+
+// The unpacked copy of a state record, entries 1 to fieldCount.
+using WorkFields = std::array<std::string, fieldCount + 1>;
+
+struct RunState {
+  explicit RunState(Platform& platformIn) : platform(platformIn), channel(platformIn) {}
+
+  Platform& platform;
+  int currentStep = 0;
+
+  std::string outLine;
+  std::string versionText;
+  std::string lastRunDate;
+  std::string seasonLengthText;
+  std::string rolloverDate;
+
+  LookupTables tables;
+  FileChannel channel;
+  WorkFields workFields;
+
+  RecordNumber playerCount = 0;
+  RecordNumber stateCount = 0;
+  RecordNumber teamCount = 0;
+  RecordNumber whoCount = 0;
+  RecordNumber gabCount = 0;
+  RecordNumber passCount = 0;
+  RecordNumber currentRecord = 0;
+
+  TeamTable teamTable;
+  WhoTable whoTable;
+  RecordNumber loadedTeamCount = 0;
+};
+
+}  // namespace grmaint

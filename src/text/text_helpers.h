@@ -1,0 +1,39 @@
+// Number-to-text, text-to-number, trimming and the fixed-place editing of
+// texts that dates and fields rely on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace grmaint {
+
+// Game numbers are held in double precision so that every whole number that
+// fits a field of up to 9 digits survives a read and a write unchanged.
+using Number = double;
+
+// Whole numbers give their plain digits ("0", "7", "130", "-5"); fractions
+// the shortest decimal text that reads back as the same number.
+std::string numberText(Number number);
+
+// The number a text starts with, after leading blanks: an optional sign,
+// digits, at most one decimal point. 0 when no digit is read.
+Number numericValue(std::string_view text);
+
+// The text without trailing blanks; a text starting with NUL counts as empty.
+std::string trimRight(std::string_view text);
+
+// Characters `first` to `first + count - 1` (1-based), cut to what the text holds.
+std::string_view midText(std::string_view text, std::size_t first, std::size_t count);
+
+// The last `count` characters, or the whole text when it is shorter.
+std::string_view lastChars(std::string_view text, std::size_t count);
+
+// Replaces characters from `first` (1-based) by `replacement`, keeping the
+// text's length: only as many characters as the text holds from `first` are
+// replaced. A `first` beyond the text's end is out of range (RunFailure).
+void replaceChars(std::string& text, std::size_t first, std::string_view replacement);
+
+// A month or other number of 1 to 2 digits as two digits ("3" gives "03").
+std::string twoDigitText(Number number);
+
+}  // namespace grmaint
