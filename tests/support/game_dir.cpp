@@ -1,0 +1,101 @@
+#include "support/game_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "run/run_sequence.h"
+#include "text/lookup_tables.h"
+
+namespace grmaint::testing {
+
+namespace fs = std::filesystem;
+
+GameDir::GameDir() {
+  std::string pattern = (fs::temp_directory_path() / "grmaint-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  platform_ = std::make_unique<TestPlatform>(path_);
+}
+
+GameDir::~GameDir() {
+  state_.reset();
+  platform_.reset();
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void GameDir::write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(fs::path(path_) / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write fixture " + name);
+}
+
+std::string GameDir::read(const std::string& name) const {
+  std::ifstream in(fs::path(path_) / name, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << name << " does not exist";
+    return {};
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool GameDir::exists(const std::string& name) const {
+  std::error_code ignored;
+  return fs::symlink_status(fs::path(path_) / name, ignored).type() != fs::file_type::not_found;
+}
+
+std::vector<std::string> GameDir::names() const {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+int GameDir::run() { return runMaintenance(*platform_); }
+
+RunState& GameDir::state() {
+  if (!state_) {
+    state_ = std::make_unique<RunState>(*platform_);
+    buildTables(state_->tables);
+  }
+  return *state_;
+}
+
+std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values) {
+  if (values.size() > widths.size()) throw std::invalid_argument("more values than fields");
+  std::string result;
+  std::size_t k = 0;
+  for (std::string_view value : values) {
+    if (value.size() > widths[k]) throw std::invalid_argument("value longer than its field");
+    result.append(value);
+    result.append(widths[k] - value.size(), ' ');
+    ++k;
+  }
+  for (; k < widths.size(); ++k) result.append(widths[k], ' ');
+  return result;
+}
+
+std::string crlfLines(std::initializer_list<std::string_view> lines) {
+  std::string result;
+  for (std::string_view line : lines) {
+    result.append(line);
+    result.append("\r\n");
+  }
+  return result;
+}
+
+std::string repeat(std::string_view text, std::size_t count) {
+  std::string result;
+  for (std::size_t i = 0; i < count; ++i) result.append(text);
+  return result;
+}
+
+}  // namespace grmaint::testing

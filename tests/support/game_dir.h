@@ -1,0 +1,54 @@
+// A fresh temporary game directory with a test platform over it.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_state.h"
+#include "support/test_platform.h"
+
+namespace grmaint::testing {
+
+class GameDir {
+ public:
+  GameDir();
+  ~GameDir();
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  TestPlatform& platform() { return *platform_; }
+
+  void write(const std::string& name, std::string_view bytes) const;
+  std::string read(const std::string& name) const;  // "" with a test failure when missing
+  bool exists(const std::string& name) const;
+  // The names in the directory, sorted.
+  std::vector<std::string> names() const;
+
+  // Runs the whole maintenance sequence and returns its exit status.
+  int run();
+
+  // A run state over this directory with its lookup tables built.
+  RunState& state();
+
+ private:
+  std::string path_;
+  std::unique_ptr<TestPlatform> platform_;
+  std::unique_ptr<RunState> state_;
+};
+
+// Fields padded with blanks to their widths and joined into one record; a
+// value longer than its field is a test error.
+std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values);
+
+// Text lines each ended by CR LF.
+std::string crlfLines(std::initializer_list<std::string_view> lines);
+
+// Repeats `text` `count` times.
+std::string repeat(std::string_view text, std::size_t count);
+
+}  // namespace grmaint::testing
