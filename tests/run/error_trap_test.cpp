@@ -1,0 +1,131 @@
+#include "run/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/run_sequence.h"
+#include "run/step_label.h"
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+using testing::FaultRule;
+using testing::GameDir;
+using testing::Operation;
+
+std::string trapConsole(int code, int label) {
+  return "\nProgram Error!...\n.................Program Aborted!\n\nError " + std::to_string(code) +
+         " in line number " + std::to_string(label) +
+         " \n\nPlease make note of error in GRMAINT.ERR and report it!\n\n";
+}
+
+const std::string stars(51, '*');
+
+// A game with one active player, so that the run reaches the player file.
+void oneActivePlayer(GameDir& game) {
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("SAILORS.GRD", testing::record(std::array<std::size_t, 3>{29, 29, 10},
+                                            {"Ann", "Ann Two", "04-09-1991"}));
+}
+
+TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
+  GameDir game;
+  oneActivePlayer(game);
+  game.platform().setNow({1991, 3, 15, 2, 30, 5});
+  game.platform().addFault(
+      {Operation::open, std::string("SAILORS.GRD"), {}, false, FailureCode::permissionDenied});
+  EXPECT_EQ(game.run(), exitFailed);
+  EXPECT_EQ(game.platform().clears(), 2);
+  EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(3, 1380));
+  EXPECT_EQ(game.read("GRMAINT.ERR"), stars + "\r\n03-15-1991, 02:30:05: Error 3 in line 1380 \r\n");
+  EXPECT_EQ(game.platform().openFiles(), 0);
+}
+
+TEST(ErrorTrapTest, RecordsAccumulateOldestFirst) {
+  GameDir game;
+  oneActivePlayer(game);
+  game.platform().addFault({Operation::read, std::string("SAILORS.GRD"), {}, false,
+                            FailureCode::ioError});
+  game.platform().setNow({1991, 3, 15, 23, 1, 2});
+  EXPECT_EQ(game.run(), exitFailed);
+  game.platform().setNow({1991, 3, 16, 7, 8, 9});
+  EXPECT_EQ(game.run(), exitFailed);
+  EXPECT_EQ(game.read("GRMAINT.ERR"), stars + "\r\n03-15-1991, 23:01:02: Error 5 in line 10 \r\n" +
+                                          stars + "\r\n03-16-1991, 07:08:09: Error 5 in line 10 \r\n");
+}
+
+TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
+  // The open of the player file fails inside its opening operation; the read
+  // after it has returned fails in the pass itself.
+  const struct {
+    Operation operation;
+    int label;
+  } cases[] = {{Operation::open, 1380}, {Operation::size, 1380}, {Operation::read, 10},
+               {Operation::write, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::operationName(c.operation));
+    GameDir game;
+    oneActivePlayer(game);
+    game.write("SAILORS.GRD", testing::record(std::array<std::size_t, 3>{29, 29, 10},
+                                              {"Ann", "Ann Two", ""}));
+    game.platform().addFault({c.operation, std::string("SAILORS.GRD"), {}, false,
+                              FailureCode::diskFull});
+    EXPECT_EQ(game.run(), exitFailed);
+    EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(4, c.label));
+  }
+}
+
+TEST(ErrorTrapTest, UnwritableLogStillShowsTheMessage) {
+  const Operation failing[] = {Operation::open, Operation::size, Operation::write};
+  for (const Operation operation : failing) {
+    SCOPED_TRACE(testing::operationName(operation));
+    GameDir game;
+    oneActivePlayer(game);
+    game.platform().addFault({Operation::open, std::string("SAILORS.GRD"), {}, false,
+                              FailureCode::ioError});
+    game.platform().addFault({operation, std::string("GRMAINT.ERR"), {}, false,
+                              FailureCode::permissionDenied});
+    EXPECT_EQ(game.run(), exitFailed);
+    EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(5, 1380));
+    if (game.exists("GRMAINT.ERR")) {
+      EXPECT_EQ(game.read("GRMAINT.ERR"), "");
+    }
+    EXPECT_EQ(game.platform().openFiles(), 0);
+  }
+}
+
+TEST(StepLabelTest, GivesTheCallersLabelBackOnReturnButNotWhileUnwinding) {
+  GameDir game;
+  RunState& run = game.state();
+  run.currentStep = 10;
+  {
+    StepLabel inner(run, 1380);
+    EXPECT_EQ(run.currentStep, 1380);
+    inner.set(1390);
+    EXPECT_EQ(run.currentStep, 1390);
+  }
+  EXPECT_EQ(run.currentStep, 10);
+  try {
+    StepLabel inner(run, 1270);
+    throw RunFailure(FailureCode::ioError, "test");
+  } catch (const RunFailure&) {
+    EXPECT_EQ(run.currentStep, 1270);
+  }
+  run.currentStep = 2080;
+  try {
+    StepLabel outer(run, 2090);
+    try {
+      StepLabel inner(run, 2098);
+      throw RunFailure(FailureCode::ioError, "test");
+    } catch (const RunFailure&) {
+      // handled inside the outer step
+    }
+  } catch (...) {
+  }
+  EXPECT_EQ(run.currentStep, 2080);
+}
+
+}  // namespace
+}  // namespace grmaint

@@ -1,0 +1,188 @@
+#include "run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+using testing::FaultRule;
+using testing::GameDir;
+using testing::Operation;
+
+// The banner as the console shows it, each line ended.
+const std::string banner =
+    "                                      ::::::::\n"
+    "             (                     ::::::::::::::\n"
+    "           ( ( (                 ::::::::::::::::::\n"
+    "         \\ (_(_(_\\_           ::::::::::::::::::::::\n"
+    "           \\_____/          ::::::::::::::::::::::::::\n"
+    "                           ::::::::::::::::::::::::::::\n"
+    "                          ::::::::::        ::::::::::::\n"
+    "                         :::::::::            :::::::::::\n"
+    "                         ::::::    Gullwind    ::::::::::\n"
+    "                         :::::                :::::::::::\n"
+    "                         ::::       Reef     :::::::::::\n"
+    "                         ::::               :::::::::::\n"
+    "                         ::: Maintenance  :::::::::::\n"
+    "                         :::            :::::::::::\n"
+    "                         ::     2.00  :::::::::::\n"
+    "                         ::         ::::::::::              |\n"
+    "                                  :::::::::               | | |\n"
+    "                                ::::::::                \\ |_|_|_|_\n"
+    "                              ::::::                      \\_____/\n"
+    "                            ::::\n"
+    "\n";
+
+const std::string closing = "                          Files Updated for 04-10-1991";
+
+std::string refusal(const std::string& date) {
+  return "                This program has already run today: " + date +
+         "\n                             Maintenance aborted!";
+}
+
+// A game directory whose run touches only the day marker and roster: no
+// rollover check, no players.
+void quietGame(GameDir& game) {
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("SAILORS.GRD", "");
+}
+
+TEST(RunSequenceTest, FirstRunInAnEmptyDirectory) {
+  GameDir game;
+  game.platform().setDate(4, 10, 1991);
+  EXPECT_EQ(game.run(), exitDone);
+  EXPECT_EQ(game.platform().console(), banner + closing);
+  EXPECT_EQ(game.platform().clears(), 1);
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
+                                                    "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n07-01-1991\r\n");
+  EXPECT_EQ(game.read("SAILORS.GRD"), "");
+  EXPECT_EQ(game.platform().openFiles(), 0);
+}
+
+TEST(RunSequenceTest, DailyGuard) {
+  const struct {
+    const char* name;
+    std::optional<std::string> dateFile;  // none: no DATE.GRD
+    bool refused;
+  } cases[] = {
+      {"missing", std::nullopt, false},
+      {"empty", "", false},
+      {"only a line end", "\r\n", false},
+      {"yesterday", "04-09-1991\r\n", false},
+      {"today", "04-10-1991\r\n", true},
+      {"today without a line end", "04-10-1991", true},
+      {"today behind blanks and empty lines", "  \r\n\r\n  04-10-1991\r\n", true},
+      {"today then a comma", "04-10-1991,junk\r\n", true},
+      {"today with trailing blanks", "04-10-1991   \r\n", true},
+      {"today in quotes", "\"04-10-1991\"\r\n", false},
+      {"NUL bytes", std::string("\0\0\0", 3), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    quietGame(game);
+    game.platform().setDate(4, 10, 1991);
+    if (c.dateFile) game.write("DATE.GRD", *c.dateFile);
+    const std::string before = c.dateFile ? game.read("DATE.GRD") : "";
+    const int status = game.run();
+    if (c.refused) {
+      EXPECT_EQ(status, exitRefused);
+      EXPECT_EQ(game.platform().console(), banner + refusal("04-10-1991"));
+      EXPECT_EQ(game.read("DATE.GRD"), before);
+      EXPECT_FALSE(game.exists("SHIPS.GRD"));
+      for (const auto& op : game.platform().operations()) {
+        EXPECT_NE(op.operation, Operation::write) << op.fileName;
+      }
+    } else {
+      EXPECT_EQ(status, exitDone);
+      EXPECT_EQ(game.platform().console(), banner + closing);
+      EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+    }
+  }
+}
+
+TEST(RunSequenceTest, OddDayMarkersNeverCrash) {
+  const std::string contents[] = {
+      std::string(200000, 'x'),
+      std::string("\xff\xfe\x80\x01", 4),
+      std::string(",,,,"),
+      std::string("\r\r\r\n\n"),
+      std::string(70000, 'x') + "04-10-1991",
+  };
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content.substr(0, 8));
+    GameDir game;
+    quietGame(game);
+    game.write("DATE.GRD", content);
+    EXPECT_EQ(game.run(), exitDone);
+    EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  }
+}
+
+TEST(RunSequenceTest, SecondRunTheSameDayIsRefused) {
+  GameDir game;
+  quietGame(game);
+  EXPECT_EQ(game.run(), exitDone);
+  const std::string ships = game.read("SHIPS.GRD");
+  testing::TestPlatform& platform = game.platform();
+  const std::size_t before = platform.console().size();
+  EXPECT_EQ(game.run(), exitRefused);
+  EXPECT_EQ(platform.console().substr(before), banner + refusal("04-10-1991"));
+  EXPECT_EQ(game.read("SHIPS.GRD"), ships);
+}
+
+TEST(RunSequenceTest, RunAfterAFailedRunTheSameDayIsRefused) {
+  GameDir game;
+  quietGame(game);
+  game.platform().addFault({Operation::open, std::string("SHIPS.GRD.TMP"), {}, false,
+                            FailureCode::diskFull});
+  EXPECT_EQ(game.run(), exitFailed);
+  game.platform().clearFaults();
+  EXPECT_EQ(game.run(), exitRefused);
+}
+
+TEST(RunSequenceTest, RunPassingMidnightRecordsTheEarlierDayAndClosesWithTheLater) {
+  GameDir game;
+  quietGame(game);
+  // The first reads of the clock come before midnight, the rest after it.
+  game.platform().setClock([](int read) {
+    return read <= 2 ? DateTime{1991, 4, 10, 23, 59, 59} : DateTime{1991, 4, 11, 0, 0, 1};
+  });
+  EXPECT_EQ(game.run(), exitDone);
+  EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  EXPECT_EQ(game.platform().console(), banner + "                          Files Updated for 04-11-1991");
+}
+
+TEST(RunSequenceTest, DayIsRecordedBeforeAnyOtherFileIsWritten) {
+  GameDir game;
+  quietGame(game);
+  game.write("DATE.GRD", "04-09-1991\r\n");
+  EXPECT_EQ(game.run(), exitDone);
+  std::vector<std::string> written;
+  for (const auto& op : game.platform().operations()) {
+    if (op.operation == Operation::write) written.push_back(op.fileName);
+  }
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.front(), "DATE.GRD.TMP");
+}
+
+TEST(RunSequenceTest, DirectoryInPlaceOfTheDayMarker) {
+  GameDir game;
+  quietGame(game);
+  std::filesystem::create_directory(game.path() + "/DATE.GRD");
+  EXPECT_EQ(game.run(), exitFailed);
+  EXPECT_NE(game.platform().console().find("Error 2 in line number 6 \n"), std::string::npos);
+  EXPECT_FALSE(game.exists("SHIPS.GRD"));
+  EXPECT_FALSE(game.exists("DATE.GRD.TMP"));
+}
+
+}  // namespace
+}  // namespace grmaint
