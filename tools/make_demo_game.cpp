@@ -1,0 +1,127 @@
+// Makes a small demo game directory, dated relative to today: players of
+// different ages (one gone for weeks and in a team, one gone and alone, one
+// with no date), a team, a held player due for release, gab messages old and
+// new, a configuration due for rollover and an announcement file.
+//
+// Usage: make-demo-game DIRECTORY
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/gab_file.h"
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+
+namespace {
+
+namespace chr = std::chrono;
+
+std::string dateText(chr::sys_days day) {
+  const chr::year_month_day ymd{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+  return text;
+}
+
+std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values) {
+  std::string result;
+  std::size_t k = 0;
+  for (std::string_view value : values) {
+    const std::string_view cut = value.substr(0, widths[k]);
+    result.append(cut);
+    result.append(widths[k] - cut.size(), ' ');
+    ++k;
+  }
+  for (; k < widths.size(); ++k) result.append(widths[k], ' ');
+  return result;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace grmaint;
+  if (argc != 2) {
+    std::cerr << "usage: make-demo-game DIRECTORY\n";
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+
+  const chr::sys_days today = chr::floor<chr::days>(chr::system_clock::now());
+  const auto ago = [&](int days) { return dateText(today - chr::days(days)); };
+  const chr::year_month_day ymd{today};
+  const std::string monthStart = dateText(chr::sys_days{ymd.year() / ymd.month() / 1});
+
+  const auto& pw = playerRecord::widths;
+  writeFile(dir / "SAILORS.GRD",
+            record(pw, {"Anne Bonny", "Calico Jack's crew", ago(1)}) +
+                record(pw, {"Mary Read", "Calico Jack's crew", ago(45)}) +
+                record(pw, {"Ned Low", "Lone wolf", ago(60)}) +
+                record(pw, {"Grace O'Malley", "Clew Bay", ""}) +
+                record(pw, {"Henry Every", "The Fancy", ago(3)}));
+
+  const auto& sw = stateRecord::widths;
+  // location, 2..6, 7, teamFlag, heldSince, 10, teamNumber, 12..20
+  writeFile(dir / "GREEF.GRD",
+            record(sw, {"0314", "1", "250", "0012", "1200", "87", "Sloop", "1", "", "2", "1", "1",
+                        "40", "", "12", "1", "0100", "1", "0", "7"}) +
+                record(sw, {"1113", "0", "100", "0003", "800", "60", "Brig", "1", "", "0", "1", "0",
+                            "5", "", "10", "0", "0000", "0", "1", "3"}) +
+                record(sw, {"0716", "2", "75", "0001", "50", "20", "Cutter", "0", "", "1", "", "0",
+                            "", "", "18", "0", "0000", "0", "0", "1"}) +
+                record(sw, {"0205", "0", "0", "0000", "", "100", "Ketch", "0", ago(9), "0", "", "0",
+                            "", "", "18", "0", "0000", "0", "0", "2"}) +
+                record(sw, {"0910", "0", "10", "0000", "", "55", "Galleon", "0", ago(3), "0", "",
+                            "0", "", "", "18", "0", "0000", "0", "0", "9"}));
+
+  const auto& tw = teamRecord::widths;
+  writeFile(dir / "TEAM.GRD", record(tw, {"Brethren of the Coast", "Nassau", "01020000", "1500",
+                                          "900", "", ""}));
+
+  const auto& ww = whoRecord::widths;
+  writeFile(dir / "WHO.GRD",
+            record(ww, {"0314", "Anne Bonny", "Sloop", "1", "12", "87", "", "0012", ago(1), "2",
+                        "1200"}) +
+                record(ww, {"1113", "Mary Read", "Brig", "0", "10", "60", "", "0003", ago(45), "0",
+                            "800"}) +
+                record(ww, {"0716", "Ned Low", "Cutter", "2", "18", "20", "", "0001", ago(60), "1",
+                            "50"}) +
+                record(ww, {"0205", "Grace O'Malley", "Ketch", "0", "18", "100", "", "0000", "",
+                            "0", ""}) +
+                record(ww, {"0910", "Henry Every", "Galleon", "0", "18", "55", "", "0000", ago(3),
+                            "0", ""}));
+
+  const auto& gw = gabRecord::widths;
+  writeFile(dir / "GAB.GRD",
+            record(gw, {"AB", "1", "03", "00", "Fair winds to all hands.", "", "", ago(2)}) +
+                record(gw, {"MR", "2", "01", "00", "Who took my compass?", "", "", ago(20)}) +
+                record(gw, {"NL", "1", "00", "00", "Anyone for a race round the reef?", "", "",
+                            ago(16)}));
+
+  writeFile(dir / "GRMAINT.CFG", "90\r\n" + monthStart + "\r\n");
+  writeFile(dir / "HELLO.TXT",
+            "Welcome to Gullwind Reef!\r\n"
+            "\"Keep your powder dry.\"\r\n"
+            "\r\n"
+            "0215Rollover on March 1, 1991\r\n"
+            "0220Rollover on March 1, 1991\r\n"
+            "0225Rollover on March 1, 1991\r\n");
+  writeFile(dir / "DATE.GRD", ago(1) + "\r\n");
+  std::cout << "demo game written to " << dir.string() << "\n";
+  return 0;
+}
