@@ -10,6 +10,10 @@
 namespace grmaint {
 
 bool readConfig(RunState& run) {
+  // A value that the file does not give: no season length, and for the date
+  // the one that the daily guard read from DATE.GRD (empty when it read none).
+  run.seasonLengthText.clear();
+  run.rolloverDate = run.lastRunDate;
   try {
     File& file = run.channel.openText(configFileName, OpenMode::readOnly);
     TextReader reader(file);

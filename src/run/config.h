@@ -8,9 +8,10 @@ struct RunState;
 inline constexpr const char* configFileName = "GRMAINT.CFG";
 
 // Fills seasonLengthText and rolloverDate from the first two items of the
-// file; a missing item leaves its value as it was. When the file cannot be
-// opened or read, writes the default instead and returns true: the run then
-// skips the rollover check.
+// file. Without a first item seasonLengthText is empty; without a second,
+// rolloverDate is lastRunDate, the date the daily guard read from DATE.GRD.
+// When the file cannot be opened or read, writes the default instead and
+// returns true: the run then skips the rollover check.
 bool readConfig(RunState& run);
 
 // rolloverDate := the first day of the month three months on; writes "90" and

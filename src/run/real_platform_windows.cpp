@@ -1,0 +1,250 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <cstdio>
+#include <random>
+
+#include "run/random_source.h"
+#include "run/real_platform.h"
+
+namespace grmaint {
+namespace {
+
+FailureCode codeForError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return FailureCode::notFound;
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_FILE_TYPE:
+      return FailureCode::notAFile;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FailureCode::permissionDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FailureCode::diskFull;
+    default:
+      return FailureCode::ioError;
+  }
+}
+
+[[noreturn]] void failWithError(const std::string& what, DWORD error) {
+  throw RunFailure(codeForError(error), what + ": system error " + std::to_string(error));
+}
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+class WindowsFile final : public File {
+ public:
+  WindowsFile(HANDLE handle, std::string name, bool append)
+      : handle_(handle), name_(std::move(name)), append_(append) {}
+  ~WindowsFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  std::uint64_t size() override {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(handle_, &length)) failWithError("size " + name_, GetLastError());
+    return static_cast<std::uint64_t>(length.QuadPart);
+  }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    std::size_t done = 0;
+    while (done < count) {
+      OVERLAPPED overlapped = at(offset + done);
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(handle_, buffer + done, chunk, &got, &overlapped)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) break;
+        failWithError("read " + name_, error);
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  void writeAt(std::uint64_t offset, std::string_view data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      OVERLAPPED overlapped = at(offset + done);
+      if (append_) overlapped.Offset = overlapped.OffsetHigh = 0xffffffffu;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+      DWORD put = 0;
+      if (!WriteFile(handle_, data.data() + done, chunk, &put, &overlapped)) {
+        failWithError("write " + name_, GetLastError());
+      }
+      done += put;
+    }
+  }
+
+  void flush() override {
+    if (!FlushFileBuffers(handle_)) failWithError("flush " + name_, GetLastError());
+  }
+
+  void close() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
+      failWithError("close " + name_, GetLastError());
+    }
+  }
+
+ private:
+  HANDLE handle_;
+  std::string name_;
+  bool append_;
+};
+
+class WindowsPlatform final : public Platform {
+ public:
+  explicit WindowsPlatform(std::string directory) : directory_(std::move(directory)) {}
+
+  DateTime now() override {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    return DateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+  }
+
+  void seedRandom() override {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    std::uint64_t seed = static_cast<std::uint64_t>(counter.QuadPart) ^
+                         (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
+    try {
+      std::random_device device;
+      seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+      // No entropy source: the counter and process id have to do.
+    }
+    random_.seed(seed);
+  }
+  double randomFraction() override { return random_.fraction(); }
+
+  void clearScreen() override {
+    // Only a console is cleared: redirected output is left as it is.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) return;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD written = 0;
+    FillConsoleOutputCharacterA(out, ' ', cells, COORD{0, 0}, &written);
+    FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
+    SetConsoleCursorPosition(out, COORD{0, 0});
+  }
+  void print(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  void endLine() override { print("\n"); }
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    if (mode == OpenMode::readWrite) {
+      access = GENERIC_READ | GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+    } else if (mode == OpenMode::append) {
+      access = FILE_APPEND_DATA;
+      disposition = OPEN_ALWAYS;
+    }
+    return open(name, access, disposition, mode == OpenMode::append);
+  }
+
+  std::unique_ptr<File> openReplacement(const std::string& tempName,
+                                        const std::string&) override {
+    // The new file takes the directory's access rights, as a file copied there would.
+    return open(tempName, GENERIC_WRITE, CREATE_ALWAYS, false);
+  }
+
+  void renameFile(const std::string& from, const std::string& to) override {
+    if (!MoveFileExA(path(from).c_str(), path(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      failWithError("rename " + from + " to " + to, GetLastError());
+    }
+  }
+
+  void removeFile(const std::string& name) override {
+    const std::string full = path(name);
+    if (DeleteFileA(full.c_str())) return;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    // A symbolic link to a directory is removed as a directory entry, never its target.
+    const DWORD linkToDirectory = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & linkToDirectory) == linkToDirectory &&
+        RemoveDirectoryA(full.c_str())) {
+      return;
+    }
+    failWithError("delete " + name, error);
+  }
+
+  std::vector<DirectoryEntry> listDirectory() override {
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(path("*").c_str(), &found);
+    std::vector<DirectoryEntry> entries;
+    if (search == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return entries;
+      failWithError("list " + directory_, error);
+    }
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      EntryType type = EntryType::regularFile;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+          found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+        type = EntryType::symbolicLink;
+      } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        type = EntryType::directory;
+      } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        type = EntryType::other;
+      }
+      entries.push_back({name, type});
+    } while (FindNextFileA(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) failWithError("list " + directory_, error);
+    return entries;
+  }
+
+ private:
+  std::string path(const std::string& name) const { return directory_ + "\\" + name; }
+
+  std::unique_ptr<File> open(const std::string& name, DWORD access, DWORD disposition, bool append) {
+    const std::string full = path(name);
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      throw RunFailure(FailureCode::notAFile, name + " is not a file");
+    }
+    const HANDLE handle =
+        CreateFileA(full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) failWithError("open " + name, GetLastError());
+    auto file = std::make_unique<WindowsFile>(handle, name, append);
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      throw RunFailure(FailureCode::notAFile, name + " is not a file");
+    }
+    return file;
+  }
+
+  std::string directory_;
+  RandomSource random_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
+  return std::make_unique<WindowsPlatform>(directory);
+}
+
+}  // namespace grmaint

@@ -1,0 +1,366 @@
+#include "data/file_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "data/gab_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+#include "data/work_fields.h"
+#include "run/run_state.h"
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+using namespace std::string_literals;
+using testing::FaultRule;
+using testing::GameDir;
+using testing::Operation;
+
+// The label a caller holds while it uses the channel.
+constexpr int callerLabel = 900;
+
+template <typename Operation>
+std::optional<RunFailure> failureOf(Operation&& operation) {
+  try {
+    operation();
+  } catch (const RunFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+// `count` state records, record n filled with the character 'a' + n - 1.
+std::string stateRecords(std::size_t count) {
+  std::string bytes;
+  for (std::size_t n = 0; n < count; ++n) bytes += std::string(84, static_cast<char>('a' + n));
+  return bytes;
+}
+
+TEST(RecordCountTest, RoundsTheLengthToTheNearestRecord) {
+  const struct {
+    const char* file;
+    void (*open)(RunState&);
+    RecordNumber RunState::*count;
+    std::size_t bytes;
+    RecordNumber expected;
+  } cases[] = {
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 0, 0},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 41, 0},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 43, 1},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 84, 1},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 252, 3},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 293, 3},
+      // A remainder of exactly half a record does not count.
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 294, 3},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 295, 4},
+      {"GREEF.GRD", openStateFile, &RunState::stateCount, 300, 4},
+      {"TEAM.GRD", openTeamFile, &RunState::teamCount, 300, 4},
+      {"WHO.GRD", openWhoFile, &RunState::whoCount, 205, 2},
+      {"WHO.GRD", openWhoFile, &RunState::whoCount, 206, 3},
+      {"GAB.GRD", openGabFile, &RunState::gabCount, 116, 0},
+      {"GAB.GRD", openGabFile, &RunState::gabCount, 117, 1},
+      {"GAB.GRD", openGabFile, &RunState::gabCount, 699, 3},
+  };
+  for (const auto& c : cases) {
+    GameDir game;
+    RunState& run = game.state();
+    game.write(c.file, std::string(c.bytes, 'x'));
+    run.*c.count = -1;
+    c.open(run);
+    run.channel.closeFile();
+    EXPECT_EQ(run.*c.count, c.expected) << c.file << " of " << c.bytes << " bytes";
+    EXPECT_EQ(game.read(c.file), std::string(c.bytes, 'x')) << c.file;
+  }
+}
+
+TEST(FileChannelTest, MissingFileIsCreatedEmpty) {
+  GameDir game;
+  RunState& run = game.state();
+  openStateFile(run);
+  EXPECT_EQ(run.stateCount, 0);
+  run.channel.readRecord(1);
+  EXPECT_EQ(run.channel.fieldText(3), std::string(9, '\0'));
+  run.channel.closeFile();
+  run.channel.closeFile();  // a second close does nothing
+  EXPECT_FALSE(run.channel.isOpen());
+  EXPECT_EQ(game.names(), std::vector<std::string>{"GREEF.GRD"});
+  EXPECT_EQ(game.read("GREEF.GRD"), "");
+  EXPECT_EQ(game.platform().openFiles(), 0);
+}
+
+TEST(FileChannelTest, ReadsPastTheEndAsNulBytes) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(3));
+  openStateFile(run);
+  run.channel.readRecord(2);
+  EXPECT_EQ(run.channel.fieldText(7), std::string(10, 'b'));
+  run.channel.readRecord(4);
+  EXPECT_EQ(run.channel.fieldText(1), std::string(4, '\0'));
+  EXPECT_EQ(run.channel.fieldText(7), std::string(10, '\0'));
+  EXPECT_EQ(run.channel.fieldText(20), "\0"s);
+  run.channel.readRecord(1000000);
+  EXPECT_EQ(run.channel.fieldText(14), std::string(10, '\0'));
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(3));
+}
+
+TEST(FileChannelTest, RecordCutShortReadsItsBytesThenNuls) {
+  GameDir game;
+  RunState& run = game.state();
+  // 3 records and 48 bytes of a fourth: fields 1 to 7 (offsets 0 to 39), then
+  // field 8 at 40, and field 9 (41 to 50) holds 7 bytes before the end.
+  game.write("GREEF.GRD", stateRecords(3) + std::string(48, 'd'));
+  openStateFile(run);
+  EXPECT_EQ(run.stateCount, 4);
+  run.channel.readRecord(4);
+  EXPECT_EQ(run.channel.fieldText(8), "d");
+  EXPECT_EQ(run.channel.fieldText(9), "ddddddd\0\0\0"s);
+  EXPECT_EQ(run.channel.fieldText(10), "\0"s);
+  run.channel.closeFile();
+}
+
+TEST(FileChannelTest, WriteOnePastTheEndAddsOneRecord) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(3));
+  openStateFile(run);
+  run.channel.readRecord(4);
+  run.channel.setField(1, "0910");
+  run.channel.writeRecord(4);
+  EXPECT_EQ(run.stateCount, 3);  // the count is not updated by writes
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(3) + "0910" + std::string(80, '\0'));
+}
+
+TEST(FileChannelTest, WriteFurtherPastTheEndLeavesNulRecordsBetween) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(1));
+  openStateFile(run);
+  run.channel.readRecord(1);
+  run.channel.writeRecord(3);
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(1) + std::string(84, '\0') + stateRecords(1));
+}
+
+TEST(FileChannelTest, WriteOverARecordCutShortCompletesIt) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(1) + "0102");
+  openStateFile(run);
+  EXPECT_EQ(run.stateCount, 1);
+  run.channel.readRecord(2);
+  run.channel.setField(2, "Z");
+  run.channel.writeRecord(2);
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(1) + "0102Z" + std::string(79, '\0'));
+}
+
+TEST(FileChannelTest, EachWriteReachesTheFileBeforeTheClose) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(2));
+  openStateFile(run);
+  run.channel.readRecord(2);
+  run.channel.setField(11, "07");
+  run.channel.writeRecord(2);
+  EXPECT_EQ(game.read("GREEF.GRD").substr(136, 2), "07");
+  run.channel.closeFile();
+}
+
+TEST(SetFieldTest, StoresTextLeftJustifiedInItsWidth) {
+  const struct {
+    std::string text;
+    std::string field;  // state field 1, four characters
+  } cases[] = {
+      {"0", "0   "},   {"", "    "},    {"123456", "1234"}, {"0910", "0910"},
+      {" 7", " 7  "},  {"\0x"s, "\0x  "s}, {"\xff", "\xff   "},
+  };
+  for (const auto& c : cases) {
+    GameDir game;
+    RunState& run = game.state();
+    game.write("GREEF.GRD", stateRecords(1));
+    openStateFile(run);
+    run.channel.readRecord(1);
+    run.channel.setField(1, c.text);
+    EXPECT_EQ(run.channel.fieldText(1), c.field) << '"' << c.text << '"';
+    run.channel.writeRecord(1);
+    run.channel.closeFile();
+    // Only the four bytes of field 1 change.
+    EXPECT_EQ(game.read("GREEF.GRD"), c.field + std::string(80, 'a')) << '"' << c.text << '"';
+  }
+}
+
+TEST(FileChannelTest, OneFileAtATime) {
+  GameDir game;
+  RunState& run = game.state();
+  openTeamFile(run);
+  const auto failure = failureOf([&] { openStateFile(run); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), FailureCode::ioError);
+  EXPECT_EQ(run.currentStep, 1270);
+  EXPECT_FALSE(game.exists("GREEF.GRD"));
+  run.channel.readRecord(1);
+  EXPECT_EQ(run.channel.fieldText(1), std::string(24, '\0'));  // TEAM.GRD is still open
+  run.channel.closeFile();
+}
+
+TEST(FileChannelTest, SlotsOutsideTheOpenLayoutAreOutOfRange) {
+  GameDir game;
+  RunState& run = game.state();
+  openWhoFile(run);
+  run.channel.readRecord(1);
+  for (std::size_t k : {std::size_t{0}, std::size_t{12}, std::size_t{21}}) {
+    const auto failure = failureOf([&] { run.channel.setField(k, "x"); });
+    ASSERT_TRUE(failure) << k;
+    EXPECT_EQ(failure->code(), FailureCode::outOfRange) << k;
+  }
+  run.channel.writeRecord(1);
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("WHO.GRD"), std::string(82, '\0'));
+  const auto closed = failureOf([&] { run.channel.fieldText(1); });
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->code(), FailureCode::outOfRange);
+}
+
+TEST(FileChannelTest, RecordNumberBelowOneIsOutOfRange) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(1));
+  openStateFile(run);
+  for (RecordNumber n : {RecordNumber{0}, RecordNumber{-1}}) {
+    const auto read = failureOf([&] { run.channel.readRecord(n); });
+    ASSERT_TRUE(read) << n;
+    EXPECT_EQ(read->code(), FailureCode::outOfRange);
+    const auto write = failureOf([&] { run.channel.writeRecord(n); });
+    ASSERT_TRUE(write) << n;
+    EXPECT_EQ(write->code(), FailureCode::outOfRange);
+  }
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(1));
+}
+
+TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(2));
+  game.platform().addFault(FaultRule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull});
+  run.currentStep = callerLabel;
+  openStateFile(run);
+  run.channel.readRecord(2);
+  run.channel.setField(1, "0101");
+  const auto failure = failureOf([&] { run.channel.writeRecord(2); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), FailureCode::diskFull);
+  EXPECT_EQ(run.currentStep, callerLabel);
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(2));
+}
+
+TEST(WorkFieldsTest, UnpackAndPackCarryARecordAcrossOpenings) {
+  GameDir game;
+  RunState& run = game.state();
+  const std::string original = "0305" "1" "123456789" "ABCD" "-12345678" "042" "04-01-1991"
+                               "1" "          " "\xff" "07" "\0" "xxxxxxxxx" "03-31-1991"
+                               "99" "Q" "    " "\0" "Z" "9"s;
+  ASSERT_EQ(original.size(), 84u);
+  game.write("GREEF.GRD", original + stateRecords(1));
+  run.currentStep = callerLabel;
+  openStateFile(run);
+  run.channel.readRecord(1);
+  unpackRecord(run);
+  run.channel.closeFile();
+  EXPECT_EQ(run.currentStep, callerLabel);
+  EXPECT_EQ(run.workFields[1], "0305");
+  EXPECT_EQ(run.workFields[9], std::string(10, ' '));
+  EXPECT_EQ(run.workFields[12], "\0"s);
+  EXPECT_EQ(run.workFields[20], "9");
+  std::string joined;
+  for (std::size_t k = 1; k <= fieldCount; ++k) joined += run.workFields[k];
+  EXPECT_EQ(joined, original);
+
+  // Record 2 is read into the buffer of a new opening, then overwritten.
+  openStateFile(run);
+  run.channel.readRecord(2);
+  run.workFields[20] = "#";
+  run.workFields[1] = "091099";  // cut at the width
+  packRecord(run);
+  run.channel.writeRecord(2);
+  run.channel.closeFile();
+  EXPECT_EQ(run.currentStep, callerLabel);
+  const std::string packed = "0910" + original.substr(4, 79) + "#";
+  EXPECT_EQ(game.read("GREEF.GRD"), original + packed);
+  EXPECT_EQ(game.read("GREEF.GRD")[2 * 84 - 1], '#');
+}
+
+TEST(WorkFieldsTest, ShortWorkFieldsAreBlankFilled) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(1));
+  for (std::size_t k = 1; k <= fieldCount; ++k) run.workFields[k] = "";
+  run.workFields[3] = "12";
+  openStateFile(run);
+  run.channel.readRecord(1);
+  packRecord(run);
+  run.channel.writeRecord(1);
+  run.channel.closeFile();
+  EXPECT_EQ(game.read("GREEF.GRD"), std::string(5, ' ') + "12" + std::string(77, ' '));
+}
+
+TEST(WorkFieldsTest, UnpackOnlyFitsTheStateRecord) {
+  GameDir game;
+  RunState& run = game.state();
+  run.currentStep = callerLabel;
+  openWhoFile(run);
+  run.channel.readRecord(1);
+  const auto failure = failureOf([&] { unpackRecord(run); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), FailureCode::outOfRange);
+  EXPECT_EQ(run.currentStep, 1060);
+}
+
+// A file of several hundred megabytes, sparse on the disk: its count and its
+// last records are reached at their offsets, nothing is read whole.
+TEST(FileChannelTest, HugeFileIsReachedAtItsRecordOffsets) {
+  GameDir game;
+  RunState& run = game.state();
+  const std::string path = game.path() + "/GREEF.GRD";
+  const std::uint64_t records = 5000000;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "first";
+  }
+  std::filesystem::resize_file(path, records * 84 + 43);
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(records * 84));
+    out << "last";
+  }
+  openStateFile(run);
+  EXPECT_EQ(run.stateCount, static_cast<RecordNumber>(records + 1));
+  run.channel.readRecord(run.stateCount);
+  EXPECT_EQ(run.channel.fieldText(1), "last");
+  EXPECT_EQ(run.channel.fieldText(14), std::string(10, '\0'));
+  run.channel.setField(20, "E");
+  run.channel.writeRecord(run.stateCount);
+  run.channel.readRecord(1);
+  EXPECT_EQ(run.channel.fieldText(1), "firs");
+  run.channel.closeFile();
+  EXPECT_EQ(std::filesystem::file_size(path), (records + 1) * 84);
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(records * 84));
+  std::string tail(84, '?');
+  in.read(tail.data(), 84);
+  EXPECT_EQ(tail, "last" + std::string(79, '\0') + "E");
+}
+
+}  // namespace
+}  // namespace grmaint
