@@ -51,6 +51,15 @@ class File {
   virtual void close() = 0;
 };
 
+// Held while a run works on the game directory; released when destroyed.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  virtual ~DirectoryLock() = default;
+};
+
 enum class OpenMode {
   readOnly,   // must exist and be a regular file
   readWrite,  // record file: created empty when missing, never truncated
@@ -86,6 +95,10 @@ class Platform {
   // Removes a file, or a symbolic link itself (never its target).
   virtual void removeFile(const std::string& name) = 0;
   virtual std::vector<DirectoryEntry> listDirectory() = 0;
+
+  // Takes an exclusive lock on the game directory itself, waiting while
+  // another run holds it. No lock file is left in the directory.
+  virtual std::unique_ptr<DirectoryLock> lockGameDirectory() = 0;
 };
 
 }  // namespace grmaint

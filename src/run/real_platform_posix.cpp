@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -101,6 +102,15 @@ class PosixFile final : public File {
   std::string name_;
 };
 
+class PosixDirectoryLock final : public DirectoryLock {
+ public:
+  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
+  ~PosixDirectoryLock() override { ::close(fd_); }  // closing releases the lock
+
+ private:
+  int fd_;
+};
+
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
@@ -189,6 +199,16 @@ class PosixPlatform final : public Platform {
     ::closedir(dir);
     if (error != 0) failWithErrno("list " + directory_, error);
     return entries;
+  }
+
+  std::unique_ptr<DirectoryLock> lockGameDirectory() override {
+    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) failWithErrno("lock " + directory_, errno);
+    auto lock = std::make_unique<PosixDirectoryLock>(fd);
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) failWithErrno("lock " + directory_, errno);
+    }
+    return lock;
   }
 
  private:

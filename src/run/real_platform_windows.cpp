@@ -106,6 +106,15 @@ class WindowsFile final : public File {
   bool append_;
 };
 
+class WindowsDirectoryLock final : public DirectoryLock {
+ public:
+  explicit WindowsDirectoryLock(HANDLE handle) : handle_(handle) {}
+  ~WindowsDirectoryLock() override { CloseHandle(handle_); }
+
+ private:
+  HANDLE handle_;
+};
+
 class WindowsPlatform final : public Platform {
  public:
   explicit WindowsPlatform(std::string directory) : directory_(std::move(directory)) {}
@@ -215,6 +224,18 @@ class WindowsPlatform final : public Platform {
     FindClose(search);
     if (error != ERROR_NO_MORE_FILES) failWithError("list " + directory_, error);
     return entries;
+  }
+
+  std::unique_ptr<DirectoryLock> lockGameDirectory() override {
+    // The directory opened without sharing: a second run waits until the first closes it.
+    for (;;) {
+      const HANDLE handle = CreateFileA(directory_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) return std::make_unique<WindowsDirectoryLock>(handle);
+      const DWORD error = GetLastError();
+      if (error != ERROR_SHARING_VIOLATION) failWithError("lock " + directory_, error);
+      Sleep(50);
+    }
   }
 
  private:

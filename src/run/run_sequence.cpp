@@ -8,6 +8,7 @@
 #include "players/player_pass.h"
 #include "rollover/rollover_schedule.h"
 #include "run/clock_text.h"
+#include "rollover/announcements.h"
 #include "run/config.h"
 #include "run/console.h"
 #include "run/error_trap.h"
@@ -83,6 +84,22 @@ bool dailyGuard(RunState& run) {
   return false;
 }
 
+// A run that was stopped dead in a whole-file write can leave its temporary
+// file behind; the next run removes it before it writes anything.
+void removeStaleReplacements(RunState& run) {
+  const std::string names[] = {dayMarkerName, "SHIPS.GRD", configFileName, announcementFileName};
+  try {
+    for (const DirectoryEntry& entry : run.platform.listDirectory()) {
+      if (entry.type != EntryType::regularFile) continue;
+      for (const std::string& name : names) {
+        if (entry.name == replacementName(name)) run.platform.removeFile(entry.name);
+      }
+    }
+  } catch (const RunFailure&) {
+    // Left for a later run; a whole-file write empties it before use anyway.
+  }
+}
+
 void recordDay(RunState& run) { writeTextFileWhole(run, dayMarkerName, {todayText(run)}); }
 
 void showClosing(RunState& run) {
@@ -95,21 +112,32 @@ void showClosing(RunState& run) {
 
 int runMaintenance(Platform& platform) {
   RunState run(platform);
+  std::unique_ptr<DirectoryLock> lock;
   try {
     startUp(run);
     showBanner(run);
     run.currentStep = 3;
     buildTables(run.tables);
-    if (!dailyGuard(run)) return exitRefused;
   } catch (const std::exception&) {
-    // Before the day is recorded nothing has been written and the trap is not armed.
+    // Nothing has been written and the trap is not armed.
     return exitFailed;
   }
+  try {
+    // Two starts at once must not both pass the guard: the second waits here
+    // and then finds today's date.
+    run.currentStep = 4;
+    lock = platform.lockGameDirectory();
+  } catch (const RunFailure& failure) {
+    errorTrap(run, failure.number(), run.currentStep);
+    return exitFailed;
+  }
+  if (!dailyGuard(run)) return exitRefused;
 
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
   try {
     run.currentStep = 6;
+    removeStaleReplacements(run);
     recordDay(run);
     makeShipRoster(run);
     const bool wroteDefault = readConfig(run);

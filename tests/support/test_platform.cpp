@@ -117,6 +117,24 @@ void TestPlatform::removeFile(const std::string& name) {
   real_->removeFile(name);
 }
 
+namespace {
+
+class TestLock final : public DirectoryLock {
+ public:
+  explicit TestLock(bool& locked) : locked_(locked) { locked_ = true; }
+  ~TestLock() override { locked_ = false; }
+
+ private:
+  bool& locked_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory() {
+  if (locked_) throw RunFailure(FailureCode::ioError, "directory locked twice");
+  return std::make_unique<TestLock>(locked_);
+}
+
 std::vector<DirectoryEntry> TestPlatform::listDirectory() {
   operation(Operation::list, "");
   return real_->listDirectory();

@@ -78,6 +78,8 @@ class TestPlatform final : public Platform {
   void renameFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   std::vector<DirectoryEntry> listDirectory() override;
+  std::unique_ptr<DirectoryLock> lockGameDirectory() override;
+  bool locked() const { return locked_; }
 
   // Counts an operation and throws when a rule says it fails.
   void operation(Operation operation, const std::string& fileName);
@@ -98,6 +100,7 @@ class TestPlatform final : public Platform {
   std::size_t lastClearOffset_ = 0;
   int clears_ = 0;
   int openFiles_ = 0;
+  bool locked_ = false;
 };
 
 }  // namespace grmaint::testing
