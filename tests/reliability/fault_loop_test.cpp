@@ -1,0 +1,237 @@
+// Fails every file operation of a whole run in turn, once alone and once with
+// every operation after it, for each kind of failure, and checks that each run
+// ends as it must: a step that expects its failure goes on, every other
+// failure ends through the error trap, no file written whole is ever torn, and
+// no open or temporary file is left behind.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/gab_file.h"
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+#include "run/run_sequence.h"
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+using testing::FaultRule;
+using testing::GameDir;
+using testing::Operation;
+using testing::OperationRecord;
+using testing::record;
+
+struct Scenario {
+  const char* name;
+  DateTime when;
+  std::map<std::string, std::string> files;
+};
+
+std::string state(std::string_view location, std::string_view teamFlag, std::string_view held,
+                  std::string_view team) {
+  return record(stateRecord::widths, {location, "1", "250", "0012", "1200", "87", "Sloop", teamFlag,
+                                      held, "2", team, "1", "40", "", "12", "1", "0100", "1", "0",
+                                      "7"});
+}
+
+std::string who(std::string_view location, std::string_view name) {
+  return record(whoRecord::widths, {location, name, "Sloop", "1", "12", "87", "", "0012", "", "2", "5"});
+}
+
+const std::string oldHello =
+    "Welcome aboard\r\n\"Quoted line\"\r\n0215Rollover on March 1, 1990\r\n"
+    "0220Rollover on March 1, 1990\r\n0225Rollover on March 1, 1990\r\nLast line\r\n";
+
+// Players: 1 active in team 1, 2 gone in team 1, 3 gone without a team,
+// 4 held at the holding cell since three days, 5 active elsewhere with a stale date.
+std::map<std::string, std::string> richGame(const std::string& rolloverDate) {
+  const auto& pw = playerRecord::widths;
+  const auto& gw = gabRecord::widths;
+  return {
+      {"DATE.GRD", "02-28-1991\r\n"},
+      {"GRMAINT.CFG", "90\r\n" + rolloverDate + "\r\n"},
+      {"HELLO.TXT", oldHello},
+      {"SHIPS.GRD", "1,13,1000\r\n"},
+      {"SAILORS.GRD", record(pw, {"Ann", "a", "02-27-1991"}) + record(pw, {"Bob", "b", "01-01-1991"}) +
+                          record(pw, {"Cid", "c", "12-01-1990"}) + record(pw, {"Dee", "d", "02-26-1991"}) +
+                          record(pw, {"Eve", "e", ""})},
+      {"GREEF.GRD", state("0314", "1", "", "1") + state("1113", "1", "", "1") +
+                        state("0716", "0", "", "") + state("0910", "0", "02-25-1991", "") +
+                        state("0205", "0", "02-20-1991", "")},
+      {"WHO.GRD", who("0314", "Ann") + who("1113", "Bob") + who("0716", "Cid") + who("0910", "Dee") +
+                      who("0205", "Eve")},
+      {"TEAM.GRD", record(teamRecord::widths, {"Brethren", "Nassau", "01020000", "15", "9", "", ""})},
+      {"GAB.GRD", record(gw, {"AB", "1", "03", "00", "fresh", "", "", "02-27-1991"}) +
+                      record(gw, {"MR", "2", "01", "00", "old", "", "", "02-01-1991"})},
+      {"NOTES.TXT", "not ours\n"},
+  };
+}
+
+const Scenario scenarios[] = {
+    {"rollover day", {1991, 3, 1, 4, 5, 6}, richGame("03-01-1991")},
+    {"ordinary day", {1991, 3, 1, 4, 5, 6}, richGame("06-01-1991")},
+};
+
+const char* const wholeFiles[] = {"DATE.GRD", "SHIPS.GRD", "GRMAINT.CFG", "HELLO.TXT"};
+
+struct Outcome {
+  int status = 0;
+  std::string console;
+  std::map<std::string, std::string> files;
+  std::vector<OperationRecord> operations;
+  int openFiles = 0;
+};
+
+std::map<std::string, std::string> filesOf(const GameDir& game) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : game.names()) files[name] = game.read(name);
+  return files;
+}
+
+void prepare(GameDir& game, const Scenario& scenario) {
+  for (const auto& [name, content] : scenario.files) game.write(name, content);
+  game.platform().setNow(scenario.when);
+}
+
+Outcome runOnce(const Scenario& scenario, const std::vector<FaultRule>& faults, GameDir& game) {
+  prepare(game, scenario);
+  for (const FaultRule& rule : faults) game.platform().addFault(rule);
+  Outcome outcome;
+  outcome.status = game.run();
+  outcome.console = game.platform().consoleSinceClear();
+  outcome.files = filesOf(game);
+  outcome.operations = game.platform().operations();
+  outcome.openFiles = game.platform().openFiles();
+  return outcome;
+}
+
+// Whether a failure of operation k is one that its step expects, so that the run goes on.
+bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t k) {
+  const OperationRecord& op = operations[k];
+  if (op.fileName.rfind("HELLO.TXT", 0) == 0) return true;
+  if (op.fileName == "GRMAINT.CFG" && op.operation != Operation::rename) return true;
+  if (op.fileName == "DATE.GRD" && op.operation != Operation::rename) return true;
+  // Housekeeping of stale temporary files before the day is recorded.
+  if (op.operation == Operation::list) {
+    for (std::size_t i = 0; i < k; ++i) {
+      if (operations[i].fileName == "DATE.GRD.TMP") return false;
+    }
+    return true;
+  }
+  if (op.fileName == "GAB.GRD" && op.operation == Operation::remove) {
+    // The rollover's deletion comes after the configuration is written back.
+    for (std::size_t i = k + 1; i < operations.size(); ++i) {
+      if (operations[i].fileName == "GAB.GRD") return true;
+    }
+  }
+  return false;
+}
+
+std::string trapPattern(int code) { return "Error " + std::to_string(code) + " in line number "; }
+
+const FailureCode kinds[] = {FailureCode::notFound, FailureCode::diskFull, FailureCode::ioError,
+                             FailureCode::permissionDenied};
+
+TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
+  long runs = 0;
+  long held = 0;
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    GameDir cleanGame;
+    const Outcome clean = runOnce(scenario, {}, cleanGame);
+    ASSERT_EQ(clean.status, exitDone) << clean.console;
+    const std::size_t count = clean.operations.size();
+    std::printf("[ %s ] fault-free run: K = %zu file operations\n", scenario.name, count);
+
+    // What a file written whole may hold after any run: its old content, its
+    // new one, or what a step's own fallback writes instead.
+    std::map<std::string, std::set<std::string>> allowed;
+    for (const char* name : wholeFiles) {
+      const auto old = scenario.files.find(name);
+      allowed[name].insert(old == scenario.files.end() ? "<none>" : old->second);
+      allowed[name].insert(clean.files.at(name));
+    }
+    allowed["GRMAINT.CFG"].insert("90\r\n06-01-1991\r\n");
+    const std::string june =
+        "0515Rollover on June 1, 1991\r\n0520Rollover on June 1, 1991\r\n"
+        "0525Rollover on June 1, 1991\r\n";
+    allowed["HELLO.TXT"].insert(june);
+    allowed["HELLO.TXT"].insert("Welcome aboard\r\n\"Quoted line\"\r\nLast line\r\n" + june);
+
+    for (std::size_t k = 0; k < count; ++k) {
+      for (const FailureCode code : kinds) {
+        for (const bool persistent : {false, true}) {
+          SCOPED_TRACE("operation " + std::to_string(k + 1) + " " +
+                       testing::operationName(clean.operations[k].operation) + " " +
+                       clean.operations[k].fileName + " code " +
+                       std::to_string(static_cast<int>(code)) + (persistent ? " from on" : " once"));
+          GameDir game;
+          FaultRule rule;
+          rule.nth = static_cast<long>(k + 1);
+          rule.persistent = persistent;
+          rule.code = code;
+          const Outcome outcome = runOnce(scenario, {rule}, game);
+          ++runs;
+          const int failures = ::testing::Test::HasFailure() ? 1 : 0;
+
+          EXPECT_EQ(outcome.openFiles, 0);
+          for (const char* name : wholeFiles) {
+            const auto found = outcome.files.find(name);
+            const std::string content = found == outcome.files.end() ? "<none>" : found->second;
+            EXPECT_EQ(allowed[name].count(content), 1u) << name << " holds " << content;
+          }
+          if (!persistent) {
+            for (const auto& [name, content] : outcome.files) {
+              EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
+            }
+          }
+          if (!persistent && expectedFailure(clean.operations, k)) {
+            EXPECT_EQ(outcome.status, exitDone) << outcome.console;
+          }
+          if (!persistent && !expectedFailure(clean.operations, k)) {
+            EXPECT_EQ(outcome.status, exitFailed);
+          }
+          if (outcome.status == exitFailed) {
+            EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
+                << outcome.console;
+            const bool logFailed = persistent || clean.operations[k].fileName == "GRMAINT.ERR";
+            if (!logFailed) {
+              const auto log = outcome.files.find("GRMAINT.ERR");
+              ASSERT_NE(log, outcome.files.end());
+              EXPECT_EQ(log->second.substr(0, 53), std::string(51, '*') + "\r\n");
+              EXPECT_NE(log->second.find(": Error " + std::to_string(static_cast<int>(code)) +
+                                         " in line "),
+                        std::string::npos);
+            }
+          } else {
+            EXPECT_EQ(outcome.status, exitDone);
+          }
+          if (persistent) {
+            // The next day's fault-free run leaves no temporary file behind.
+            game.platform().clearFaults();
+            game.platform().setNow({1991, 3, 2, 4, 0, 0});
+            const int next = game.run();
+            EXPECT_TRUE(next == exitDone || next == exitFailed) << next;
+            for (const std::string& name : game.names()) {
+              EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
+            }
+          }
+          if ((::testing::Test::HasFailure() ? 1 : 0) == failures) ++held;
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  std::printf("fault runs: %ld, held: %ld\n", runs, held);
+}
+
+}  // namespace
+}  // namespace grmaint
