@@ -1,5 +1,7 @@
 #include "support/test_platform.h"
 
+#include <cstdlib>
+
 #include "run/real_platform.h"
 
 namespace grmaint::testing {
@@ -30,26 +32,30 @@ class TestFile final : public File {
   }
 
   std::uint64_t size() override {
-    platform_.operation(Operation::size, name_);
+    if (platform_.operation(Operation::size, name_)) TestPlatform::stopDead();
     return real_->size();
   }
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-    platform_.operation(Operation::read, name_);
+    if (platform_.operation(Operation::read, name_)) TestPlatform::stopDead();
     return real_->readAt(offset, buffer, count);
   }
   void writeAt(std::uint64_t offset, std::string_view data) override {
-    platform_.operation(Operation::write, name_);
+    if (platform_.operation(Operation::write, name_)) {
+      real_->writeAt(offset, data.substr(0, data.size() / 2));
+      TestPlatform::stopDead();
+    }
     real_->writeAt(offset, data);
   }
   void flush() override {
-    platform_.operation(Operation::flush, name_);
+    if (platform_.operation(Operation::flush, name_)) TestPlatform::stopDead();
     real_->flush();
   }
   void close() override {
     if (!real_) return;
     std::unique_ptr<File> real = std::move(real_);
     platform_.fileClosed();
-    platform_.operation(Operation::close, name_);  // the file is closed even when this fails
+    // The file is closed even when this fails.
+    if (platform_.operation(Operation::close, name_)) TestPlatform::stopDead();
     real->close();
   }
 
@@ -80,9 +86,13 @@ void TestPlatform::clearScreen() {
   lastClearOffset_ = console_.size();
 }
 
-void TestPlatform::operation(Operation kind, const std::string& fileName) {
+void TestPlatform::stopDead() { std::_Exit(137); }
+
+bool TestPlatform::operation(Operation kind, const std::string& fileName) {
   operations_.push_back({kind, fileName});
   const long number = operationCount();
+  if (number == crashAt_ && kind == Operation::write) return true;
+  if (number == crashAt_) stopDead();
   for (const FaultRule& rule : faults_) {
     if (rule.operation && *rule.operation != kind) continue;
     if (rule.fileName && *rule.fileName != fileName) continue;
@@ -90,6 +100,7 @@ void TestPlatform::operation(Operation kind, const std::string& fileName) {
     throw RunFailure(rule.code, std::string("injected ") + operationName(kind) + " failure on " +
                                     fileName);
   }
+  return false;
 }
 
 std::unique_ptr<File> TestPlatform::openFile(const std::string& name, OpenMode mode) {

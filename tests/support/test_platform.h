@@ -54,6 +54,9 @@ class TestPlatform final : public Platform {
   std::size_t randomDraws() const { return draws_; }
 
   void addFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
+  // Stops the process dead at the nth operation, as a kill would; a write
+  // stopped this way reaches the file half done.
+  void crashAt(long nth) { crashAt_ = nth; }
   void clearFaults() { faults_.clear(); }
 
   const std::string& console() const { return console_; }
@@ -81,8 +84,10 @@ class TestPlatform final : public Platform {
   std::unique_ptr<DirectoryLock> lockGameDirectory() override;
   bool locked() const { return locked_; }
 
-  // Counts an operation and throws when a rule says it fails.
-  void operation(Operation operation, const std::string& fileName);
+  // Counts an operation and throws when a rule says it fails. Returns true
+  // when the process is to stop dead at this operation.
+  bool operation(Operation operation, const std::string& fileName);
+  [[noreturn]] static void stopDead();
   void fileClosed() { --openFiles_; }
 
  private:
@@ -101,6 +106,7 @@ class TestPlatform final : public Platform {
   int clears_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
+  long crashAt_ = 0;
 };
 
 }  // namespace grmaint::testing
