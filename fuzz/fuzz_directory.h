@@ -1,0 +1,24 @@
+// A private game directory for one fuzzing process, emptied between inputs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace grmaint::fuzzing {
+
+class FuzzDirectory {
+ public:
+  FuzzDirectory();
+  const std::string& path() const { return path_; }
+  void clear() const;
+  void write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// One directory per process, made on first use.
+const FuzzDirectory& fuzzDirectory();
+
+}  // namespace grmaint::fuzzing
