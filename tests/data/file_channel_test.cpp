@@ -181,8 +181,8 @@ TEST(SetFieldTest, StoresTextLeftJustifiedInItsWidth) {
     std::string text;
     std::string field;  // state field 1, four characters
   } cases[] = {
-      {"0", "0   "},   {"", "    "},    {"123456", "1234"}, {"0910", "0910"},
-      {" 7", " 7  "},  {"\0x"s, "\0x  "s}, {"\xff", "\xff   "},
+      {"0", "0   "},  {"", "    "},       {"123456", "1234"},  {"0910", "0910"},
+      {" 7", " 7  "}, {"\0x"s, "\0x  "s}, {"\xff", "\xff   "},
   };
   for (const auto& c : cases) {
     GameDir game;
@@ -252,7 +252,8 @@ TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
   GameDir game;
   RunState& run = game.state();
   game.write("GREEF.GRD", stateRecords(2));
-  game.platform().addFault(FaultRule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull});
+  game.platform().addFault(
+      FaultRule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull});
   run.currentStep = callerLabel;
   openStateFile(run);
   run.channel.readRecord(2);
@@ -268,9 +269,13 @@ TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
 TEST(WorkFieldsTest, UnpackAndPackCarryARecordAcrossOpenings) {
   GameDir game;
   RunState& run = game.state();
-  const std::string original = "0305" "1" "123456789" "ABCD" "-12345678" "042" "04-01-1991"
-                               "1" "          " "\xff" "07" "\0" "xxxxxxxxx" "03-31-1991"
-                               "99" "Q" "    " "\0" "Z" "9"s;
+  // The 20 fields of a state record, any bytes in them.
+  const std::string fields[] = {"0305", "1",          "123456789", "ABCD",       "-12345678",
+                                "042",  "04-01-1991", "1",         "          ", "\xff",
+                                "07",   "\0"s,        "xxxxxxxxx", "03-31-1991", "99",
+                                "Q",    "    ",       "\0"s,       "Z",          "9"};
+  std::string original;
+  for (const std::string& field : fields) original += field;
   ASSERT_EQ(original.size(), 84u);
   game.write("GREEF.GRD", original + stateRecords(1));
   run.currentStep = callerLabel;
@@ -279,13 +284,7 @@ TEST(WorkFieldsTest, UnpackAndPackCarryARecordAcrossOpenings) {
   unpackRecord(run);
   run.channel.closeFile();
   EXPECT_EQ(run.currentStep, callerLabel);
-  EXPECT_EQ(run.workFields[1], "0305");
-  EXPECT_EQ(run.workFields[9], std::string(10, ' '));
-  EXPECT_EQ(run.workFields[12], "\0"s);
-  EXPECT_EQ(run.workFields[20], "9");
-  std::string joined;
-  for (std::size_t k = 1; k <= fieldCount; ++k) joined += run.workFields[k];
-  EXPECT_EQ(joined, original);
+  for (std::size_t k = 1; k <= fieldCount; ++k) EXPECT_EQ(run.workFields[k], fields[k - 1]) << k;
 
   // Record 2 is read into the buffer of a new opening, then overwritten.
   openStateFile(run);
