@@ -5,6 +5,7 @@
 #include "data/gab_file.h"
 #include "players/day_count.h"
 #include "run/run_state.h"
+#include "run/step_label.h"
 
 namespace grmaint {
 namespace {
@@ -12,7 +13,7 @@ constexpr Number messageLifetime = 14;
 }
 
 void expireMessages(RunState& run) {
-  run.currentStep = 19;
+  StepLabel step(run, 19);
   openGabFile(run);
   RecordNumber freeCount = 0;
   const std::string freeCode(gabRecord::codeWidth, ' ');

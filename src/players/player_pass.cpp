@@ -21,7 +21,8 @@ constexpr Number inactivityLimit = 30;
 
 bool endsWithGrd(const std::string& name) {
   constexpr std::string_view suffix = ".GRD";
-  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return name.size() >= suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Phase 2: whether any record of the player file still holds a player.
@@ -41,7 +42,7 @@ bool anyPlayerLeft(RunState& run) {
 }  // namespace
 
 void removePlayer(RunState& run, RecordNumber n) {
-  run.currentStep = 10;
+  StepLabel step(run, 10);
   run.channel.closeFile();
   openStateFile(run);
   run.channel.readRecord(n);
@@ -49,20 +50,20 @@ void removePlayer(RunState& run, RecordNumber n) {
   run.channel.closeFile();
   if (run.workFields[stateRecord::teamFlagField] == "1") leaveTeam(run, n);
 
-  run.currentStep = 14;
+  step.set(14);
   openStateFile(run);
   for (std::size_t k = 1; k <= 19; ++k) run.workFields[k].assign(1, ' ');
   packRecord(run);
   run.channel.writeRecord(n);
 
-  run.currentStep = 15;
+  step.set(15);
   run.channel.closeFile();
   openWhoFile(run);
   run.channel.readRecord(n);
   for (std::size_t k = 1; k <= whoRecord::fieldsInRecord; ++k) run.channel.setField(k, " ");
   run.channel.writeRecord(n);
 
-  run.currentStep = 16;
+  step.set(16);
   run.channel.closeFile();
   openPlayerFile(run);
   for (std::size_t k = 1; k <= playerRecord::widths.size(); ++k) run.channel.setField(k, " ");
@@ -78,7 +79,7 @@ void wipeGameFiles(RunState& run) {
 }
 
 PassOutcome playerPass(RunState& run) {
-  run.currentStep = 10;
+  StepLabel step(run, 10);
   openPlayerFile(run);
   if (run.playerCount == 0) {
     run.channel.closeFile();
@@ -87,7 +88,7 @@ PassOutcome playerPass(RunState& run) {
   run.passCount = run.playerCount;
 
   for (RecordNumber n = 1; n <= run.passCount; ++n) {
-    run.currentStep = 10;
+    step.set(10);
     run.currentRecord = n;
     run.channel.readRecord(n);
     const DayCount count = daysSince(run, run.channel.fieldText(playerRecord::lastDateField));
@@ -98,7 +99,7 @@ PassOutcome playerPass(RunState& run) {
     if (count.elapsedDays > inactivityLimit) removePlayer(run, n);
   }
 
-  run.currentStep = 16;
+  step.set(16);
   run.channel.closeFile();
   if (!anyPlayerLeft(run)) {
     wipeGameFiles(run);

@@ -8,6 +8,7 @@
 #include "data/work_fields.h"
 #include "players/day_count.h"
 #include "run/run_state.h"
+#include "run/step_label.h"
 
 namespace grmaint {
 namespace {
@@ -18,10 +19,10 @@ std::size_t drawWhole(RunState& run, int span, int low) {
          static_cast<std::size_t>(low);
 }
 
-void letGo(RunState& run, RecordNumber p) {
-  run.currentStep = 930;
+void letGo(RunState& run, StepLabel& step, RecordNumber p) {
+  step.set(930);
   const std::size_t first = drawWhole(run, 16, 1);
-  run.currentStep = 19;
+  step.set(19);
   const std::size_t second = drawWhole(run, 2, 14);
   const NumberTexts& texts = run.tables.numberTexts;
   run.workFields[stateRecord::locationField] = texts.at(first) + texts.at(second);
@@ -41,19 +42,19 @@ void letGo(RunState& run, RecordNumber p) {
 }  // namespace
 
 void releaseHeldPlayers(RunState& run, RecordNumber count) {
-  run.currentStep = 17;
+  StepLabel step(run, 17);
   run.channel.closeFile();
   openStateFile(run);
   const std::string blankDate(stateRecord::heldSinceWidth, ' ');
   for (RecordNumber p = 1; p <= count; ++p) {
-    run.currentStep = 17;
+    step.set(17);
     run.channel.readRecord(p);
     unpackRecord(run);
     if (run.workFields[stateRecord::locationField] == holdingLocation) {
       const DayCount held = daysSince(run, run.workFields[stateRecord::heldSinceField]);
-      if (held.elapsedDays > 1) letGo(run, p);
+      if (held.elapsedDays > 1) letGo(run, step, p);
     } else {
-      run.currentStep = 19;
+      step.set(19);
       if (run.workFields[stateRecord::heldSinceField] != blankDate) {
         run.workFields[stateRecord::heldSinceField] = blankDate;
         packRecord(run);
@@ -61,7 +62,7 @@ void releaseHeldPlayers(RunState& run, RecordNumber count) {
       }
     }
   }
-  run.currentStep = 19;
+  step.set(19);
   run.channel.closeFile();
 }
 

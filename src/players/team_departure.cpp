@@ -15,7 +15,8 @@ Number slotValue(const std::string& members, std::size_t slot) {
 }  // namespace
 
 void leaveTeam(RunState& run, RecordNumber n) {
-  run.currentStep = 10;
+  // Steps 1 and 2 run under the label of the removal that calls this.
+  StepLabel step(run, 10);
   const Number teamNumber = numericValue(run.workFields[stateRecord::teamNumberField]);
   if (teamNumber < 1 || teamNumber > static_cast<Number>(TeamTable::capacity) ||
       teamNumber != static_cast<Number>(static_cast<RecordNumber>(teamNumber))) {
@@ -28,13 +29,13 @@ void leaveTeam(RunState& run, RecordNumber n) {
   TeamEntry& team = run.teamTable[t];
   const auto player = static_cast<Number>(n);
 
-  run.currentStep = 1400;
+  step.set(1400);
   std::size_t playerSlot = 0;
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
     if (slotValue(team.members, k) == player) playerSlot = k;
   }
 
-  run.currentStep = 1410;
+  step.set(1410);
   bool otherMember = false;
   for (std::size_t k = 1; k <= teamRecord::memberSlots && !otherMember; ++k) {
     const Number value = slotValue(team.members, k);
@@ -47,22 +48,23 @@ void leaveTeam(RunState& run, RecordNumber n) {
     team.memberValues.fill(0);
   }
 
-  run.currentStep = 1420;
+  step.set(1420);
   if (playerSlot != 0) {
     replaceChars(team.members, 2 * playerSlot - 1, "00");
     team.memberValues[playerSlot] = 0;
   }
 
-  run.currentStep = 12;
+  step.set(12);
   run.channel.setField(teamRecord::text1Field, team.text1);
   run.channel.setField(teamRecord::text2Field, team.text2);
   run.channel.setField(teamRecord::membersField, team.members);
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
-    run.channel.setField(teamRecord::firstMemberValueField + k - 1, numberText(team.memberValues[k]));
+    run.channel.setField(teamRecord::firstMemberValueField + k - 1,
+                         numberText(team.memberValues[k]));
   }
   run.channel.writeRecord(t);
 
-  run.currentStep = 14;
+  step.set(14);
   run.channel.closeFile();
 }
 

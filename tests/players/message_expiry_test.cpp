@@ -19,9 +19,8 @@ TEST(MessageExpiryTest, MessagesOlderThanFourteenDaysAreErased) {
     const char* date;
     bool erased;
   } cases[] = {
-      {"03-26-1991", true},  {"03-27-1991", false}, {"02-01-1991", true},
-      {"04-11-1991", false}, {"", false},           {"Unknown", false},
-      {"04-09-1990", true},  {"04-10-1991", false},
+      {"03-26-1991", true}, {"03-27-1991", false}, {"02-01-1991", true}, {"04-11-1991", false},
+      {"", false},          {"Unknown", false},    {"04-09-1990", true}, {"04-10-1991", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
@@ -43,10 +42,8 @@ TEST(MessageExpiryTest, FileIsDeletedWhenEveryRecordIsFree) {
   } cases[] = {
       {"two erased and one already free",
        gabRec("AB", "03-01-1991") + erased + gabRec("CD", "03-20-1991"), true},
-      {"free code with text lines",
-       gabRec("", "04-10-1991") + gabRec("AB", "03-01-1991"), true},
-      {"one message kept", gabRec("AB", "03-01-1991") + keeper + gabRec("CD", "03-20-1991"),
-       false},
+      {"free code with text lines", gabRec("", "04-10-1991") + gabRec("AB", "03-01-1991"), true},
+      {"one message kept", gabRec("AB", "03-01-1991") + keeper + gabRec("CD", "03-20-1991"), false},
       {"code of NUL bytes is not free", nul(gabRecord::recordLength), false},
       {"empty file", "", true},
       {"short last record with a free code", erased + "  " + repeat("x", 150), true},

@@ -32,21 +32,19 @@ inline std::string stateRec(std::string_view location, std::string_view teamFlag
                             std::string_view heldSince = "", std::string_view teamNumber = "",
                             std::string_view last = "9") {
   return record(stateRecord::widths,
-                {location, "2", "123456789", "ABCD", "1000", "150", "06-01-1991", teamFlag,
-                 heldSince, "7", teamNumber, "1", "99", "03-01-1991", "12", "3", "WXYZ", "4",
-                 "5", last});
+                {location, "2",       "123456789", "ABCD",     "1000", "150", "06-01-1991",
+                 teamFlag, heldSince, "7",         teamNumber, "1",    "99",  "03-01-1991",
+                 "12",     "3",       "WXYZ",      "4",        "5",    last});
 }
 
 inline std::string whoRec(std::string_view location, std::string_view name = "Sailor") {
-  return record(whoRecord::widths,
-                {location, name, "Sloop", "1", "22", "333", "Harbour", "ABCD", "04-01-1991",
-                 "10", "12345"});
+  return record(whoRecord::widths, {location, name, "Sloop", "1", "22", "333", "Harbour", "ABCD",
+                                    "04-01-1991", "10", "12345"});
 }
 
-inline std::string teamRec(std::string_view text1, std::string_view text2,
-                           std::string_view members, std::string_view v1 = "",
-                           std::string_view v2 = "", std::string_view v3 = "",
-                           std::string_view v4 = "") {
+inline std::string teamRec(std::string_view text1, std::string_view text2, std::string_view members,
+                           std::string_view v1 = "", std::string_view v2 = "",
+                           std::string_view v3 = "", std::string_view v4 = "") {
   return record(teamRecord::widths, {text1, text2, members, v1, v2, v3, v4});
 }
 

@@ -19,11 +19,9 @@ TEST(ReleaseTest, HeldPlayerIsLetGoAfterMoreThanOneDay) {
     int month, day;  // today, in 1991
     bool released;
   } cases[] = {
-      {"04-08-1991", 4, 10, true},  {"04-09-1991", 4, 10, false},
-      {"04-10-1991", 4, 10, false}, {"04-11-1991", 4, 10, false},
-      {"03-31-1991", 4, 2, true},   {"02-01-1991", 4, 10, true},
-      {"", 4, 10, false},           {"Unknown", 4, 10, false},
-      {"13-01-1991", 4, 10, false},
+      {"04-08-1991", 4, 10, true},  {"04-09-1991", 4, 10, false}, {"04-10-1991", 4, 10, false},
+      {"04-11-1991", 4, 10, false}, {"03-31-1991", 4, 2, true},   {"02-01-1991", 4, 10, true},
+      {"", 4, 10, false},           {"Unknown", 4, 10, false},    {"13-01-1991", 4, 10, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.since) + " on day " + std::to_string(c.day));
@@ -54,9 +52,9 @@ TEST(ReleaseTest, FirstFractionGivesTheFirstCoordinateAndTheSecondTheSecond) {
     double first, second;
     const char* location;
   } cases[] = {
-      {0.0, 0.0, "0114"},       {0.999999, 0.999999, "1615"}, {0.0, 0.9, "0115"},
-      {0.9, 0.0, "1514"},       {0.0624, 0.4999, "0114"},     {0.0625, 0.5, "0215"},
-      {0.5624, 0.49, "0914"},   {0.5625, 0.51, "1015"},       {0.9375, 0.5, "1615"},
+      {0.0, 0.0, "0114"},     {0.999999, 0.999999, "1615"}, {0.0, 0.9, "0115"},
+      {0.9, 0.0, "1514"},     {0.0624, 0.4999, "0114"},     {0.0625, 0.5, "0215"},
+      {0.5624, 0.49, "0914"}, {0.5625, 0.51, "1015"},       {0.9375, 0.5, "1615"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.location);
@@ -75,13 +73,13 @@ TEST(ReleaseTest, PlayersDrawInTurnAndOnlyTheirOwnRecordsChange) {
   game.platform().scriptRandom({0.0, 0.0, 0.5, 0.5, 0.75, 0.75});
   // Player 2 stays held; players 1 and 3 go, drawing in player order.
   game.write("GREEF.GRD", records({held("04-01-1991"), held("04-10-1991"), held("03-01-1991")}));
-  game.write("WHO.GRD", records({whoRec("0910", "One"), whoRec("0910", "Two"),
-                                 whoRec("0910", "Three")}));
+  game.write("WHO.GRD",
+             records({whoRec("0910", "One"), whoRec("0910", "Two"), whoRec("0910", "Three")}));
   releaseHeldPlayers(game.state(), 3);
-  EXPECT_EQ(game.read("GREEF.GRD"), records({stateRec("0114", "0", ""), held("04-10-1991"),
-                                             stateRec("0915", "0", "")}));
-  EXPECT_EQ(game.read("WHO.GRD"), records({whoRec("0114", "One"), whoRec("0910", "Two"),
-                                           whoRec("0915", "Three")}));
+  EXPECT_EQ(game.read("GREEF.GRD"),
+            records({stateRec("0114", "0", ""), held("04-10-1991"), stateRec("0915", "0", "")}));
+  EXPECT_EQ(game.read("WHO.GRD"),
+            records({whoRec("0114", "One"), whoRec("0910", "Two"), whoRec("0915", "Three")}));
   EXPECT_EQ(game.platform().randomDraws(), 4u);
   EXPECT_EQ(writes(game.platform()),
             (std::vector<std::string>{"GREEF.GRD", "WHO.GRD", "GREEF.GRD", "WHO.GRD"}));
@@ -93,8 +91,8 @@ TEST(ReleaseTest, HeldSinceIsClearedElsewhereAndNotRewrittenWhenBlank) {
                                    stateRec("0911", "0", "Unknown")}));
   game.write("WHO.GRD", whoRec("0305"));
   releaseHeldPlayers(game.state(), 3);
-  EXPECT_EQ(game.read("GREEF.GRD"), records({stateRec("0305", "1", "", "2"), stateRec("0305"),
-                                             stateRec("0911", "0", "")}));
+  EXPECT_EQ(game.read("GREEF.GRD"),
+            records({stateRec("0305", "1", "", "2"), stateRec("0305"), stateRec("0911", "0", "")}));
   EXPECT_EQ(game.read("WHO.GRD"), whoRec("0305"));
   // Records 1 and 3 are written; record 2 already had a blank heldSince.
   EXPECT_EQ(writes(game.platform()), (std::vector<std::string>{"GREEF.GRD", "GREEF.GRD"}));
