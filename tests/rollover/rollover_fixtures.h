@@ -1,0 +1,97 @@
+// Record builders and small helpers shared by the season rollover tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+#include "support/game_dir.h"
+
+namespace grmaint::rollover_test {
+
+using testing::crlfLines;
+using testing::GameDir;
+using testing::Operation;
+using testing::record;
+using testing::repeat;
+
+// A state record with every game value set; fields 7, 8 and 11 are the ones
+// a season start keeps.
+inline std::string stateRec(std::string_view location, std::string_view field7,
+                            std::string_view teamFlag, std::string_view teamNumber) {
+  return record(stateRecord::widths,
+                {location, "2",          "123456789", "ABCD",     "1000", "150", field7,
+                 teamFlag, "03-01-1991", "7",         teamNumber, "1",    "99",  "02-14-1991",
+                 "12",     "3",          "WXYZ",      "4",        "5",    "9"});
+}
+
+// The same record as a season start leaves it.
+inline std::string resetStateRec(std::string_view location, std::string_view field7,
+                                 std::string_view teamFlag, std::string_view teamNumber) {
+  return record(stateRecord::widths,
+                {location,   "0", "", "0000", "",   "100", field7, teamFlag, "",  "0",
+                 teamNumber, "0", "", "",     "18", "0",   "0000", "0",      "0", "0"});
+}
+
+inline std::string whoRec(std::string_view location, std::string_view name,
+                          std::string_view field4 = "3", std::string_view field5 = "12",
+                          std::string_view field6 = "055") {
+  return record(whoRecord::widths, {location, name, "Sloop", field4, field5, field6, "Harbour",
+                                    "ABCD", "04-01-1991", "10", "12345"});
+}
+
+// A who record as the reset writes it.
+inline std::string resetWhoRec(std::string_view location, std::string_view name,
+                               std::string_view field4 = "3", std::string_view field5 = "12",
+                               std::string_view field6 = "100") {
+  return record(whoRecord::widths,
+                {location, name, "", field4, field5, field6, "", "0000", "", "", ""});
+}
+
+inline std::string teamRec(std::string_view text1, std::string_view text2, std::string_view members,
+                           std::string_view value = "") {
+  return record(teamRecord::widths, {text1, text2, members, value, value, value, value});
+}
+
+inline std::string playerRec(std::string_view name, std::string_view lastDate) {
+  return record(playerRecord::widths, {name, "Second text", lastDate});
+}
+
+// The three announcement lines for day codes base + 15, 20, 25 and `when`
+// ("June 1, 1991").
+inline std::string announcements(std::string_view base, std::string_view when) {
+  std::string lines;
+  for (const char* day : {"15", "20", "25"}) {
+    lines += std::string(base) + day + "Rollover on " + std::string(when) + "\r\n";
+  }
+  return lines;
+}
+
+// The number (from 1) of the `occurrence`th operation of this kind on this
+// file, for a fault at exactly that point of a run that repeats this one.
+inline long nthOperation(const std::vector<testing::OperationRecord>& operations,
+                         Operation operation, std::string_view fileName, int occurrence) {
+  int seen = 0;
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    if (operations[i].operation == operation && operations[i].fileName == fileName &&
+        ++seen == occurrence) {
+      return static_cast<long>(i) + 1;
+    }
+  }
+  ADD_FAILURE() << "no operation " << testing::operationName(operation) << " on " << fileName
+                << " number " << occurrence;
+  return -1;
+}
+
+// The error trap's console line for a failure code and a step label.
+inline std::string trapLine(int code, int label) {
+  return "Error " + std::to_string(code) + " in line number " + std::to_string(label) + " \n";
+}
+
+}  // namespace grmaint::rollover_test
