@@ -28,8 +28,10 @@ std::string announcementLine(RunState& run, std::string_view dayCode) {
 void updateAnnouncements(RunState& run) {
   StepLabel step(run, 2080);
   std::vector<std::string> helloLines;
+  bool opened = false;
   try {
     File& file = run.channel.openText(announcementFileName, OpenMode::readOnly);
+    opened = true;
     step.set(2081);
     TextReader reader(file);
     while (helloLines.size() < keptAnnouncementLines) {
@@ -43,8 +45,9 @@ void updateAnnouncements(RunState& run) {
     run.channel.closeFile();
   } catch (const RunFailure& failure) {
     run.channel.abandon();
-    // Only a missing file is written anew; an unreadable one keeps its text.
-    if (failure.code() != FailureCode::notFound) return;
+    // Only a missing file is written anew; one that exists but cannot be
+    // read whole keeps its text.
+    if (opened || failure.code() != FailureCode::notFound) return;
     helloLines.clear();
   }
 

@@ -163,7 +163,6 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
     const std::string june =
         "0515Rollover on June 1, 1991\r\n0520Rollover on June 1, 1991\r\n"
         "0525Rollover on June 1, 1991\r\n";
-    allowed["HELLO.TXT"].insert(june);
     allowed["HELLO.TXT"].insert("Welcome aboard\r\n\"Quoted line\"\r\nLast line\r\n" + june);
 
     for (std::size_t k = 0; k < count; ++k) {
@@ -183,8 +182,16 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           const int failures = ::testing::Test::HasFailure() ? 1 : 0;
 
           EXPECT_EQ(outcome.openFiles, 0);
+          const OperationRecord& failing = clean.operations[k];
+          const bool helloMissing = failing.operation == Operation::open &&
+                                    failing.fileName == "HELLO.TXT" &&
+                                    code == FailureCode::notFound;
           for (const char* name : wholeFiles) {
             const auto found = outcome.files.find(name);
+            if (std::string(name) == "HELLO.TXT" && helloMissing && !persistent &&
+                found != outcome.files.end() && found->second == june) {
+              continue;  // a missing file is written with the three lines alone
+            }
             const std::string content = found == outcome.files.end() ? "<none>" : found->second;
             EXPECT_EQ(allowed[name].count(content), 1u) << name << " holds " << content;
           }
