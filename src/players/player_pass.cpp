@@ -19,10 +19,15 @@ namespace {
 // A player is removed when the last activity lies more than this many days back.
 constexpr Number inactivityLimit = 30;
 
-bool endsWithGrd(const std::string& name) {
+bool endsWithGrd(const std::string& name, bool ignoreCase) {
   constexpr std::string_view suffix = ".GRD";
-  return name.size() >= suffix.size() &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  if (name.size() < suffix.size()) return false;
+  const std::string_view end = std::string_view(name).substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char c = ignoreCase && end[i] >= 'a' && end[i] <= 'z' ? static_cast<char>(end[i] - 32) : end[i];
+    if (c != suffix[i]) return false;
+  }
+  return true;
 }
 
 // Phase 2: whether any record of the player file still holds a player.
@@ -74,7 +79,7 @@ void wipeGameFiles(RunState& run) {
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     const bool removable =
         entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
-    if (removable && endsWithGrd(entry.name)) run.platform.removeFile(entry.name);
+    if (removable && endsWithGrd(entry.name, run.platform.namesIgnoreCase())) run.platform.removeFile(entry.name);
   }
 }
 

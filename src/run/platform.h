@@ -96,6 +96,9 @@ class Platform {
   virtual void removeFile(const std::string& name) = 0;
   virtual std::vector<DirectoryEntry> listDirectory() = 0;
 
+  // Whether the file system matches names without regard to case, as on Windows.
+  virtual bool namesIgnoreCase() const = 0;
+
   // Takes an exclusive lock on the game directory itself, waiting while
   // another run holds it. No lock file is left in the directory.
   virtual std::unique_ptr<DirectoryLock> lockGameDirectory() = 0;

@@ -201,6 +201,8 @@ class PosixPlatform final : public Platform {
     return entries;
   }
 
+  bool namesIgnoreCase() const override { return false; }
+
   std::unique_ptr<DirectoryLock> lockGameDirectory() override {
     const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) failWithErrno("lock " + directory_, errno);

@@ -226,6 +226,8 @@ class WindowsPlatform final : public Platform {
     return entries;
   }
 
+  bool namesIgnoreCase() const override { return true; }
+
   std::unique_ptr<DirectoryLock> lockGameDirectory() override {
     // The directory opened without sharing: a second run waits until the first closes it.
     for (;;) {

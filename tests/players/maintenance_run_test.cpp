@@ -244,6 +244,17 @@ TEST(MaintenanceRunTest, LastPlayerLeavingWipesEveryGameFile) {
   EXPECT_EQ(game.run(), exitDone);
 }
 
+TEST(MaintenanceRunTest, WipeMatchesNamesWithoutCaseWhereTheFileSystemDoes) {
+  GameDir game;
+  lastPlayerLeaves(game);
+  game.write("lower.grd", "lower");
+  game.write("Mixed.Grd", "mixed");
+  game.write("NOTES.GRDX", "kept");
+  game.platform().setNamesIgnoreCase(true);
+  EXPECT_EQ(game.run(), exitDone);
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "NOTES.GRDX"}));
+}
+
 TEST(MaintenanceRunTest, PlayerFileOfFreeRecordsIsWipedWithoutARemoval) {
   GameDir game;
   game.write("GRMAINT.CFG", config);

@@ -82,6 +82,8 @@ class TestPlatform final : public Platform {
   void removeFile(const std::string& name) override;
   std::vector<DirectoryEntry> listDirectory() override;
   std::unique_ptr<DirectoryLock> lockGameDirectory() override;
+  bool namesIgnoreCase() const override { return ignoreCase_; }
+  void setNamesIgnoreCase(bool ignore) { ignoreCase_ = ignore; }
   bool locked() const { return locked_; }
 
   // Counts an operation and throws when a rule says it fails. Returns true
@@ -107,6 +109,7 @@ class TestPlatform final : public Platform {
   int openFiles_ = 0;
   bool locked_ = false;
   long crashAt_ = 0;
+  bool ignoreCase_ = false;
 };
 
 }  // namespace grmaint::testing
