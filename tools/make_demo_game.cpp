@@ -3,7 +3,9 @@
 // with no date), a team, a held player due for release, gab messages old and
 // new, a configuration due for rollover and an announcement file.
 //
-// Usage: make-demo-game DIRECTORY
+// Usage: make-demo-game DIRECTORY [--ordinary]
+// With --ordinary the next rollover lies months ahead, so the run releases the
+// held player and erases the old messages instead of starting a new season.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -55,8 +57,9 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   using namespace grmaint;
-  if (argc != 2) {
-    std::cerr << "usage: make-demo-game DIRECTORY\n";
+  const bool ordinary = argc == 3 && std::string_view(argv[2]) == "--ordinary";
+  if (argc != 2 && !ordinary) {
+    std::cerr << "usage: make-demo-game DIRECTORY [--ordinary]\n";
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -65,7 +68,8 @@ int main(int argc, char** argv) {
   const chr::sys_days today = chr::floor<chr::days>(chr::system_clock::now());
   const auto ago = [&](int days) { return dateText(today - chr::days(days)); };
   const chr::year_month_day ymd{today};
-  const std::string monthStart = dateText(chr::sys_days{ymd.year() / ymd.month() / 1});
+  const chr::year_month start = ymd.year() / ymd.month() + chr::months(ordinary ? 3 : 0);
+  const std::string monthStart = dateText(chr::sys_days{start / 1});
 
   const auto& pw = playerRecord::widths;
   writeFile(dir / "SAILORS.GRD",

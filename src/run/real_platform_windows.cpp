@@ -108,8 +108,11 @@ class WindowsFile final : public File {
 
 class WindowsDirectoryLock final : public DirectoryLock {
  public:
-  explicit WindowsDirectoryLock(HANDLE handle) : handle_(handle) {}
-  ~WindowsDirectoryLock() override { CloseHandle(handle_); }
+  explicit WindowsDirectoryLock(HANDLE mutex) : handle_(mutex) {}
+  ~WindowsDirectoryLock() override {
+    ReleaseMutex(handle_);
+    CloseHandle(handle_);
+  }
 
  private:
   HANDLE handle_;
@@ -229,15 +232,31 @@ class WindowsPlatform final : public Platform {
   bool namesIgnoreCase() const override { return true; }
 
   std::unique_ptr<DirectoryLock> lockGameDirectory() override {
-    // The directory opened without sharing: a second run waits until the first closes it.
-    for (;;) {
-      const HANDLE handle = CreateFileA(directory_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) return std::make_unique<WindowsDirectoryLock>(handle);
-      const DWORD error = GetLastError();
-      if (error != ERROR_SHARING_VIOLATION) failWithError("lock " + directory_, error);
-      Sleep(50);
+    // A process holds its current directory open, so the directory itself
+    // cannot be opened exclusively; a named mutex for its full path, which
+    // leaves nothing in the directory, serves instead.
+    char full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameA(directory_.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) failWithError("lock " + directory_, GetLastError());
+    std::string name = "Global\\grmaint-";
+    for (DWORD i = 0; i < length; ++i) {
+      const char c = full[i];
+      name.push_back(c == '\\' ? '/' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c));
     }
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) {
+      name.replace(0, 6, "Local");  // no right to the global namespace
+      mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    }
+    if (mutex == nullptr) failWithError("lock " + directory_, GetLastError());
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    // WAIT_ABANDONED: the last holder ended without releasing; the lock is ours.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      const DWORD error = GetLastError();
+      CloseHandle(mutex);
+      failWithError("lock " + directory_, error);
+    }
+    return std::make_unique<WindowsDirectoryLock>(mutex);
   }
 
  private:
