@@ -5,6 +5,10 @@
 #include "run/failure.h"
 
 namespace grmaint {
+namespace {
+// Bytes read ahead at a time; a record longer than this is read whole.
+constexpr std::size_t readAheadSize = 64 * 1024;
+}  // namespace
 
 void FileChannel::requireClosed(const std::string& name) const {
   if (file_) {
@@ -29,6 +33,8 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
     offset += layout.widths[k - 1];
   }
   slots_.bound = layout.widths.size();
+  readAhead_.clear();
+  readAheadOffset_ = 0;
   const std::uint64_t length = file_->size();
   const std::uint64_t whole = length / recordLength_;
   const std::uint64_t rest = length % recordLength_;
@@ -73,13 +79,33 @@ std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
 
 void FileChannel::readRecord(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
-  const std::size_t got = file_->readAt(offset, buffer_.data(), recordLength_);
+  const bool held = offset >= readAheadOffset_ &&
+                    offset + recordLength_ <= readAheadOffset_ + readAhead_.size();
+  if (!held) {
+    readAhead_.resize(std::max(readAheadSize, recordLength_));
+    const std::size_t got = file_->readAt(offset, readAhead_.data(), readAhead_.size());
+    readAhead_.resize(got);
+    readAheadOffset_ = offset;
+  }
+  const std::size_t start = static_cast<std::size_t>(offset - readAheadOffset_);
+  const std::size_t got = std::min(recordLength_, readAhead_.size() - std::min(start, readAhead_.size()));
+  buffer_.replace(0, got, readAhead_, start, got);
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), '\0');
 }
 
 void FileChannel::writeRecord(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
   file_->writeAt(offset, buffer_);
+  // Keep the bytes read ahead equal to the file's.
+  const std::uint64_t aheadEnd = readAheadOffset_ + readAhead_.size();
+  const std::uint64_t first = std::max(offset, readAheadOffset_);
+  const std::uint64_t last = std::min(offset + recordLength_, aheadEnd);
+  if (first < last) {
+    readAhead_.replace(static_cast<std::size_t>(first - readAheadOffset_),
+                       static_cast<std::size_t>(last - first), buffer_,
+                       static_cast<std::size_t>(first - offset),
+                       static_cast<std::size_t>(last - first));
+  }
 }
 
 std::string FileChannel::fieldText(std::size_t k) const {
@@ -99,6 +125,7 @@ void FileChannel::closeFile() {
   if (!file_) return;
   std::unique_ptr<File> file = std::move(file_);
   buffer_.clear();
+  readAhead_.clear();
   recordLength_ = 0;
   file->close();
 }
@@ -106,6 +133,7 @@ void FileChannel::closeFile() {
 void FileChannel::abandon() noexcept {
   file_.reset();
   buffer_.clear();
+  readAhead_.clear();
   recordLength_ = 0;
 }
 

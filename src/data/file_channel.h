@@ -38,8 +38,11 @@ class FileChannel {
   File& openReplacement(const std::string& tempName, const std::string& targetName);
 
   // Record n (from 1) into the buffer; bytes past the end read as NUL.
+  // Records are read ahead in blocks; the block is kept equal to the file's
+  // bytes by every write made through the channel.
   void readRecord(RecordNumber n);
-  // The whole buffer as record n; the file grows to end with record n.
+  // The whole buffer as record n, written to the file at once; the file grows
+  // to end with record n.
   void writeRecord(RecordNumber n);
 
   // Slot k's text: exactly the field's width in characters.
@@ -66,6 +69,9 @@ class FileChannel {
   std::size_t recordLength_ = 0;
   std::string buffer_;
   FieldSlots slots_;
+  // Read-ahead: the file's bytes from readAheadOffset_ on, as many as were there.
+  std::string readAhead_;
+  std::uint64_t readAheadOffset_ = 0;
 };
 
 }  // namespace grmaint

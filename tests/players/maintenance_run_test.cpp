@@ -122,17 +122,21 @@ TEST(MaintenanceRunTest, SmallGameCheckedFileByFile) {
 
 // Builds the game in `game` after finding, on a run of the same game without
 // faults, the operation number of the `occurrence`th `operation` on `file`.
+// The number of the occurrence-th operation of a kind on a file in a fault-free
+// run of the small game; an occurrence of -1 is the last one.
 long operationNumber(Operation operation, const std::string& file, int occurrence) {
   GameDir dry;
   smallGame(dry);
   dry.run();
   const auto& ops = dry.platform().operations();
   int seen = 0;
+  long last = 0;
   for (std::size_t i = 0; i < ops.size(); ++i) {
-    if (ops[i].operation == operation && ops[i].fileName == file && ++seen == occurrence) {
-      return static_cast<long>(i) + 1;
-    }
+    if (ops[i].operation != operation || ops[i].fileName != file) continue;
+    last = static_cast<long>(i) + 1;
+    if (++seen == occurrence) return last;
   }
+  if (occurrence == -1 && last != 0) return last;
   ADD_FAILURE() << "no such operation";
   return 0;
 }
@@ -154,7 +158,7 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
       {Operation::write, "WHO.GRD", 1, FailureCode::ioError, 15},
       {Operation::write, "SAILORS.GRD", 1, FailureCode::ioError, 16},
       {Operation::write, "SAILORS.GRD", 2, FailureCode::ioError, 10},
-      {Operation::read, "SAILORS.GRD", 5, FailureCode::ioError, 16},
+      {Operation::read, "SAILORS.GRD", -1, FailureCode::ioError, 16},  // the search for a player
       {Operation::read, "GREEF.GRD", 2, FailureCode::ioError, 17},
       {Operation::write, "GREEF.GRD", 2, FailureCode::ioError, 19},
       {Operation::write, "WHO.GRD", 2, FailureCode::diskFull, 19},
