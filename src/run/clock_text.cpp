@@ -1,29 +1,44 @@
 #include "run/clock_text.h"
 
-#include <cstdio>
-
 #include "run/run_state.h"
 
 namespace grmaint {
 namespace {
 
-std::string padded(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-  return buffer;
+// Writes the decimal digits of a value from 0, at least `width` of them, and
+// returns the position after them.
+char* putPadded(char* out, int value, std::size_t width) {
+  char digits[12];
+  std::size_t count = 0;
+  unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (std::size_t i = count; i < width; ++i) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+std::string joined(int a, int b, int c, std::size_t lastWidth, char separator) {
+  char text[40];
+  char* out = putPadded(text, a, 2);
+  *out++ = separator;
+  out = putPadded(out, b, 2);
+  *out++ = separator;
+  out = putPadded(out, c, lastWidth);
+  return std::string(text, out);
 }
 
 }  // namespace
 
-std::string dateText(const DateTime& when) {
-  return padded(when.month, 2) + "-" + padded(when.day, 2) + "-" + padded(when.year, 4);
-}
+std::string dateText(const DateTime& when) { return joined(when.month, when.day, when.year, 4, '-'); }
 
 std::string todayText(RunState& run) { return dateText(run.platform.now()); }
 
 std::string timeText(RunState& run) {
   const DateTime when = run.platform.now();
-  return padded(when.hour, 2) + ":" + padded(when.minute, 2) + ":" + padded(when.second, 2);
+  return joined(when.hour, when.minute, when.second, 2, ':');
 }
 
 }  // namespace grmaint

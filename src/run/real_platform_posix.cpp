@@ -116,11 +116,17 @@ class PosixPlatform final : public Platform {
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
 
   DateTime now() override {
+    // The clock is read at every call; the conversion to local time is
+    // reused within the same second.
     const std::time_t seconds = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                    local.tm_hour,        local.tm_min,     local.tm_sec};
+    if (seconds != convertedSecond_) {
+      std::tm local{};
+      ::localtime_r(&seconds, &local);
+      converted_ = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                            local.tm_hour,        local.tm_min,     local.tm_sec};
+      convertedSecond_ = seconds;
+    }
+    return converted_;
   }
 
   void seedRandom() override { random_.seed(freshSeed()); }
@@ -250,6 +256,8 @@ class PosixPlatform final : public Platform {
 
   std::string directory_;
   RandomSource random_;
+  std::time_t convertedSecond_ = -1;
+  DateTime converted_;
 };
 
 }  // namespace

@@ -19,35 +19,33 @@ std::string numberText(Number number) {
 }
 
 Number numericValue(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
   bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
   }
-  const std::size_t start = pos;
-  bool digits = false;
-  bool point = false;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-    ++pos;
+  const char* const start = p;
+  // Whole numbers of up to 15 digits, the common case, are exact by plain
+  // accumulation; anything else goes to the full decimal conversion.
+  Number whole = 0;
+  while (p != end && static_cast<unsigned char>(*p - '0') < 10) whole = whole * 10 + (*p++ - '0');
+  const auto digits = static_cast<std::size_t>(p - start);
+  const bool point = p != end && *p == '.';
+  if (!point && digits <= 15) return negative ? -whole : whole;
+  if (point) {
+    ++p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+    if (p - start == 1) return 0;  // a point with no digit
   }
-  if (!digits) return 0;
   Number value = 0;
-  const auto result = std::from_chars(text.data() + start, text.data() + pos, value,
-                                      std::chars_format::fixed);
+  const auto result = std::from_chars(start, p, value, std::chars_format::fixed);
   if (result.ec == std::errc::result_out_of_range) {
     // Far too many digits: the nearest finite value, or 0 for a tiny fraction.
-    const bool huge = text.substr(start, pos - start).find_first_of("123456789") <
-                      text.substr(start, pos - start).find('.');
+    const std::string_view number(start, static_cast<std::size_t>(p - start));
+    const bool huge = number.find_first_of("123456789") < number.find('.');
     value = huge ? std::numeric_limits<Number>::max() : 0;
   } else if (result.ec != std::errc()) {
     return 0;
