@@ -232,10 +232,7 @@ class PosixPlatform final : public Platform {
     struct stat info {};
     if (::fstat(fd, &info) != 0) failWithErrno("stat " + name, errno);
     if (!S_ISREG(info.st_mode)) throw RunFailure(FailureCode::notAFile, name + " is not a file");
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-      failWithErrno("open " + name, errno);
-    }
+    // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
   }
 
