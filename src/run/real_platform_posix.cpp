@@ -164,8 +164,13 @@ class PosixPlatform final : public Platform {
     struct stat info {};
     const bool replacing = ::stat(path(targetName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
     if (replacing) permissions = info.st_mode & 07777;
-    auto file = openChecked(tempName, O_CLOEXEC | O_NONBLOCK | O_WRONLY | O_CREAT | O_TRUNC,
-                            permissions);
+    // A fresh file of its own: whatever stands under the temporary name, a
+    // symbolic link above all, is removed rather than followed.
+    if (::unlink(path(tempName).c_str()) != 0 && errno != ENOENT) {
+      failWithErrno("delete " + tempName, errno);
+    }
+    auto file = openChecked(
+        tempName, O_CLOEXEC | O_NONBLOCK | O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, permissions);
     // The umask may have narrowed the bits given to open; the old file's are kept.
     if (replacing && ::fchmod(file->descriptor(), permissions) != 0) {
       failWithErrno("chmod " + tempName, errno);
@@ -177,6 +182,13 @@ class PosixPlatform final : public Platform {
     if (::rename(path(from).c_str(), path(to).c_str()) != 0) {
       failWithErrno("rename " + from + " to " + to, errno);
     }
+    // The rename itself is made durable with the directory.
+    const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) failWithErrno("sync " + directory_, errno);
+    const int synced = ::fsync(dir);
+    const int error = errno;
+    ::close(dir);
+    if (synced != 0 && error != EINVAL && error != EROFS) failWithErrno("sync " + directory_, error);
   }
 
   void removeFile(const std::string& name) override {

@@ -175,8 +175,14 @@ class WindowsPlatform final : public Platform {
 
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string&) override {
-    // The new file takes the directory's access rights, as a file copied there would.
-    return open(tempName, GENERIC_WRITE, CREATE_ALWAYS, false);
+    // The new file takes the directory's access rights, as a file copied there
+    // would. Whatever stands under the temporary name is removed, not followed.
+    const std::string full = path(tempName);
+    if (!DeleteFileA(full.c_str())) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) failWithError("delete " + tempName, error);
+    }
+    return open(tempName, GENERIC_WRITE, CREATE_NEW, false);
   }
 
   void renameFile(const std::string& from, const std::string& to) override {

@@ -71,9 +71,11 @@ bool dailyGuard(RunState& run) {
     if (item) run.lastRunDate = std::move(*item);
     run.channel.closeFile();
   } catch (const RunFailure&) {
-    // Missing, empty or unreadable: as if the program had not run today.
+    // Missing, empty or unreadable: as if the program had not run today,
+    // whatever was read before the failure.
     run.currentStep = 5;
     run.channel.abandon();
+    run.lastRunDate.clear();
   }
   run.currentStep = 4;
   if (todayText(run) != run.lastRunDate) return true;
@@ -90,7 +92,7 @@ void removeStaleReplacements(RunState& run) {
   const std::string names[] = {dayMarkerName, "SHIPS.GRD", configFileName, announcementFileName};
   try {
     for (const DirectoryEntry& entry : run.platform.listDirectory()) {
-      if (entry.type != EntryType::regularFile) continue;
+      if (entry.type != EntryType::regularFile && entry.type != EntryType::symbolicLink) continue;
       for (const std::string& name : names) {
         if (entry.name == replacementName(name)) run.platform.removeFile(entry.name);
       }

@@ -109,6 +109,33 @@ TEST(RunSequenceTest, DailyGuard) {
   }
 }
 
+TEST(RunSequenceTest, DayMarkerThatCannotBeReadCountsAsNotRunToday) {
+  const Operation failing[] = {Operation::open, Operation::read, Operation::close};
+  for (const Operation operation : failing) {
+    SCOPED_TRACE(testing::operationName(operation));
+    GameDir game;
+    quietGame(game);
+    game.write("DATE.GRD", "04-10-1991\r\n");
+    // Only the guard's reading fails: the first operation of its kind on the file.
+    long nth = 0;
+    {
+      GameDir dry;
+      quietGame(dry);
+      dry.write("DATE.GRD", "04-09-1991\r\n");
+      dry.run();
+      const auto& ops = dry.platform().operations();
+      for (std::size_t i = 0; i < ops.size() && nth == 0; ++i) {
+        if (ops[i].operation == operation && ops[i].fileName == "DATE.GRD") nth = static_cast<long>(i) + 1;
+      }
+    }
+    ASSERT_NE(nth, 0);
+    game.platform().addFault({operation, std::string("DATE.GRD"), nth, false, FailureCode::ioError});
+    EXPECT_EQ(game.run(), exitDone);
+    EXPECT_EQ(game.platform().console(), banner + closing);
+    EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  }
+}
+
 TEST(RunSequenceTest, OddDayMarkersNeverCrash) {
   const std::string contents[] = {
       std::string(200000, 'x'),

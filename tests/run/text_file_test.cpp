@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,24 @@ TEST(WholeFileWriteTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(game.state().channel.isOpen());
     EXPECT_EQ(game.platform().openFiles(), 0);
   }
+}
+
+TEST(WholeFileWriteTest, LinkUnderTheTemporaryNameIsNeverFollowed) {
+  GameDir game;
+  const std::string outside = game.path() + "-outside.txt";
+  {
+    std::ofstream(outside) << "not the game's";
+  }
+  std::filesystem::create_symlink(outside, game.path() + "/A.TXT.TMP");
+  game.write("A.TXT", "old\r\n");
+  writeTextFileWhole(game.state(), "A.TXT", {"new"});
+  EXPECT_EQ(game.read("A.TXT"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(game.path() + "/A.TXT"));
+  std::ifstream in(outside);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "not the game's");
+  std::filesystem::remove(outside);
 }
 
 TEST(WholeFileWriteTest, StaleTemporaryFileIsReplaced) {
