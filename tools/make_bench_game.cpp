@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "data/gab_file.h"
+#include "game_files.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
@@ -26,29 +27,12 @@ namespace {
 namespace chr = std::chrono;
 using namespace grmaint;
 
-std::string dateText(chr::sys_days day) {
-  const chr::year_month_day ymd{day};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
-  return text;
-}
+using tools::dateText;
+using tools::record;
 
 const chr::sys_days today = chr::floor<chr::days>(chr::system_clock::now());
 std::string ago(long days) { return dateText(today - chr::days(days)); }
 
-std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values) {
-  std::string result;
-  std::size_t k = 0;
-  for (std::string_view value : values) {
-    const std::string_view cut = value.substr(0, widths[k]);
-    result.append(cut);
-    result.append(widths[k] - cut.size(), ' ');
-    ++k;
-  }
-  for (; k < widths.size(); ++k) result.append(widths[k], ' ');
-  return result;
-}
 
 // Writes a file record by record, so that large files need no memory.
 class RecordWriter {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "data/gab_file.h"
+#include "game_files.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
@@ -26,26 +27,9 @@ namespace {
 
 namespace chr = std::chrono;
 
-std::string dateText(chr::sys_days day) {
-  const chr::year_month_day ymd{day};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
-  return text;
-}
+using grmaint::tools::dateText;
+using grmaint::tools::record;
 
-std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values) {
-  std::string result;
-  std::size_t k = 0;
-  for (std::string_view value : values) {
-    const std::string_view cut = value.substr(0, widths[k]);
-    result.append(cut);
-    result.append(widths[k] - cut.size(), ' ');
-    ++k;
-  }
-  for (; k < widths.size(); ++k) result.append(widths[k], ' ');
-  return result;
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

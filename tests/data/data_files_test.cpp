@@ -13,6 +13,7 @@
 #include "data/who_file.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "support/expected.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -25,15 +26,7 @@ using testing::Operation;
 
 constexpr int callerLabel = 900;
 
-template <typename Operation>
-std::optional<RunFailure> failureOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
+using testing::failureOf;
 
 struct Field {
   std::size_t offset;

@@ -13,6 +13,7 @@
 #include "data/who_file.h"
 #include "data/work_fields.h"
 #include "run/run_state.h"
+#include "support/expected.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -26,15 +27,7 @@ using testing::Operation;
 // The label a caller holds while it uses the channel.
 constexpr int callerLabel = 900;
 
-template <typename Operation>
-std::optional<RunFailure> failureOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
+using testing::failureOf;
 
 // `count` state records, record n filled with the character 'a' + n - 1.
 std::string stateRecords(std::size_t count) {

@@ -10,6 +10,7 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "run/run_state.h"
+#include "support/expected.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -24,15 +25,7 @@ using testing::repeat;
 
 constexpr int callerLabel = 900;
 
-template <typename Operation>
-std::optional<RunFailure> failureOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
+using testing::failureOf;
 
 // State records 1 to `count`, each with its number as its location.
 std::string stateRecords(int count) {

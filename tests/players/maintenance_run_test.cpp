@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pass_fixtures.h"
+#include "support/expected.h"
 #include "run/run_sequence.h"
 
 namespace grmaint::players_test {
@@ -16,28 +17,7 @@ namespace fs = std::filesystem;
 using testing::crlfLines;
 using testing::FaultRule;
 
-const std::string banner =
-    "                                      ::::::::\n"
-    "             (                     ::::::::::::::\n"
-    "           ( ( (                 ::::::::::::::::::\n"
-    "         \\ (_(_(_\\_           ::::::::::::::::::::::\n"
-    "           \\_____/          ::::::::::::::::::::::::::\n"
-    "                           ::::::::::::::::::::::::::::\n"
-    "                          ::::::::::        ::::::::::::\n"
-    "                         :::::::::            :::::::::::\n"
-    "                         ::::::    Gullwind    ::::::::::\n"
-    "                         :::::                :::::::::::\n"
-    "                         ::::       Reef     :::::::::::\n"
-    "                         ::::               :::::::::::\n"
-    "                         ::: Maintenance  :::::::::::\n"
-    "                         :::            :::::::::::\n"
-    "                         ::     2.00  :::::::::::\n"
-    "                         ::         ::::::::::              |\n"
-    "                                  :::::::::               | | |\n"
-    "                                ::::::::                \\ |_|_|_|_\n"
-    "                              ::::::                      \\_____/\n"
-    "                            ::::\n"
-    "\n";
+using testing::banner;
 const std::string closing = "                          Files Updated for 04-10-1991";
 const std::string config = crlfLines({"NO", "06-01-1991"});
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "support/expected.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -15,29 +16,7 @@ using testing::FaultRule;
 using testing::GameDir;
 using testing::Operation;
 
-// The banner as the console shows it, each line ended.
-const std::string banner =
-    "                                      ::::::::\n"
-    "             (                     ::::::::::::::\n"
-    "           ( ( (                 ::::::::::::::::::\n"
-    "         \\ (_(_(_\\_           ::::::::::::::::::::::\n"
-    "           \\_____/          ::::::::::::::::::::::::::\n"
-    "                           ::::::::::::::::::::::::::::\n"
-    "                          ::::::::::        ::::::::::::\n"
-    "                         :::::::::            :::::::::::\n"
-    "                         ::::::    Gullwind    ::::::::::\n"
-    "                         :::::                :::::::::::\n"
-    "                         ::::       Reef     :::::::::::\n"
-    "                         ::::               :::::::::::\n"
-    "                         ::: Maintenance  :::::::::::\n"
-    "                         :::            :::::::::::\n"
-    "                         ::     2.00  :::::::::::\n"
-    "                         ::         ::::::::::              |\n"
-    "                                  :::::::::               | | |\n"
-    "                                ::::::::                \\ |_|_|_|_\n"
-    "                              ::::::                      \\_____/\n"
-    "                            ::::\n"
-    "\n";
+using testing::banner;
 
 const std::string closing = "                          Files Updated for 04-10-1991";
 

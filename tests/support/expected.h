@@ -1,0 +1,46 @@
+// Texts and helpers that several suites compare against.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "run/failure.h"
+
+namespace grmaint::testing {
+
+// The banner as the console shows it, each line ended, then the empty line.
+inline const std::string banner =
+    "                                      ::::::::\n"
+    "             (                     ::::::::::::::\n"
+    "           ( ( (                 ::::::::::::::::::\n"
+    "         \\ (_(_(_\\_           ::::::::::::::::::::::\n"
+    "           \\_____/          ::::::::::::::::::::::::::\n"
+    "                           ::::::::::::::::::::::::::::\n"
+    "                          ::::::::::        ::::::::::::\n"
+    "                         :::::::::            :::::::::::\n"
+    "                         ::::::    Gullwind    ::::::::::\n"
+    "                         :::::                :::::::::::\n"
+    "                         ::::       Reef     :::::::::::\n"
+    "                         ::::               :::::::::::\n"
+    "                         ::: Maintenance  :::::::::::\n"
+    "                         :::            :::::::::::\n"
+    "                         ::     2.00  :::::::::::\n"
+    "                         ::         ::::::::::              |\n"
+    "                                  :::::::::               | | |\n"
+    "                                ::::::::                \\ |_|_|_|_\n"
+    "                              ::::::                      \\_____/\n"
+    "                            ::::\n"
+    "\n";
+
+// The failure an operation throws, if any.
+template <typename Operation>
+std::optional<RunFailure> failureOf(Operation&& operation) {
+  try {
+    operation();
+  } catch (const RunFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace grmaint::testing
