@@ -10,7 +10,7 @@
 #include "support/expected.h"
 #include "run/run_sequence.h"
 
-namespace grmaint::players_test {
+namespace grmaint::playersTest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -333,4 +333,4 @@ TEST(MaintenanceRunTest, FilesOfOddBytesNeverCrashTheRun) {
 }
 
 }  // namespace
-}  // namespace grmaint::players_test
+}  // namespace grmaint::playersTest

@@ -7,7 +7,7 @@
 #include "pass_fixtures.h"
 #include "run/run_state.h"
 
-namespace grmaint::players_test {
+namespace grmaint::playersTest {
 namespace {
 
 const std::string erased = blanks(gabRecord::recordLength);
@@ -74,4 +74,4 @@ TEST(MessageExpiryTest, MissingFileStaysMissing) {
 }
 
 }  // namespace
-}  // namespace grmaint::players_test
+}  // namespace grmaint::playersTest

@@ -14,7 +14,7 @@
 #include "data/who_file.h"
 #include "support/game_dir.h"
 
-namespace grmaint::players_test {
+namespace grmaint::playersTest {
 
 using testing::GameDir;
 using testing::Operation;
@@ -81,4 +81,4 @@ inline bool touched(const testing::TestPlatform& platform, Operation operation,
   return false;
 }
 
-}  // namespace grmaint::players_test
+}  // namespace grmaint::playersTest

@@ -10,7 +10,7 @@
 #include "players/team_departure.h"
 #include "run/run_state.h"
 
-namespace grmaint::players_test {
+namespace grmaint::playersTest {
 namespace {
 
 const std::string blankPlayer = blanks(playerRecord::recordLength);
@@ -220,4 +220,4 @@ TEST(PlayerPassTest, EachStepGivesTheCallersLabelBackOnReturn) {
 }
 
 }  // namespace
-}  // namespace grmaint::players_test
+}  // namespace grmaint::playersTest

@@ -7,7 +7,7 @@
 #include "pass_fixtures.h"
 #include "run/run_state.h"
 
-namespace grmaint::players_test {
+namespace grmaint::playersTest {
 namespace {
 
 // The state record of a player held at the holding location since `since`.
@@ -135,4 +135,4 @@ TEST(ReleaseTest, VisitsOnlyTheGivenCount) {
 }
 
 }  // namespace
-}  // namespace grmaint::players_test
+}  // namespace grmaint::playersTest

@@ -7,7 +7,7 @@
 #include "pass_fixtures.h"
 #include "run/run_state.h"
 
-namespace grmaint::players_test {
+namespace grmaint::playersTest {
 namespace {
 
 const std::string otherTeam = teamRec("Gulls", "Beta", "05060000", "10", "20");
@@ -113,4 +113,4 @@ TEST(TeamDepartureTest, TeamNumberOutsideOneToTwelveFailsBeforeTheTeamFileIsOpen
 }
 
 }  // namespace
-}  // namespace grmaint::players_test
+}  // namespace grmaint::playersTest

@@ -9,7 +9,7 @@
 #include "rollover/rollover_fixtures.h"
 #include "run/run_state.h"
 
-namespace grmaint::rollover_test {
+namespace grmaint::rolloverTest {
 namespace {
 
 using namespace std::string_literals;
@@ -188,4 +188,4 @@ TEST(UpdateAnnouncementsTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace grmaint::rollover_test
+}  // namespace grmaint::rolloverTest

@@ -8,7 +8,7 @@
 #include "rollover/rollover_fixtures.h"
 #include "run/run_state.h"
 
-namespace grmaint::rollover_test {
+namespace grmaint::rolloverTest {
 namespace {
 
 using namespace std::string_literals;
@@ -271,4 +271,4 @@ TEST(ResetGameFilesTest, TablesBoundTheGame) {
 }
 
 }  // namespace
-}  // namespace grmaint::rollover_test
+}  // namespace grmaint::rolloverTest

@@ -13,7 +13,7 @@
 #include "data/who_file.h"
 #include "support/game_dir.h"
 
-namespace grmaint::rollover_test {
+namespace grmaint::rolloverTest {
 
 using testing::crlfLines;
 using testing::GameDir;
@@ -94,4 +94,4 @@ inline std::string trapLine(int code, int label) {
   return "Error " + std::to_string(code) + " in line number " + std::to_string(label) + " \n";
 }
 
-}  // namespace grmaint::rollover_test
+}  // namespace grmaint::rolloverTest

@@ -8,7 +8,7 @@
 #include "rollover/rollover_fixtures.h"
 #include "run/run_sequence.h"
 
-namespace grmaint::rollover_test {
+namespace grmaint::rolloverTest {
 namespace {
 
 const std::string closing = "                          Files Updated for ";
@@ -150,4 +150,4 @@ TEST(RolloverRunTest, OutOfRangeEndsTheRunThroughTheErrorTrap) {
 }
 
 }  // namespace
-}  // namespace grmaint::rollover_test
+}  // namespace grmaint::rolloverTest

@@ -9,7 +9,7 @@
 #include "rollover/rollover_fixtures.h"
 #include "run/run_state.h"
 
-namespace grmaint::rollover_test {
+namespace grmaint::rolloverTest {
 namespace {
 
 using testing::FaultRule;
@@ -222,4 +222,4 @@ TEST(CheckRolloverTest, FailedConfigWriteIsReportedWithItsStep) {
 }
 
 }  // namespace
-}  // namespace grmaint::rollover_test
+}  // namespace grmaint::rolloverTest
