@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -273,6 +274,34 @@ class PosixPlatform final : public Platform {
 
 std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   return std::make_unique<PosixPlatform>(directory);
+}
+
+std::string makePrivateDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/grreport-XXXXXX";
+  // mkdtemp makes the directory with the permission bits 0700.
+  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make a private directory", errno);
+  return pattern;
+}
+
+void removePrivateDirectory(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT) return;
+    failWithErrno("list " + path, errno);
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string full = path + "/" + name;
+    if (::unlink(full.c_str()) != 0 && errno != ENOENT) failWithErrno("delete " + full, errno);
+  }
+  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) failWithErrno("remove " + path, errno);
 }
 
 }  // namespace grmaint

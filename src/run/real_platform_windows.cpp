@@ -295,4 +295,50 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   return std::make_unique<WindowsPlatform>(directory);
 }
 
+std::string makePrivateDirectory() {
+  char base[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof base, base);
+  if (length == 0 || length > MAX_PATH) failWithError("find the temporary directory", GetLastError());
+  std::string prefix(base, length);
+  if (prefix.back() != '\\' && prefix.back() != '/') prefix.push_back('\\');
+  prefix += "grreport-" + std::to_string(GetCurrentProcessId()) + "-";
+  // A directory in the user's own temporary area is private to the user.
+  for (unsigned attempt = 0;; ++attempt) {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    const std::string path = prefix + std::to_string(counter.QuadPart % 1000000) + "-" +
+                             std::to_string(attempt);
+    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
+      failWithError("make a private directory", error);
+    }
+  }
+}
+
+void removePrivateDirectory(const std::string& path) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) return;
+    failWithError("list " + path, error);
+  }
+  std::vector<std::string> names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& name : names) {
+    const std::string full = path + "\\" + name;
+    if (!DeleteFileA(full.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      failWithError("delete " + full, GetLastError());
+    }
+  }
+  if (!RemoveDirectoryA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    failWithError("remove " + path, GetLastError());
+  }
+}
+
 }  // namespace grmaint

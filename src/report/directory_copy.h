@@ -1,0 +1,41 @@
+// Copies the regular files of a game directory into private copies, through
+// the platform, a block at a time, so that a file of any length takes the
+// same little memory. The game directory is only listed and read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/platform.h"
+
+namespace grmaint {
+
+struct LeftOutEntry {
+  std::string name;
+  std::string reason;  // "directory", "not a regular file", "unreadable"
+};
+
+struct CopyOutcome {
+  std::vector<std::string> copied;
+  std::vector<LeftOutEntry> leftOut;
+};
+
+inline constexpr std::size_t copyBlockSize = 64 * 1024;
+
+// The files that make a directory a game directory; at least one must be there.
+inline constexpr const char* gameMarkerFiles[] = {"SAILORS.GRD", "GREEF.GRD", "DATE.GRD",
+                                                  "GRMAINT.CFG"};
+
+// Whether two file names are the same for a file system of that kind.
+bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase);
+
+// Whether the platform's directory exists, can be listed and holds a marker file.
+bool isGameDirectory(Platform& directory);
+
+// Copies every regular file (and every file a link leads to) among `entries`
+// of `source` into each of `copies`, which must be empty. A file that cannot
+// be read is left out with its reason; a failure to write a copy is thrown.
+CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& entries,
+                          const std::vector<Platform*>& copies);
+
+}  // namespace grmaint

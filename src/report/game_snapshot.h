@@ -1,0 +1,88 @@
+// What one copy of a game directory holds, read through the file channel the
+// way the maintenance reads it: record counts, the fields the report shows,
+// and whether a record is damaged (cut short by the end of its file, or
+// holding bytes that are neither text nor the NUL of never-written bytes).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/text_helpers.h"
+
+namespace grmaint {
+
+struct RunState;
+
+struct PlayerSlot {
+  std::string name;      // field 1 as stored
+  std::string lastDate;  // field 3 as stored
+  bool free = false;     // field 1 all blanks or all NUL
+  bool damaged = false;
+};
+
+struct StateSlot {
+  std::string location;   // field 1 as stored
+  std::string heldSince;  // field 9 as stored
+  bool damaged = false;
+};
+
+struct TeamSlot {
+  std::string text1;
+  std::string text2;
+  std::string members;  // field 3 as stored, 12 characters
+  bool damaged = false;
+};
+
+struct GabSlot {
+  std::string date;    // field 8 as stored
+  bool inUse = false;  // field 1 is not two blanks
+  bool damaged = false;
+};
+
+struct ShipLine {
+  Number first = 0;
+  Number second = 0;
+  Number amount = 0;
+};
+
+struct ShipRoster {
+  bool present = false;
+  std::vector<ShipLine> ships;   // lines of three whole numbers, the first kept
+  std::size_t damagedLines = 0;  // lines of another form
+  std::size_t moreLines = 0;     // well-formed lines beyond the ones kept
+};
+
+inline constexpr std::size_t shipLinesKept = 256;
+
+struct ScheduleText {
+  bool present = false;          // GRMAINT.CFG could be read
+  std::string seasonLengthText;  // its first item, or empty
+  std::string rolloverDate;      // its second item, else the day of the last run
+  bool rolloverGiven = false;    // the file has a second item
+};
+
+struct GameSnapshot {
+  std::vector<std::string> names;  // the copy's file names
+  bool ignoreCase = false;
+  std::vector<PlayerSlot> players;  // record n at index n - 1
+  std::vector<StateSlot> states;
+  std::vector<TeamSlot> teams;
+  std::vector<GabSlot> messages;
+  std::optional<std::string> lastRunDate;  // the first item of DATE.GRD
+  ScheduleText schedule;
+  ShipRoster roster;
+
+  bool holds(const std::string& name) const;
+};
+
+// Reads the copy that `run`'s platform reaches. Files that are not there are
+// not opened, so reading creates nothing.
+GameSnapshot readGameSnapshot(RunState& run);
+
+// Reads the record files into the snapshot (its names already listed).
+void readRecordFiles(RunState& run, GameSnapshot& snapshot);
+// Reads DATE.GRD, GRMAINT.CFG and SHIPS.GRD into the snapshot.
+void readTextFiles(RunState& run, GameSnapshot& snapshot);
+
+}  // namespace grmaint

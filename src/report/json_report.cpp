@@ -1,0 +1,232 @@
+#include "report/json_report.h"
+
+#include "report/json_writer.h"
+#include "report/report_options.h"
+
+namespace grmaint {
+namespace {
+
+void numbers(JsonWriter& json, std::string_view name, const std::vector<RecordNumber>& values) {
+  json.key(name);
+  json.beginArray();
+  for (const RecordNumber value : values) json.integer(value);
+  json.endArray();
+}
+
+void texts(JsonWriter& json, std::string_view name, const std::vector<std::string>& values) {
+  json.key(name);
+  json.beginArray();
+  for (const std::string& value : values) json.string(value);
+  json.endArray();
+}
+
+void optionalText(JsonWriter& json, std::string_view name, const std::optional<std::string>& text) {
+  json.key(name);
+  if (text)
+    json.string(*text);
+  else
+    json.null();
+}
+
+void players(JsonWriter& json, const Report& report) {
+  json.key("players");
+  json.beginArray();
+  for (const PlayerLine& player : report.players) {
+    json.beginObject();
+    json.memberInteger("number", player.number);
+    json.member("name", player.name);
+    json.member("last_active", player.lastActive);
+    json.memberNumber("days", player.days);
+    json.member("status", statusText(player.status));
+    json.memberBoolean("damaged", player.damaged);
+    json.endObject();
+  }
+  json.endArray();
+}
+
+void teams(JsonWriter& json, const Report& report) {
+  json.key("teams");
+  json.beginArray();
+  for (const TeamLine& team : report.teams) {
+    json.beginObject();
+    json.memberInteger("number", team.number);
+    json.member("name", team.name);
+    json.member("second_text", team.secondText);
+    json.key("members");
+    json.beginArray();
+    for (const TeamMember& member : team.members) {
+      json.beginObject();
+      json.memberInteger("slot", member.slot);
+      json.memberNumber("player", member.player);
+      optionalText(json, "name", member.name);
+      json.endObject();
+    }
+    json.endArray();
+    json.memberBoolean("damaged", team.damaged);
+    json.endObject();
+  }
+  json.endArray();
+}
+
+void held(JsonWriter& json, const Report& report) {
+  json.key("held");
+  json.beginArray();
+  for (const HeldLine& line : report.held) {
+    json.beginObject();
+    json.memberInteger("number", line.number);
+    json.member("name", line.name);
+    json.member("held_since", line.heldSince);
+    optionalText(
+        json, "let_go_on",
+        line.letGoOn ? std::optional<std::string>(calendarText(*line.letGoOn)) : std::nullopt);
+    json.endObject();
+  }
+  json.endArray();
+}
+
+const char* seasonState(SeasonView::State state) {
+  switch (state) {
+    case SeasonView::State::missing:
+      return "missing";
+    case SeasonView::State::off:
+      return "off";
+    case SeasonView::State::unscheduled:
+      return "unscheduled";
+    case SeasonView::State::scheduled:
+      return "scheduled";
+  }
+  return "?";
+}
+
+void season(JsonWriter& json, const SeasonView& view) {
+  const bool read =
+      view.state == SeasonView::State::scheduled || view.state == SeasonView::State::unscheduled;
+  const bool dated = view.state == SeasonView::State::scheduled;
+  json.key("season");
+  json.beginObject();
+  json.member("state", seasonState(view.state));
+  optionalText(json, "length_text",
+               view.state == SeasonView::State::missing
+                   ? std::nullopt
+                   : std::optional<std::string>(view.lengthText));
+  json.key("length_days");
+  if (read)
+    json.number(view.lengthDays);
+  else
+    json.null();
+  optionalText(json, "configured_date",
+               dated ? std::optional<std::string>(view.configuredDate) : std::nullopt);
+  optionalText(json, "rollover_date",
+               dated ? std::optional<std::string>(view.rolloverDate) : std::nullopt);
+  json.memberBoolean("overdue", view.overdue);
+  json.key("days_to_go");
+  if (view.daysToGo)
+    json.integer(*view.daysToGo);
+  else
+    json.null();
+  json.endObject();
+}
+
+void ships(JsonWriter& json, const ShipRoster& roster) {
+  json.key("ships");
+  json.beginObject();
+  json.memberBoolean("file", roster.present);
+  json.key("rows");
+  json.beginArray();
+  for (const ShipLine& ship : roster.ships) {
+    json.beginObject();
+    json.memberNumber("first", ship.first);
+    json.memberNumber("second", ship.second);
+    json.memberNumber("amount", ship.amount);
+    json.endObject();
+  }
+  json.endArray();
+  json.memberInteger("damaged_lines", static_cast<long long>(roster.damagedLines));
+  json.memberInteger("more_lines", static_cast<long long>(roster.moreLines));
+  json.endObject();
+}
+
+void cell(JsonWriter& json, std::string_view name, GridCell at) {
+  json.key(name);
+  json.beginObject();
+  json.memberInteger("first", at.first);
+  json.memberInteger("second", at.second);
+  json.endObject();
+}
+
+void map(JsonWriter& json, const GridMap& grid) {
+  json.key("map");
+  json.beginObject();
+  json.memberInteger("size", gridSize);
+  cell(json, "holding_cell", holdingCell);
+  json.key("players");
+  json.beginArray();
+  for (const PlayerPosition& position : grid.positions) {
+    json.beginObject();
+    json.memberInteger("number", position.number);
+    json.memberInteger("first", position.cell.first);
+    json.memberInteger("second", position.cell.second);
+    json.endObject();
+  }
+  json.endArray();
+  numbers(json, "off_grid", grid.offGrid);
+  json.endObject();
+}
+
+void tonight(JsonWriter& json, const TonightView& view) {
+  json.key("tonight");
+  json.beginObject();
+  json.member("outcome", outcomeText(view.outcome));
+  json.memberInteger("exit_status", view.exitStatus);
+  numbers(json, "players_removed", view.playersRemoved);
+  numbers(json, "teams_emptied", view.teamsEmptied);
+  numbers(json, "players_let_go", view.playersLetGo);
+  numbers(json, "messages_erased", view.messagesErased);
+  json.memberBoolean("rollover", view.rollover);
+  json.memberBoolean("wiped", view.wiped);
+  json.memberBoolean("season_off", view.seasonOffAfter);
+  optionalText(json, "next_rollover", view.nextRollover);
+  texts(json, "error_log", view.errorLog);
+  texts(json, "files_written", view.filesWritten);
+  texts(json, "files_deleted", view.filesDeleted);
+  json.endObject();
+}
+
+}  // namespace
+
+std::string jsonReport(const Report& report) {
+  JsonWriter json;
+  json.beginObject();
+  json.member("program", "grreport");
+  json.member("version", reportVersionNumber);
+  json.member("date", report.date);
+  json.member("directory", report.directory);
+  optionalText(json, "last_run", report.lastRun);
+  json.key("left_out");
+  json.beginArray();
+  for (const LeftOutEntry& entry : report.leftOut) {
+    json.beginObject();
+    json.member("name", entry.name);
+    json.member("reason", entry.reason);
+    json.endObject();
+  }
+  json.endArray();
+  json.memberBoolean("player_file", report.hasPlayerFile);
+  players(json, report);
+  teams(json, report);
+  held(json, report);
+  json.key("gab");
+  json.beginObject();
+  json.memberInteger("records", static_cast<long long>(report.gab.records));
+  json.memberInteger("in_use", static_cast<long long>(report.gab.inUse));
+  json.memberInteger("erased_by_date", static_cast<long long>(report.gab.dueForErasure));
+  json.endObject();
+  season(json, report.season);
+  ships(json, report.roster);
+  map(json, report.map);
+  tonight(json, report.tonight);
+  json.endObject();
+  return json.finish();
+}
+
+}  // namespace grmaint

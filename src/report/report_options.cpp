@@ -1,0 +1,76 @@
+#include "report/report_options.h"
+
+namespace grmaint {
+namespace {
+
+ReportOptions usageError(std::string message) {
+  ReportOptions options;
+  options.action = ReportOptions::Action::usageError;
+  options.error = std::move(message);
+  return options;
+}
+
+bool readDate(ReportOptions& options, const std::string& text) {
+  options.date = parseCalendarDate(text);
+  return options.date.has_value();
+}
+
+std::string badDate(const std::string& text) {
+  return "malformed date '" + text +
+         "': give MM-DD-YYYY, a month from 01 to 12 and a day of that month";
+}
+
+}  // namespace
+
+ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
+  ReportOptions options;
+  bool directoryGiven = false;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+    if (isOption && argument == "--") {
+      optionsEnded = true;
+    } else if (isOption && argument == "--help") {
+      options.action = ReportOptions::Action::help;
+      return options;
+    } else if (isOption && argument == "--version") {
+      options.action = ReportOptions::Action::version;
+      return options;
+    } else if (isOption && argument == "--json") {
+      options.json = true;
+    } else if (isOption && argument == "--date") {
+      if (i + 1 == arguments.size()) return usageError("option '--date' needs a date MM-DD-YYYY");
+      const std::string& text = arguments[++i];
+      if (!readDate(options, text)) return usageError(badDate(text));
+    } else if (isOption && argument.rfind("--date=", 0) == 0) {
+      const std::string text = argument.substr(7);
+      if (!readDate(options, text)) return usageError(badDate(text));
+    } else if (isOption) {
+      return usageError("unknown option '" + argument + "'");
+    } else if (directoryGiven) {
+      return usageError("more than one directory given ('" + options.directory + "' and '" +
+                        argument + "')");
+    } else {
+      options.directory = argument;
+      directoryGiven = true;
+    }
+  }
+  return options;
+}
+
+std::string reportUsage() {
+  return "Usage: grreport [--date MM-DD-YYYY] [--json] [DIR]\n"
+         "Shows the Gullwind Reef game in DIR (default: the current directory) and\n"
+         "what tonight's grmaint run would do there, without changing anything.\n"
+         "\n"
+         "  --date MM-DD-YYYY  report as on that day instead of today\n"
+         "  --json             write the report as one JSON document\n"
+         "  --help             show this help and end\n"
+         "  --version          show the version and end\n"
+         "\n"
+         "Exit status: 0 report written, 1 the report could not be made,\n"
+         "2 bad usage or DIR is not a game directory.\n";
+}
+
+}  // namespace grmaint

@@ -1,0 +1,31 @@
+// The command line of grreport: [--date MM-DD-YYYY] [--json] [DIR].
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/calendar.h"
+
+namespace grmaint {
+
+inline constexpr const char* reportVersionNumber = "2.00";
+inline constexpr const char* reportVersionText = "grreport 2.00";
+
+struct ReportOptions {
+  enum class Action { report, help, version, usageError };
+  Action action = Action::report;
+  std::optional<CalendarDate> date;  // nothing: today
+  bool json = false;
+  std::string directory = ".";
+  std::string error;  // the message for a usage error
+};
+
+// Reads the arguments in order; --help and --version act as soon as they are
+// met, the first error ends the reading.
+ReportOptions parseReportOptions(const std::vector<std::string>& arguments);
+
+// The text that --help shows.
+std::string reportUsage();
+
+}  // namespace grmaint

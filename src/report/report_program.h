@@ -1,0 +1,42 @@
+// grreport: shows a game directory and what tonight's maintenance would do
+// there, and changes nothing in it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/calendar.h"
+#include "report/report_model.h"
+#include "run/platform.h"
+
+namespace grmaint {
+
+// What the report needs of the system; tests give their own.
+struct ReportSystem {
+  // The platform over a directory: the game directory, which is only listed
+  // and read, or a private copy. The game directory's clock gives today.
+  std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
+  std::function<std::string()> makePrivateDirectory;
+  std::function<void(const std::string& path)> removePrivateDirectory;
+};
+
+ReportSystem realReportSystem();
+
+struct ReportOutput {
+  int status = 0;  // 0 report written, 1 no report could be made, 2 bad usage
+  std::string out;
+  std::string err;
+};
+
+// The whole program for its arguments (without the program name).
+ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSystem& system);
+
+// The report on the game in `source`'s directory as on `date`, with the time
+// of day that a run would log. Copies the directory twice into private
+// directories: one to read, one to run the maintenance on.
+Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
+                  CalendarDate date, DateTime timeOfDay);
+
+}  // namespace grmaint

@@ -1,0 +1,64 @@
+// The season schedule as the next run will read it.
+#include "report/report_sections.h"
+#include "rollover/rollover_schedule.h"
+#include "run/clock_text.h"
+#include "run/run_state.h"
+
+namespace grmaint {
+namespace {
+
+struct DateParts {
+  Number month = 0;
+  Number day = 0;
+  Number year = 0;
+};
+
+DateParts partsOf(std::string_view text) {
+  return {numericValue(midText(text, 1, 2)), numericValue(midText(text, 4, 2)),
+          numericValue(lastChars(text, 4))};
+}
+
+// The rollover check's test for a rollover date that has passed.
+bool passed(const DateParts& rollover, const DateParts& today) {
+  const bool sameYear = today.year == rollover.year;
+  return (sameYear && today.month > rollover.month) ||
+         (sameYear && today.month == rollover.month && today.day > rollover.day) ||
+         today.year > rollover.year;
+}
+
+}  // namespace
+
+SeasonView seasonView(RunState& run, const GameSnapshot& game) {
+  SeasonView view;
+  const ScheduleText& schedule = game.schedule;
+  if (!schedule.present) return view;
+  view.lengthText = schedule.seasonLengthText;
+  if (view.lengthText == "NO" || view.lengthText == "no") {
+    view.state = SeasonView::State::off;
+    return view;
+  }
+  const std::string kept = run.seasonLengthText;
+  run.seasonLengthText = schedule.seasonLengthText;
+  view.lengthDays = normaliseSeasonLength(run).days;
+  run.seasonLengthText = kept;
+
+  view.configuredDate = schedule.rolloverDate;
+  if (view.configuredDate.empty()) {
+    view.state = SeasonView::State::unscheduled;
+    return view;
+  }
+  view.state = SeasonView::State::scheduled;
+  view.rolloverDate = view.configuredDate;
+  // The check makes the day "01"; a text too short for that ends the run.
+  if (view.rolloverDate.size() >= 4) replaceChars(view.rolloverDate, 4, "01");
+
+  const std::string today = todayText(run);
+  view.overdue = passed(partsOf(view.rolloverDate), partsOf(today));
+  if (view.overdue) return view;
+  const std::optional<CalendarDate> rollover = parseCalendarDate(view.rolloverDate);
+  const std::optional<CalendarDate> now = parseCalendarDate(today);
+  if (rollover && now) view.daysToGo = dayNumber(*rollover) - dayNumber(*now);
+  return view;
+}
+
+}  // namespace grmaint

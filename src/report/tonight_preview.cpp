@@ -1,0 +1,158 @@
+#include "report/tonight_preview.h"
+
+#include <algorithm>
+#include <set>
+
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "players/release.h"
+#include "run/run_sequence.h"
+#include "run/run_state.h"
+
+namespace grmaint {
+namespace {
+
+constexpr const char* errorLogName = "GRMAINT.ERR";
+constexpr std::size_t longestLogTail = 4096;
+
+std::uint64_t sizeOf(Platform& platform, const std::string& name) {
+  try {
+    return platform.openFile(name, OpenMode::readOnly)->size();
+  } catch (const RunFailure&) {
+    return 0;
+  }
+}
+
+// The lines of `name` from `offset` on, without line ends and empty lines.
+std::vector<std::string> linesFrom(Platform& platform, const std::string& name,
+                                   std::uint64_t offset) {
+  std::string tail(longestLogTail, '\0');
+  try {
+    const std::unique_ptr<File> file = platform.openFile(name, OpenMode::readOnly);
+    tail.resize(file->readAt(offset, tail.data(), tail.size()));
+  } catch (const RunFailure&) {
+    return {};
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < tail.size()) {
+    std::size_t end = tail.find('\n', start);
+    if (end == std::string::npos) end = tail.size();
+    std::string line = tail.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool teamHadPlayer(const std::string& members) {
+  for (std::size_t k = 1; k <= 4; ++k) {
+    if (numericValue(midText(members, 2 * k - 1, 2)) > 0) return true;
+  }
+  return false;
+}
+
+// Whether the run opened GREEF.GRD before it first opened SAILORS.GRD: only
+// the season reset reads the state file ahead of the player pass.
+bool resetRan(const std::vector<CopyOperationRecord>& operations) {
+  for (const CopyOperationRecord& record : operations) {
+    if (record.operation != CopyOperation::open) continue;
+    if (record.fileName == stateRecord::fileName) return true;
+    if (record.fileName == playerRecord::fileName) return false;
+  }
+  return false;
+}
+
+void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot& after,
+               const std::vector<CopyOperationRecord>& operations) {
+  std::set<std::string> written;
+  for (const CopyOperationRecord& record : operations) {
+    const bool writes =
+        record.operation == CopyOperation::write || record.operation == CopyOperation::rename;
+    if (writes && after.holds(record.fileName)) written.insert(record.fileName);
+  }
+  for (const std::string& name : after.names) {
+    if (!before.holds(name)) written.insert(name);
+  }
+  for (const std::string& name : before.names) {
+    if (!after.holds(name)) view.filesDeleted.push_back(name);
+  }
+  view.filesWritten.assign(written.begin(), written.end());
+  std::sort(view.filesDeleted.begin(), view.filesDeleted.end());
+}
+
+}  // namespace
+
+TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
+                       const std::vector<CopyOperationRecord>& operations, int exitStatus) {
+  TonightView view;
+  view.exitStatus = exitStatus;
+  for (std::size_t i = 0; i < before.players.size(); ++i) {
+    const bool blankAfter = i >= after.players.size() || after.players[i].free;
+    if (!before.players[i].free && blankAfter) {
+      view.playersRemoved.push_back(static_cast<RecordNumber>(i + 1));
+    }
+  }
+  for (std::size_t i = 0; i < before.teams.size() && i < after.teams.size(); ++i) {
+    if (teamHadPlayer(before.teams[i].members) &&
+        after.teams[i].members.compare(0, 8, "00000000") == 0) {
+      view.teamsEmptied.push_back(static_cast<RecordNumber>(i + 1));
+    }
+  }
+  for (std::size_t i = 0; i < before.states.size() && i < after.states.size(); ++i) {
+    const auto number = static_cast<RecordNumber>(i + 1);
+    const bool removed =
+        std::binary_search(view.playersRemoved.begin(), view.playersRemoved.end(), number);
+    if (before.states[i].location == holdingLocation &&
+        after.states[i].location != holdingLocation && !removed) {
+      view.playersLetGo.push_back(number);
+    }
+  }
+  for (std::size_t i = 0; i < before.messages.size(); ++i) {
+    const bool freeAfter = i >= after.messages.size() || !after.messages[i].inUse;
+    if (before.messages[i].inUse && freeAfter) {
+      view.messagesErased.push_back(static_cast<RecordNumber>(i + 1));
+    }
+  }
+  view.rollover = resetRan(operations);
+  view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
+  const ScheduleText& schedule = after.schedule;
+  view.seasonOffAfter =
+      schedule.present && (schedule.seasonLengthText == "NO" || schedule.seasonLengthText == "no");
+  if (schedule.present && !view.seasonOffAfter && schedule.rolloverGiven) {
+    view.nextRollover = schedule.rolloverDate;
+  }
+  if (exitStatus == exitRefused) {
+    view.outcome = TonightView::Outcome::refused;
+  } else if (exitStatus == exitFailed) {
+    view.outcome = TonightView::Outcome::failed;
+  } else {
+    view.outcome = view.wiped ? TonightView::Outcome::wiped : TonightView::Outcome::done;
+  }
+  listFiles(view, before, after, operations);
+  return view;
+}
+
+TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before) {
+  const std::uint64_t logSize = sizeOf(preview, errorLogName);
+  const std::size_t first = preview.operations().size();
+  const int status = runMaintenance(preview);
+  const std::vector<CopyOperationRecord> operations(
+      preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
+      preview.operations().end());
+
+  RunState run(preview);
+  buildTables(run.tables);
+  const GameSnapshot after = readGameSnapshot(run);
+  TonightView view = compareRun(before, after, operations, status);
+  if (status == exitFailed) {
+    for (std::string& line : linesFrom(preview, errorLogName, logSize)) {
+      if (line.find_first_not_of('*') != std::string::npos)
+        view.errorLog.push_back(std::move(line));
+    }
+  }
+  return view;
+}
+
+}  // namespace grmaint

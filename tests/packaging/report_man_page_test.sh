@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The grreport man page renders without warnings and has its sections.
+set -euo pipefail
+page=$1/doc/grreport.1
+warnings=$(groff -ww -man -z "$page" 2>&1)
+[ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+if command -v man >/dev/null; then
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+fi
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "JSON SCHEMA" "EXIT STATUS" EXAMPLES; do
+  grep -q "^\.SH \"\?$section\"\?$" "$page" || { echo "missing section $section"; exit 1; }
+done
+echo "man page ok"

@@ -1,0 +1,234 @@
+// The command line: options, dates, what counts as a game directory, and the
+// real program's exit statuses and output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "report/report_options.h"
+#include "report_fixtures.h"
+
+namespace grmaint::reportTest {
+namespace {
+
+const std::string tryHelp = "Try 'grreport --help' for more information.\n";
+
+TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
+  GameDir game;
+  ReportHarness harness(game);
+  const ReportOutput help = harness.runWithout({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, reportUsage());
+  EXPECT_EQ(help.out.rfind("Usage: grreport [--date MM-DD-YYYY] [--json] [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const ReportOutput version = harness.runWithout({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "grreport 2.00\n");
+  EXPECT_EQ(version.err, "");
+  // Neither looks at a directory: none is needed, and none is copied.
+  EXPECT_TRUE(harness.privateDirectories().empty());
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+TEST(ReportCommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
+  const UsageCase cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-j"}, "unknown option '-j'"},
+      {{"--json", "--date"}, "option '--date' needs a date MM-DD-YYYY"},
+      {{"a", "b"}, "more than one directory given ('a' and 'b')"},
+      {{"--date", "13-01-1991"},
+       "malformed date '13-01-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "00-10-1991"},
+       "malformed date '00-10-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "02-30-1991"},
+       "malformed date '02-30-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "02-29-1991"},
+       "malformed date '02-29-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "02-29-1900"},
+       "malformed date '02-29-1900': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "04-31-1991"},
+       "malformed date '04-31-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "04-00-1991"},
+       "malformed date '04-00-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "1-1-1991"},
+       "malformed date '1-1-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+      {{"--date", "01-01-91"},
+       "malformed date '01-01-91': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+      {{"--date", "01/01/1991"},
+       "malformed date '01/01/1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", " 1-01-1991"},
+       "malformed date ' 1-01-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "01-01-0000"},
+       "malformed date '01-01-0000': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "month"},
+      {{"--date", "garbage"},
+       "malformed date 'garbage': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+      {{"--date="},
+       "malformed date '': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+  };
+  GameDir game;
+  smallGame(game);
+  for (const UsageCase& usage : cases) {
+    SCOPED_TRACE(usage.arguments.back());
+    ReportHarness harness(game);
+    const ReportOutput output = harness.runWithout(usage.arguments);
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "grreport: " + usage.message + "\n" + tryHelp);
+  }
+}
+
+TEST(ReportCommandLineTest, DatesOfTheRealCalendarAreTaken) {
+  GameDir game;
+  smallGame(game);
+  for (const std::string date :
+       {"02-29-1992", "02-29-2000", "12-31-1991", "01-01-0001", "04-30-1991"}) {
+    SCOPED_TRACE(date);
+    ReportHarness harness(game);
+    const ReportOutput output = harness.run({"--date", date});
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(output.out.rfind("Gullwind Reef report for " + date + " (grreport 2.00)\n", 0), 0u);
+    const ReportOutput joined = harness.run({"--date=" + date});
+    EXPECT_EQ(joined.out, output.out);
+  }
+}
+
+TEST(ReportCommandLineTest, WithoutADateTheReportIsForTodayOnTheClock) {
+  GameDir game;
+  smallGame(game);
+  ReportHarness harness(game);
+  harness.today = {1992, 2, 29, 23, 59, 59};
+  const ReportOutput output = harness.run({});
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_EQ(output.out.rfind("Gullwind Reef report for 02-29-1992 (grreport 2.00)\n", 0), 0u);
+}
+
+TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
+  namespace fs = std::filesystem;
+  GameDir game;
+  game.write("HELLO.TXT", "Welcome\r\n");
+  game.write("SHIPS.GRD", "1,13,1000\r\n");
+  fs::create_directory(fs::path(game.path()) / "sub");
+  game.write("plain", "a plain file");
+  const std::string notGame =
+      "' is not a game directory (it holds none of SAILORS.GRD, "
+      "GREEF.GRD, DATE.GRD, GRMAINT.CFG)\n";
+  for (const std::string& directory :
+       {game.path(), game.path() + "/sub", game.path() + "/plain", game.path() + "/missing"}) {
+    SCOPED_TRACE(directory);
+    ReportHarness harness(game);
+    const ReportOutput output = harness.runWithout({directory});
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "grreport: '" + directory + notGame + tryHelp);
+    EXPECT_TRUE(harness.privateDirectories().empty());
+  }
+  for (const std::string marker : {"SAILORS.GRD", "GREEF.GRD", "DATE.GRD", "GRMAINT.CFG"}) {
+    SCOPED_TRACE(marker);
+    GameDir one;
+    one.write(marker, "");
+    ReportHarness harness(one);
+    EXPECT_EQ(harness.run({}).status, 0);
+  }
+}
+
+TEST(ReportCommandLineTest, OptionsMayComeInAnyOrderAndADashDashEndsThem) {
+  namespace fs = std::filesystem;
+  GameDir game;
+  smallGame(game);
+  // A game directory whose name looks like an option.
+  const fs::path dashed = fs::path(game.path()) / "--json";
+  fs::create_directory(dashed);
+  std::ofstream(dashed / "DATE.GRD") << "04-09-1991\r\n";
+  ReportHarness harness(game);
+  const ReportOutput first = harness.runWithout({"--json", game.path(), "--date", "04-10-1991"});
+  const ReportOutput second = harness.runWithout({"--date", "04-10-1991", game.path(), "--json"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.out.front(), '{');
+  const fs::path previous = fs::current_path();
+  fs::current_path(game.path());
+  const ReportOutput dashedDirectory = harness.runWithout({"--date", "04-10-1991", "--", "--json"});
+  fs::current_path(previous);
+  EXPECT_EQ(dashedDirectory.status, 0) << dashedDirectory.err;
+  EXPECT_EQ(dashedDirectory.out.rfind("Gullwind Reef report", 0), 0u);
+}
+
+// The real program, with its output and error captured in files.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+ProgramRun runProgram(const std::string& scratch, const std::vector<std::string>& arguments) {
+  const std::string outPath = scratch + "/out";
+  const std::string errPath = scratch + "/err";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(GRREPORT_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(GRREPORT_PROGRAM, argv.data());
+    std::_Exit(101);
+  }
+  int status = 0;
+  ProgramRun run;
+  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = slurp(outPath);
+  run.err = slurp(errPath);
+  return run;
+}
+
+TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {
+  GameDir game;
+  smallGame(game);
+  GameDir scratch;
+  const ReportSystem real = realReportSystem();
+  const ProgramRun text = runProgram(scratch.path(), {"--date", "04-10-1991", game.path()});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, runReport({"--date", "04-10-1991", game.path()}, real).out);
+  EXPECT_EQ(text.err, "");
+  const ProgramRun json =
+      runProgram(scratch.path(), {"--json", "--date", "04-10-1991", game.path()});
+  EXPECT_EQ(json.out, runReport({"--json", "--date", "04-10-1991", game.path()}, real).out);
+  EXPECT_EQ(runProgram(scratch.path(), {"--version"}).out, "grreport 2.00\n");
+  EXPECT_EQ(runProgram(scratch.path(), {"--help"}).status, 0);
+  const ProgramRun bad = runProgram(scratch.path(), {"--date", "02-30-1991", game.path()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("malformed date '02-30-1991'"), std::string::npos);
+  EXPECT_EQ(runProgram(scratch.path(), {scratch.path()}).status, 2);
+}
+
+}  // namespace
+}  // namespace grmaint::reportTest

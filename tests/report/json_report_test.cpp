@@ -1,0 +1,257 @@
+// The JSON report: its exact form for a tiny game, its escaping of any bytes,
+// and documents that parse for the games of the other tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "json_value.h"
+#include "report/json_writer.h"
+#include "report_fixtures.h"
+
+namespace grmaint::reportTest {
+namespace {
+
+std::string jsonFor(const GameDir& game, const std::string& date = "04-10-1991") {
+  ReportHarness harness(game);
+  const ReportOutput output = harness.run({"--json", "--date", date});
+  EXPECT_EQ(output.status, 0) << output.err;
+  return output.out;
+}
+
+// One held player in a team who goes tonight, one player who leaves, one old message.
+void tinyGame(const GameDir& game) {
+  game.write("SAILORS.GRD", records({playerRec("Ann \"the\" Reef", "04-09-1991"),
+                                     playerRec("Old", "02-01-1991")}));
+  game.write("GREEF.GRD", records({stateRec("0910", "1", "04-08-1991", "1"), stateRec("0214")}));
+  game.write("TEAM.GRD", teamRec("Reefers", "Alpha", "01020000", "500"));
+  game.write("GAB.GRD", testing::record(gabRecord::widths,
+                                        {"AB", "C", "DE", "FG", "Hi", "", "", "03-01-1991"}));
+  game.write("SHIPS.GRD", crlfLines({"1,13,1000"}));
+  game.write("DATE.GRD", "04-09-1991\r\n");
+  game.write("GRMAINT.CFG", crlfLines({"60", "06-01-1991"}));
+}
+
+TEST(ReportJsonTest, TinyGameByteForByte) {
+  GameDir game;
+  tinyGame(game);
+  const std::string expected =
+      "{\n"
+      "  \"program\": \"grreport\",\n"
+      "  \"version\": \"2.00\",\n"
+      "  \"date\": \"04-10-1991\",\n"
+      "  \"directory\": " +
+      jsonString(game.path()) +
+      ",\n"
+      "  \"last_run\": \"04-09-1991\",\n"
+      "  \"left_out\": [],\n"
+      "  \"player_file\": true,\n"
+      "  \"players\": [\n"
+      "    {\n"
+      "      \"number\": 1,\n"
+      "      \"name\": \"Ann \\\"the\\\" Reef\",\n"
+      "      \"last_active\": \"04-09-1991\",\n"
+      "      \"days\": 1,\n"
+      "      \"status\": \"active\",\n"
+      "      \"damaged\": false\n"
+      "    },\n"
+      "    {\n"
+      "      \"number\": 2,\n"
+      "      \"name\": \"Old\",\n"
+      "      \"last_active\": \"02-01-1991\",\n"
+      "      \"days\": 31,\n"
+      "      \"status\": \"due for removal\",\n"
+      "      \"damaged\": false\n"
+      "    }\n"
+      "  ],\n"
+      "  \"teams\": [\n"
+      "    {\n"
+      "      \"number\": 1,\n"
+      "      \"name\": \"Reefers\",\n"
+      "      \"second_text\": \"Alpha\",\n"
+      "      \"members\": [\n"
+      "        {\n"
+      "          \"slot\": 1,\n"
+      "          \"player\": 1,\n"
+      "          \"name\": \"Ann \\\"the\\\" Reef\"\n"
+      "        },\n"
+      "        {\n"
+      "          \"slot\": 2,\n"
+      "          \"player\": 2,\n"
+      "          \"name\": \"Old\"\n"
+      "        }\n"
+      "      ],\n"
+      "      \"damaged\": false\n"
+      "    }\n"
+      "  ],\n"
+      "  \"held\": [\n"
+      "    {\n"
+      "      \"number\": 1,\n"
+      "      \"name\": \"Ann \\\"the\\\" Reef\",\n"
+      "      \"held_since\": \"04-08-1991\",\n"
+      "      \"let_go_on\": \"04-10-1991\"\n"
+      "    }\n"
+      "  ],\n"
+      "  \"gab\": {\n"
+      "    \"records\": 1,\n"
+      "    \"in_use\": 1,\n"
+      "    \"erased_by_date\": 1\n"
+      "  },\n"
+      "  \"season\": {\n"
+      "    \"state\": \"scheduled\",\n"
+      "    \"length_text\": \"60\",\n"
+      "    \"length_days\": 60,\n"
+      "    \"configured_date\": \"06-01-1991\",\n"
+      "    \"rollover_date\": \"06-01-1991\",\n"
+      "    \"overdue\": false,\n"
+      "    \"days_to_go\": 52\n"
+      "  },\n"
+      "  \"ships\": {\n"
+      "    \"file\": true,\n"
+      "    \"rows\": [\n"
+      "      {\n"
+      "        \"first\": 1,\n"
+      "        \"second\": 13,\n"
+      "        \"amount\": 1000\n"
+      "      }\n"
+      "    ],\n"
+      "    \"damaged_lines\": 0,\n"
+      "    \"more_lines\": 0\n"
+      "  },\n"
+      "  \"map\": {\n"
+      "    \"size\": 16,\n"
+      "    \"holding_cell\": {\n"
+      "      \"first\": 9,\n"
+      "      \"second\": 10\n"
+      "    },\n"
+      "    \"players\": [\n"
+      "      {\n"
+      "        \"number\": 1,\n"
+      "        \"first\": 9,\n"
+      "        \"second\": 10\n"
+      "      },\n"
+      "      {\n"
+      "        \"number\": 2,\n"
+      "        \"first\": 2,\n"
+      "        \"second\": 14\n"
+      "      }\n"
+      "    ],\n"
+      "    \"off_grid\": []\n"
+      "  },\n"
+      "  \"tonight\": {\n"
+      "    \"outcome\": \"done\",\n"
+      "    \"exit_status\": 0,\n"
+      "    \"players_removed\": [\n"
+      "      2\n"
+      "    ],\n"
+      "    \"teams_emptied\": [],\n"
+      "    \"players_let_go\": [\n"
+      "      1\n"
+      "    ],\n"
+      "    \"messages_erased\": [\n"
+      "      1\n"
+      "    ],\n"
+      "    \"rollover\": false,\n"
+      "    \"wiped\": false,\n"
+      "    \"season_off\": false,\n"
+      "    \"next_rollover\": \"06-01-1991\",\n"
+      "    \"error_log\": [],\n"
+      "    \"files_written\": [\n"
+      "      \"DATE.GRD\",\n"
+      "      \"GREEF.GRD\",\n"
+      "      \"SAILORS.GRD\",\n"
+      "      \"SHIPS.GRD\",\n"
+      "      \"WHO.GRD\"\n"
+      "    ],\n"
+      "    \"files_deleted\": [\n"
+      "      \"GAB.GRD\"\n"
+      "    ]\n"
+      "  }\n"
+      "}\n";
+  EXPECT_EQ(jsonFor(game), expected);
+}
+
+TEST(ReportJsonTest, AnyBytesAreEscapedAndReadBack) {
+  GameDir game;
+  smallGame(game);
+  const std::string name =
+      std::string("A\"B\\C/\x01\t\x1f\x7f\x80\xff", 12) + std::string("\0Z", 2);
+  game.write("SAILORS.GRD", records({playerRec(name, "04-09-1991")}));
+  game.write("DATE.GRD", std::string("\xc3\xa9t\xe9\r\n"));
+  const std::string json = jsonFor(game);
+  EXPECT_NE(
+      json.find("\"name\": \"A\\\"B\\\\C/\\u0001\\u0009\\u001F\\u007F\\u0080\\u00FF\\u0000Z\""),
+      std::string::npos)
+      << json;
+  std::string error;
+  const std::optional<JsonValue> document = parseJson(json, &error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ((*document)["players"][0]["name"].text, name);
+  EXPECT_EQ((*document)["players"][0]["damaged"].boolean, true);
+  EXPECT_EQ((*document)["last_run"].text, "\xc3\xa9t\xe9");
+  EXPECT_EQ(jsonString(std::string("\0", 1)), "\"\\u0000\"");
+}
+
+bool pythonAvailable() { return std::system("python3 -c pass >/dev/null 2>&1") == 0; }
+
+// Whether Python's own JSON reader takes the document.
+bool pythonReads(const std::string& json, const std::string& scratch) {
+  const std::string path = scratch + "/document.json";
+  std::ofstream(path, std::ios::binary) << json;
+  const std::string command =
+      "python3 -c 'import json,sys; json.load(open(sys.argv[1], encoding=\"ascii\"))' " + path;
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(ReportJsonTest, DocumentsOfManyGamesAreValidJson) {
+  const bool python = pythonAvailable();
+  GameDir scratch;
+  const std::function<void(const GameDir&)> games[] = {
+      [](const GameDir& g) { smallGame(g); },
+      [](const GameDir& g) { tinyGame(g); },
+      [](const GameDir& g) {
+        smallGame(g, crlfLines({"90", "04-01-1991"}));
+      },
+      [](const GameDir& g) {
+        smallGame(g, crlfLines({"30", "1-1"}));
+      },
+      [](const GameDir& g) { g.write("DATE.GRD", "04-10-1991\r\n"); },
+      [](const GameDir& g) { g.write("SAILORS.GRD", std::string(300, '\xff')); },
+      [](const GameDir& g) {
+        std::string bytes;
+        for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<char>(i * 7));
+        for (const char* name : {"SAILORS.GRD", "GREEF.GRD", "TEAM.GRD", "WHO.GRD", "GAB.GRD",
+                                 "GRMAINT.CFG", "DATE.GRD", "SHIPS.GRD", "HELLO.TXT"}) {
+          g.write(name, bytes);
+        }
+      },
+  };
+  for (std::size_t i = 0; i < std::size(games); ++i) {
+    SCOPED_TRACE(i);
+    GameDir game;
+    games[i](game);
+    for (const std::string date : {"04-10-1991", "01-01-1992"}) {
+      const std::string json = jsonFor(game, date);
+      std::string error;
+      EXPECT_TRUE(parseJson(json, &error)) << error;
+      if (python) {
+        EXPECT_TRUE(pythonReads(json, scratch.path()));
+      }
+    }
+  }
+}
+
+TEST(ReportJsonTest, TheTestReaderRejectsWhatIsNotJson) {
+  // The checks above lean on this reader; it must not take broken documents.
+  for (const std::string bad :
+       {"", "{", "{\"a\": 1,}", "[1 2]", "\"\x01\"", "\"\xff\"", "{\"a\": 01}", "{\"a\": .5}",
+        "{\"a\" 1}", "nul", "{} {}", "\"\\x\"", "{\"a\": 1, \"a\": 2}", "[\"\\u12\"]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(parseJson(bad));
+  }
+  EXPECT_TRUE(parseJson("{\"a\": [1, -2.5, true, false, null, \"\\u00e9\"], \"b\": {}}"));
+}
+
+}  // namespace
+}  // namespace grmaint::reportTest

@@ -1,0 +1,244 @@
+// The preview is what grmaint then really does: the report's "tonight" part,
+// read from its JSON, against a real run on the same directory and date.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "json_value.h"
+#include "report_fixtures.h"
+
+namespace grmaint::reportTest {
+namespace {
+
+struct PreviewCase {
+  std::string name;
+  int month, day, year;
+  std::function<void(const GameDir&)> make;
+};
+
+// The first two text items of a configuration file, read as the maintenance reads them.
+std::vector<std::string> configItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  while (items.size() < 2) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n')) ++i;
+    if (i == text.size()) break;
+    std::string item;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != ',')
+      item += text[i++];
+    if (i < text.size()) ++i;
+    item.erase(item.find_last_not_of(' ') + 1);
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Bytes that records and dates are made of, with the odd stray byte.
+std::string scrambled(std::mt19937& random, std::size_t length) {
+  static const std::string pieces = "0123456789-  \0\xff\r\nUnknown,";
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) {
+    bytes.push_back(random() % 8 == 0 ? static_cast<char>(random() % 256)
+                                      : pieces[random() % (pieces.size())]);
+  }
+  return bytes;
+}
+
+void garbledGame(const GameDir& game, unsigned seed) {
+  std::mt19937 random(seed);
+  smallGame(game, crlfLines({"30", "04-01-1991"}));
+  const std::pair<const char*, std::size_t> files[] = {
+      {"SAILORS.GRD", 68}, {"GREEF.GRD", 84},   {"TEAM.GRD", 84}, {"WHO.GRD", 82},
+      {"GAB.GRD", 233},    {"GRMAINT.CFG", 12}, {"DATE.GRD", 12}, {"SHIPS.GRD", 40}};
+  for (const auto& [name, length] : files) {
+    const std::string current = game.exists(name) ? game.read(name) : "";
+    std::string bytes = current;
+    // Keep some files whole, overwrite stretches of others, cut some short.
+    switch (random() % 4) {
+      case 0:
+        break;
+      case 1:
+        bytes = scrambled(random, random() % (3 * length));
+        break;
+      case 2:
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          if (random() % 5 == 0) bytes[i] = scrambled(random, 1)[0];
+        }
+        break;
+      case 3:
+        bytes = bytes.substr(0, random() % (bytes.size() + 1));
+        break;
+    }
+    game.write(name, bytes);
+  }
+}
+
+std::vector<PreviewCase> cases() {
+  std::vector<PreviewCase> all = {
+      {"ordinary day", 4, 10, 1991, [](const GameDir& g) { smallGame(g); }},
+      {"everyone away", 5, 20, 1991, [](const GameDir& g) { smallGame(g); }},
+      {"rollover overdue", 4, 10, 1991,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"90", "04-01-1991"}));
+       }},
+      {"rollover on its day", 5, 1, 1991,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"30", "05-01-1991"}));
+       }},
+      {"rollover ahead", 4, 30, 1991,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"60", "05-15-1991"}));
+       }},
+      {"first rollover", 4, 10, 1991,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"45"}));
+         removeFile(g, "DATE.GRD");
+       }},
+      {"no configuration", 4, 10, 1991,
+       [](const GameDir& g) {
+         smallGame(g);
+         removeFile(g, "GRMAINT.CFG");
+       }},
+      {"already ran", 4, 9, 1991, [](const GameDir& g) { smallGame(g); }},
+      {"wiped", 4, 10, 1991,
+       [](const GameDir& g) {
+         g.write("GRMAINT.CFG", crlfLines({"NO"}));
+         g.write("SAILORS.GRD", playerRec("Gone", "01-01-1991") + blanks(68));
+         g.write("GREEF.GRD", stateRec("0910", "0", "04-01-1991"));
+         g.write("GAB.GRD", gabRec("AB", "04-09-1991"));
+       }},
+      {"wiped after a rollover", 3, 2, 1991,
+       [](const GameDir& g) {
+         g.write("GRMAINT.CFG", crlfLines({"30", "03-01-1991"}));
+         g.write("SAILORS.GRD", playerRec("Gone", "01-01-1991"));
+         g.write("GREEF.GRD", stateRec("0910", "0", "02-01-1991"));
+       }},
+      {"fails loading thirteen teams", 4, 10, 1991,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"30", "03-01-1991"}));
+         std::string teams;
+         for (int t = 0; t < 13; ++t) teams += teamRec("Crew", "X", "00000000");
+         g.write("TEAM.GRD", teams);
+         g.write("GRMAINT.ERR", "old\r\n");
+       }},
+      {"fails on a short rollover date", 4, 10, 1991,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"30", "1-1"}));
+       }},
+      {"held over a leap day", 3, 2, 1992,
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"NO"}));
+         g.write("SAILORS.GRD",
+                 records({playerRec("Eve", "03-01-1992"), playerRec("Fay", "03-01-1992")}));
+         g.write("GREEF.GRD", records({stateRec("0910", "0", "02-28-1992"),
+                                       stateRec("0910", "0", "02-29-1992")}));
+       }},
+  };
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    all.push_back({"garbled game " + std::to_string(seed), 4, 10, 1991,
+                   [seed](const GameDir& g) { garbledGame(g, seed); }});
+  }
+  return all;
+}
+
+// Whether the run opened GREEF.GRD before its first opening of SAILORS.GRD.
+bool seasonReset(const TestPlatform& platform) {
+  for (const auto& op : platform.operations()) {
+    if (op.operation != testing::Operation::open) continue;
+    if (op.fileName == "GREEF.GRD") return true;
+    if (op.fileName == "SAILORS.GRD") return false;
+  }
+  return false;
+}
+
+std::string dateText(int month, int day, int year) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  return text;
+}
+
+TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
+  for (const PreviewCase& each : cases()) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    each.make(game);
+    const DirectoryImage before = imageOf(game.path());
+
+    ReportHarness harness(game);
+    const ReportOutput output =
+        harness.run({"--json", "--date", dateText(each.month, each.day, each.year)});
+    ASSERT_EQ(output.status, 0) << output.err;
+    std::string error;
+    const std::optional<JsonValue> document = parseJson(output.out, &error);
+    ASSERT_TRUE(document) << error;
+    const JsonValue& tonight = (*document)["tonight"];
+
+    game.platform().setDate(each.month, each.day, each.year);
+    const int status = game.run();
+    const DirectoryImage after = imageOf(game.path());
+    const RunChanges changes = changesOf(before, after);
+
+    EXPECT_EQ(tonight["exit_status"].number, status);
+    EXPECT_EQ(tonight["outcome"].text, status == 2     ? "refused"
+                                       : status == 1   ? "failed"
+                                       : changes.wiped ? "wiped"
+                                                       : "done");
+    EXPECT_EQ(tonight["players_removed"].numbers(), changes.playersRemoved);
+    EXPECT_EQ(tonight["teams_emptied"].numbers(), changes.teamsEmptied);
+    EXPECT_EQ(tonight["players_let_go"].numbers(), changes.playersLetGo);
+    EXPECT_EQ(tonight["messages_erased"].numbers(), changes.messagesErased);
+    EXPECT_EQ(tonight["rollover"].boolean, seasonReset(game.platform()));
+    EXPECT_EQ(tonight["wiped"].boolean, status == 0 && changes.wiped);
+
+    const auto config = after.find("GRMAINT.CFG");
+    const std::vector<std::string> items =
+        config == after.end() ? std::vector<std::string>{} : configItems(config->second);
+    const bool off = !items.empty() && (items[0] == "NO" || items[0] == "no");
+    EXPECT_EQ(tonight["season_off"].boolean, config != after.end() && off);
+    if (config != after.end() && !off && items.size() == 2) {
+      EXPECT_EQ(tonight["next_rollover"].text, items[1]);
+    } else {
+      EXPECT_EQ(tonight["next_rollover"].kind, JsonValue::Kind::null);
+    }
+
+    std::vector<std::string> logged;
+    if (status == 1) {
+      const std::string log = after.at("GRMAINT.ERR");
+      const auto was = before.find("GRMAINT.ERR");
+      const std::string added = log.substr(was == before.end() ? 0 : was->second.size());
+      logged.push_back(added.substr(53, added.size() - 55));  // after the asterisks, before CR LF
+    }
+    std::vector<std::string> previewed;
+    for (const JsonValue& line : tonight["error_log"].items) previewed.push_back(line.text);
+    EXPECT_EQ(previewed, logged);
+  }
+}
+
+TEST(ReportPreviewTest, TheCasesCoverEveryOutcome) {
+  // A guard for the table above: a change that made every case refused or
+  // failed would pass the comparison without showing anything.
+  std::set<std::string> outcomes;
+  bool removed = false, emptied = false, letGo = false, erased = false, rollover = false;
+  for (const PreviewCase& each : cases()) {
+    GameDir game;
+    each.make(game);
+    ReportHarness harness(game);
+    const ReportOutput output =
+        harness.run({"--json", "--date", dateText(each.month, each.day, each.year)});
+    const std::optional<JsonValue> document = parseJson(output.out);
+    ASSERT_TRUE(document) << each.name;
+    const JsonValue& tonight = (*document)["tonight"];
+    outcomes.insert(tonight["outcome"].text);
+    removed = removed || !tonight["players_removed"].items.empty();
+    emptied = emptied || !tonight["teams_emptied"].items.empty();
+    letGo = letGo || !tonight["players_let_go"].items.empty();
+    erased = erased || !tonight["messages_erased"].items.empty();
+    rollover = rollover || tonight["rollover"].boolean;
+  }
+  EXPECT_EQ(outcomes, (std::set<std::string>{"done", "wiped", "refused", "failed"}));
+  EXPECT_TRUE(removed && emptied && letGo && erased && rollover);
+}
+
+}  // namespace
+}  // namespace grmaint::reportTest

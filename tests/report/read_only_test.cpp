@@ -1,0 +1,282 @@
+// A report changes nothing in the game directory: every file keeps its bytes
+// and the listing stays the same, whatever tonight's run would do there, and
+// the private copies are gone afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "report_fixtures.h"
+
+namespace grmaint::reportTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameCase {
+  const char* name;
+  std::function<void(const GameDir&)> make;
+};
+
+const GameCase games[] = {
+    {"ordinary run", [](const GameDir& game) { smallGame(game); }},
+    {"rollover due",
+     [](const GameDir& game) {
+       smallGame(game, crlfLines({"90", "04-01-1991"}));
+     }},
+    {"first rollover scheduled",
+     [](const GameDir& game) {
+       smallGame(game, crlfLines({"60"}));
+       removeFile(game, "DATE.GRD");
+     }},
+    {"no configuration",
+     [](const GameDir& game) {
+       smallGame(game);
+       removeFile(game, "GRMAINT.CFG");
+     }},
+    {"game wiped",
+     [](const GameDir& game) {
+       game.write("DATE.GRD", "04-09-1991\r\n");
+       game.write("GRMAINT.CFG", crlfLines({"NO"}));
+       game.write("SAILORS.GRD", playerRec("Gone", "01-01-1991"));
+       game.write("GREEF.GRD", stateRec("0101"));
+       game.write("GAB.GRD", gabRec("AB", "04-09-1991"));
+       game.write("NOTES.TXT", "kept\n");
+     }},
+    {"already ran today",
+     [](const GameDir& game) {
+       smallGame(game);
+       game.write("DATE.GRD", "04-10-1991\r\n");
+     }},
+    {"run fails",
+     [](const GameDir& game) {
+       // Thirteen teams on a rollover day: the reset cannot load them.
+       smallGame(game, crlfLines({"30", "03-01-1991"}));
+       std::string teams;
+       for (int t = 0; t < 13; ++t) teams += teamRec("Crew", "X", "00000000");
+       game.write("TEAM.GRD", teams);
+       game.write("GRMAINT.ERR", "old entry\r\n");
+     }},
+    {"stale temporary file and a subdirectory",
+     [](const GameDir& game) {
+       smallGame(game);
+       game.write("DATE.GRD.TMP", "half");
+       fs::create_directory(fs::path(game.path()) / "backup");
+       game.write("backup/SAILORS.GRD", "inside");
+     }},
+};
+
+TEST(ReportReadOnlyTest, TheGameDirectoryIsByteForByteUnchanged) {
+  for (const GameCase& each : games) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    each.make(game);
+    const DirectoryImage before = imageOf(game.path());
+    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--json"},
+                                  std::vector<std::string>{"--date", "05-20-1991"}}) {
+      ReportHarness harness(game);
+      const ReportOutput output = harness.run(arguments);
+      EXPECT_EQ(output.status, 0) << output.err;
+      EXPECT_EQ(imageOf(game.path()), before);
+      EXPECT_EQ(game.names().size(), before.size());
+      EXPECT_EQ(harness.privateDirectories().size(), 2u);
+      EXPECT_TRUE(harness.privateDirectoriesGone());
+    }
+  }
+}
+
+// The platform over the game directory, watched: any open that is not for
+// reading, and any write, rename or removal, fails the test; the largest
+// read is kept.
+class WatchedPlatform final : public Platform {
+ public:
+  WatchedPlatform(std::unique_ptr<Platform> inner, std::size_t& largestRead)
+      : inner_(std::move(inner)), largestRead_(largestRead) {}
+
+  DateTime now() override { return inner_->now(); }
+  void seedRandom() override { inner_->seedRandom(); }
+  double randomFraction() override { return inner_->randomFraction(); }
+  void clearScreen() override { ADD_FAILURE() << "console"; }
+  void print(std::string_view) override { ADD_FAILURE() << "console"; }
+  void endLine() override { ADD_FAILURE() << "console"; }
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    EXPECT_EQ(mode, OpenMode::readOnly) << name;
+    return std::make_unique<WatchedFile>(inner_->openFile(name, mode), largestRead_);
+  }
+  std::unique_ptr<File> openReplacement(const std::string& temp, const std::string&) override {
+    ADD_FAILURE() << "replacement " << temp;
+    throw RunFailure(FailureCode::permissionDenied, "watched");
+  }
+  void renameFile(const std::string& from, const std::string&) override {
+    ADD_FAILURE() << "rename " << from;
+  }
+  void removeFile(const std::string& name) override { ADD_FAILURE() << "remove " << name; }
+  std::vector<DirectoryEntry> listDirectory() override { return inner_->listDirectory(); }
+  bool namesIgnoreCase() const override { return inner_->namesIgnoreCase(); }
+  std::unique_ptr<DirectoryLock> lockGameDirectory() override {
+    return inner_->lockGameDirectory();
+  }
+
+ private:
+  class WatchedFile final : public File {
+   public:
+    WatchedFile(std::unique_ptr<File> inner, std::size_t& largestRead)
+        : inner_(std::move(inner)), largestRead_(largestRead) {}
+    std::uint64_t size() override { return inner_->size(); }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+      largestRead_ = std::max(largestRead_, count);
+      return inner_->readAt(offset, buffer, count);
+    }
+    void writeAt(std::uint64_t, std::string_view) override { ADD_FAILURE() << "write"; }
+    void flush() override { ADD_FAILURE() << "flush"; }
+    void close() override { inner_->close(); }
+
+   private:
+    std::unique_ptr<File> inner_;
+    std::size_t& largestRead_;
+  };
+
+  std::unique_ptr<Platform> inner_;
+  std::size_t& largestRead_;
+};
+
+ReportOutput watchedReport(const GameDir& game, ReportHarness& harness, std::size_t& largestRead,
+                           std::vector<std::string> arguments) {
+  ReportSystem system = harness.system();
+  const auto platformFor = system.platformFor;
+  system.platformFor = [&, platformFor](const std::string& directory) -> std::unique_ptr<Platform> {
+    if (directory != game.path()) return platformFor(directory);
+    return std::make_unique<WatchedPlatform>(platformFor(directory), largestRead);
+  };
+  arguments.push_back(game.path());
+  return runReport(arguments, system);
+}
+
+TEST(ReportReadOnlyTest, TheGameDirectoryIsOnlyListedAndReadAndTheCopiesAreOutsideIt) {
+  GameDir game;
+  smallGame(game, crlfLines({"90", "04-01-1991"}));
+  ReportHarness harness(game);
+  std::size_t largestRead = 0;
+  const ReportOutput output = watchedReport(game, harness, largestRead, {});
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_GT(largestRead, 0u);
+  for (const std::string& copy : harness.privateDirectories()) {
+    const std::string relative = fs::relative(copy, game.path()).string();
+    EXPECT_EQ(relative.rfind("..", 0), 0u) << copy;
+  }
+}
+
+TEST(ReportReadOnlyTest, AGameInTheTemporaryAreaDoesNotSeeTheCopies) {
+  GameDir game;
+  smallGame(game);
+  const DirectoryImage before = imageOf(game.path());
+  const char* const kept = std::getenv("TMPDIR");
+  const std::string previous = kept == nullptr ? "" : kept;
+  ::setenv("TMPDIR", game.path().c_str(), 1);
+  ReportHarness harness(game);
+  const ReportOutput output = harness.run({});
+  if (kept == nullptr)
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_EQ(output.out.find("Not copied"), std::string::npos) << output.out;
+  ASSERT_EQ(harness.privateDirectories().size(), 2u);
+  EXPECT_EQ(fs::path(harness.privateDirectories()[0]).parent_path(), fs::path(game.path()));
+  EXPECT_TRUE(harness.privateDirectoriesGone());
+  EXPECT_EQ(imageOf(game.path()), before);
+}
+
+TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfSixtyFourKibibytes) {
+  GameDir game;
+  smallGame(game);
+  // A hundred blocks of gab records and more, the last one cut short before
+  // its date.
+  std::string gab;
+  while (gab.size() < 100 * 64 * 1024) gab += gabRec("AB", "04-09-1991");
+  const std::size_t whole = gab.size() / 233;
+  gab += gabRec("CD", "03-01-1991").substr(0, 200);
+  game.write("GAB.GRD", gab);
+  const DirectoryImage before = imageOf(game.path());
+  ReportHarness harness(game);
+  std::size_t largestRead = 0;
+  const ReportOutput output = watchedReport(game, harness, largestRead, {"--json"});
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_EQ(largestRead, 64u * 1024);
+  EXPECT_EQ(imageOf(game.path()), before);
+  EXPECT_NE(output.out.find("\"records\": " + std::to_string(whole + 1) + ",\n    \"in_use\": " +
+                            std::to_string(whole + 1) + ",\n    \"erased_by_date\": 0\n"),
+            std::string::npos);
+}
+
+TEST(ReportReadOnlyTest, AFileThatCannotBeReadIsLeftOutAndNamed) {
+  GameDir game;
+  smallGame(game);
+  ReportHarness harness(game);
+  harness.onGameDirectory = [](TestPlatform& platform) {
+    platform.addFault({testing::Operation::read, std::string("GAB.GRD"), std::nullopt, false,
+                       FailureCode::permissionDenied});
+  };
+  const ReportOutput output = harness.run({});
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_NE(output.out.find(
+                "  Not copied         GAB.GRD (unreadable)\n"
+                "                     The preview ran without these; a real run may differ.\n"),
+            std::string::npos)
+      << output.out;
+  EXPECT_TRUE(harness.privateDirectoriesGone());
+}
+
+TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
+  struct Case {
+    const char* name;
+    bool inGame;  // the fault is in the game directory, else in the copies
+    testing::Operation operation;
+    const char* file;  // nullptr: any file
+    long nth;          // 0: any operation
+    FailureCode code;
+    std::size_t copiesMade;
+    std::string message;
+  };
+  const Case cases[] = {
+      // The first listing tells a game directory; the second, for the copy, fails.
+      {"listing",
+       true,
+       testing::Operation::list, nullptr, 2, FailureCode::ioError,
+       0,
+       "injected list failure on "},
+      {"disk full",
+       false,
+       testing::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull,
+       2,
+       "injected write failure on SAILORS.GRD"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    smallGame(game);
+    const DirectoryImage before = imageOf(game.path());
+    ReportHarness harness(game);
+    (each.inGame ? harness.onGameDirectory : harness.onPrivateDirectory) =
+        [&](TestPlatform& platform) {
+          testing::FaultRule fault;
+          fault.operation = each.operation;
+          if (each.file != nullptr) fault.fileName = each.file;
+          if (each.nth != 0) fault.nth = each.nth;
+          fault.code = each.code;
+          platform.addFault(fault);
+        };
+    const ReportOutput output = harness.run({});
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "grreport: cannot make the report: " + each.message + "\n");
+    EXPECT_EQ(harness.privateDirectories().size(), each.copiesMade);
+    EXPECT_TRUE(harness.privateDirectoriesGone());
+    EXPECT_EQ(imageOf(game.path()), before);
+  }
+}
+
+}  // namespace
+}  // namespace grmaint::reportTest

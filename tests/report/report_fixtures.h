@@ -1,0 +1,75 @@
+// Shared pieces of the report tests: a report system over test platforms,
+// whole-directory images, small games, and what a real run changed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "players/pass_fixtures.h"
+#include "report/report_program.h"
+
+namespace grmaint::reportTest {
+
+using playersTest::blanks;
+using playersTest::gabRec;
+using playersTest::playerRec;
+using playersTest::records;
+using playersTest::stateRec;
+using playersTest::teamRec;
+using playersTest::whoRec;
+using testing::crlfLines;
+using testing::GameDir;
+using testing::TestPlatform;
+
+// Runs grreport through its library entry. Every directory gets a test
+// platform whose clock shows `today`; the private directories are the real
+// ones, and the harness keeps their paths to check that they are gone.
+class ReportHarness {
+ public:
+  explicit ReportHarness(const GameDir& game) : gamePath_(game.path()) {}
+
+  DateTime today{1991, 4, 10, 12, 0, 0};
+  // Called on the platform over the game directory before the report runs.
+  std::function<void(TestPlatform&)> onGameDirectory;
+  // Called on the platform over each private copy.
+  std::function<void(TestPlatform&)> onPrivateDirectory;
+
+  ReportSystem system();
+  ReportOutput run(std::vector<std::string> arguments);         // the game directory is appended
+  ReportOutput runWithout(std::vector<std::string> arguments);  // as given
+  const std::vector<std::string>& privateDirectories() const { return made_; }
+  // Whether every private directory made so far is gone again.
+  bool privateDirectoriesGone() const;
+
+ private:
+  std::string gamePath_;
+  std::vector<std::string> made_;
+};
+
+// Every entry of a directory: name to bytes ("<directory>" for a directory).
+using DirectoryImage = std::map<std::string, std::string>;
+DirectoryImage imageOf(const std::string& path);
+
+// What a run did, computed from the directory before and after it.
+struct RunChanges {
+  std::vector<long> playersRemoved;
+  std::vector<long> teamsEmptied;
+  std::vector<long> playersLetGo;
+  std::vector<long> messagesErased;
+  bool wiped = false;
+};
+RunChanges changesOf(const DirectoryImage& before, const DirectoryImage& after);
+
+// Four players: Alice stays in team 1, Bob has been away 40 days and leaves
+// team 2 empty, Cara is held since 04-01 and goes, Dan has no date; two of
+// three messages are old enough to go on 04-10-1991.
+void smallGame(const GameDir& game, const std::string& config = crlfLines({"NO", "06-01-1991"}));
+
+void removeFile(const GameDir& game, const std::string& name);
+
+// The first line of the text report's output that is longer than 80
+// columns, or "" when there is none.
+std::string firstLongLine(const std::string& text);
+
+}  // namespace grmaint::reportTest

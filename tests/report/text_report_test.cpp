@@ -1,0 +1,363 @@
+// The text report: its exact form for a small game, its sections for the
+// cases they tell apart, and its width.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "report/calendar.h"
+#include "report_fixtures.h"
+
+namespace grmaint::reportTest {
+namespace {
+
+std::string textFor(const GameDir& game, const std::string& date = "04-10-1991") {
+  ReportHarness harness(game);
+  const ReportOutput output = harness.run({"--date", date});
+  EXPECT_EQ(output.status, 0) << output.err;
+  EXPECT_EQ(output.err, "");
+  return output.out;
+}
+
+// The lines of a section: from its heading to the blank line after it.
+std::vector<std::string> section(const std::string& text, const std::string& heading) {
+  std::istringstream lines(text);
+  std::vector<std::string> result;
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind(heading, 0) == 0)
+      inside = true;
+    else if (inside && line.empty())
+      break;
+    else if (inside)
+      result.push_back(line);
+  }
+  return result;
+}
+
+TEST(ReportTextTest, SmallGameByteForByte) {
+  GameDir game;
+  smallGame(game);
+  const std::string expected =
+      "Gullwind Reef report for 04-10-1991 (grreport 2.00)\n"
+      "  Directory          " +
+      game.path() +
+      "\n"
+      "  Last run           04-09-1991\n"
+      "\n"
+      "Players (4 records)\n"
+      "   No  Name                           Last active Days  Status\n"
+      "    1  Alice                          04-09-1991     1  active\n"
+      "    2  Bob                            03-01-1991    40  due for removal\n"
+      "    3  Cara                           04-05-1991     5  active\n"
+      "    4  Dan                                           0  unknown date\n"
+      "\n"
+      "Teams (2 records)\n"
+      "   No  Team                      Second text   Members\n"
+      "    1  Reefers                   Alpha          1 Alice\n"
+      "    2  Gulls                     Beta           2 Bob\n"
+      "\n"
+      "Held at the holding cell (9,10)\n"
+      "   No  Name                           Held since   Let go on\n"
+      "    3  Cara                           04-01-1991   04-10-1991\n"
+      "\n"
+      "Gab messages\n"
+      "  Records            3\n"
+      "  In use             3\n"
+      "  Erased by date     2 (in use and more than 14 days old)\n"
+      "\n"
+      "Season\n"
+      "  Rollover           off (GRMAINT.CFG line 1 is NO)\n"
+      "\n"
+      "Grid (first coordinate across, second down)\n"
+      "        1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16\n"
+      "    1   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    2   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    3   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    4   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    5   .  .  1  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    6   .  .  .  1  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    7   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    8   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "    9   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "   10   .  .  .  .  .  .  .  . H1  .  .  .  .  .  .  .\n"
+      "   11   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "   12   .  .  .  .  .  .  .  .  .  .  .  1  .  .  .  .\n"
+      "   13   S  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "   14   .  S  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "   15   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "   16   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  S\n"
+      "  S ship, H holding cell (9,10), a digit: players in the cell (+: ten or\n"
+      "  more), . nothing\n"
+      "  Ships              (1,13) 1000, (2,14) 2000, (16,16) 25000\n"
+      "\n"
+      "Tonight's run on 04-10-1991\n"
+      "  Outcome            done: \"Files Updated for 04-10-1991\"\n"
+      "  Players removed    2 Bob\n"
+      "  Teams emptied      2 Gulls\n"
+      "  Players let go     3 Cara\n"
+      "  Messages erased    records 2, 3\n"
+      "  Season rollover    no\n"
+      "  Next rollover      off\n"
+      "  Game wiped         no\n"
+      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, SAILORS.GRD, SHIPS.GRD,\n"
+      "                     TEAM.GRD, WHO.GRD\n"
+      "  Files deleted      none\n";
+  EXPECT_EQ(textFor(game), expected);
+}
+
+TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
+  struct Case {
+    const char* name;
+    std::string date;
+    std::function<void(const GameDir&)> make;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"refused",
+       "04-09-1991",
+       [](const GameDir& g) { smallGame(g); },
+       {"  Outcome            refused: grmaint has already run on 04-09-1991 (DATE.GRD);",
+        "                     nothing changes"}},
+      {"wiped",
+       "04-10-1991",
+       [](const GameDir& g) {
+         g.write("GRMAINT.CFG", crlfLines({"NO"}));
+         g.write("SAILORS.GRD", playerRec("Gone", "01-01-1991"));
+         g.write("GAB.GRD", gabRec("AB", "04-09-1991"));
+       },
+       {"  Outcome            no player is left: every *.GRD file is deleted",
+        "  Players removed    1 Gone", "  Teams emptied      none", "  Players let go     none",
+        "  Messages erased    record 1", "  Season rollover    no", "  Next rollover      off",
+        "  Game wiped         yes", "  Files written      none",
+        "  Files deleted      GAB.GRD, SAILORS.GRD"}},
+      {"failed",
+       "04-10-1991",
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"30", "1-1"}));
+       },
+       {"  Outcome            fails through the error trap; GRMAINT.ERR gets:",
+        "                     04-10-1991, 12:00:00: Error 6 in line 2000",
+        "  Players removed    none", "  Teams emptied      none", "  Players let go     none",
+        "  Messages erased    none", "  Season rollover    no", "  Next rollover      1-1",
+        "  Game wiped         no", "  Files written      DATE.GRD, GRMAINT.ERR, SHIPS.GRD",
+        "  Files deleted      none"}},
+      {"rollover",
+       "04-10-1991",
+       [](const GameDir& g) {
+         smallGame(g, crlfLines({"90", "04-01-1991"}));
+       },
+       {"  Outcome            done: \"Files Updated for 04-10-1991\"", "  Players removed    2 Bob",
+        "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
+        "  Messages erased    records 1, 2, 3", "  Season rollover    yes: a new season starts",
+        "  Next rollover      07-01-1991", "  Game wiped         no",
+        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, HELLO.TXT, SAILORS.GRD,",
+        "                     SHIPS.GRD, TEAM.GRD, WHO.GRD", "  Files deleted      GAB.GRD"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    each.make(game);
+    EXPECT_EQ(section(textFor(game, each.date), "Tonight's run on " + each.date), each.expected);
+  }
+}
+
+TEST(ReportTextTest, TheSeasonAsTheNextRunReadsIt) {
+  struct Case {
+    const char* config;  // nullptr: no GRMAINT.CFG
+    bool dayMarker;
+    std::string date;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {nullptr,
+       true,
+       "04-10-1991",
+       {"  Schedule           no GRMAINT.CFG: tonight's run writes the default"}},
+      {"no\r\n", true, "04-10-1991", {"  Rollover           off (GRMAINT.CFG line 1 is no)"}},
+      {"90\r\n07-01-1991\r\n",
+       true,
+       "04-10-1991",
+       {"  Season length      90 days", "  Rollover date      07-01-1991, 82 days to go"}},
+      {"120\r\n07-15-1991\r\n",
+       true,
+       "04-10-1991",
+       {"  Season length      90 days (configured 120)",
+        "  Rollover date      07-01-1991 (configured 07-15-1991), 82 days to go"}},
+      {"30\r\n05-01-1992\r\n",
+       true,
+       "04-10-1991",
+       {"  Season length      30 days", "  Rollover date      05-01-1992, 387 days to go"}},
+      {"30\r\n04-11-1991\r\n",
+       true,
+       "03-31-1991",
+       {"  Season length      30 days",
+        "  Rollover date      04-01-1991 (configured 04-11-1991), 1 day to go"}},
+      {"30\r\n04-01-1991\r\n",
+       true,
+       "04-01-1991",
+       {"  Season length      30 days",
+        "  Rollover date      04-01-1991, today: the season rolls over tonight"}},
+      {"30\r\n04-01-1991\r\n",
+       true,
+       "04-10-1991",
+       {"  Season length      30 days",
+        "  Rollover date      04-01-1991, overdue: the season rolls over tonight"}},
+      {"60\r\n",
+       true,
+       "04-10-1991",
+       {"  Season length      60 days",
+        "  Rollover date      04-01-1991 (configured 04-09-1991), overdue: the season",
+        "                     rolls over tonight"}},
+      {"60\r\n",
+       false,
+       "04-10-1991",
+       {"  Season length      60 days",
+        "  Rollover date      none yet: tonight's run schedules the first"}},
+      {"30\r\n13-01-1991\r\n",
+       true,
+       "04-10-1991",
+       {"  Season length      30 days", "  Rollover date      13-01-1991, not a date"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.config == nullptr ? "none" : each.config);
+    GameDir game;
+    smallGame(game);
+    if (each.config == nullptr)
+      removeFile(game, "GRMAINT.CFG");
+    else
+      game.write("GRMAINT.CFG", each.config);
+    if (!each.dayMarker) removeFile(game, "DATE.GRD");
+    EXPECT_EQ(section(textFor(game, each.date), "Season"), each.expected);
+  }
+}
+
+// The day shown for a held player is the first day on which a real run lets
+// the player go: a run the day before keeps the player held.
+TEST(ReportTextTest, HeldPlayersGoOnTheDayShown) {
+  struct Case {
+    std::string heldSince;
+    std::string date;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"04-08-1991", "04-10-1991", "04-10-1991"}, {"04-09-1991", "04-10-1991", "04-11-1991"},
+      {"04-10-1991", "04-10-1991", "04-12-1991"}, {"03-31-1991", "04-01-1991", "04-02-1991"},
+      {"06-15-1991", "04-10-1991", "06-17-1991"}, {"12-31-1991", "12-31-1991", "01-02-1992"},
+      {"02-28-1991", "02-27-1991", "03-02-1991"}, {"02-28-1992", "02-27-1992", "03-02-1992"},
+      {"02-29-1992", "02-29-1992", "03-03-1992"}, {"02-30-1991", "02-27-1991", "03-04-1991"},
+      {"01-01-1980", "04-10-1991", "04-10-1991"}, {"", "04-10-1991", "never"},
+      {"Unknown", "04-10-1991", "never"},         {"13-01-1991", "04-10-1991", "never"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.heldSince + " on " + each.date);
+    GameDir game;
+    smallGame(game);
+    game.write("GREEF.GRD", records({stateRec("0305"), stateRec("0406"),
+                                     stateRec("0910", "0", each.heldSince), stateRec("1212")}));
+    const std::vector<std::string> held = section(textFor(game, each.date), "Held at");
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[1], "    3  Cara                           " +
+                           (each.heldSince + "           ").substr(0, 11) + "  " + each.shown);
+    if (each.shown == "never") continue;
+    const CalendarDate day = *parseCalendarDate(each.shown);
+    for (const long offset : {-1L, 0L}) {
+      const CalendarDate run = addDays(day, offset);
+      if (dayNumber(run) < dayNumber(*parseCalendarDate(each.date))) continue;
+      GameDir real;
+      real.write("GRMAINT.CFG", crlfLines({"NO"}));
+      real.write("SAILORS.GRD", playerRec("Cara", calendarText(run)));
+      real.write("GREEF.GRD", stateRec("0910", "0", each.heldSince));
+      real.platform().setDate(run.month, run.day, run.year);
+      EXPECT_EQ(real.run(), 0);
+      EXPECT_EQ(real.read("GREEF.GRD").substr(0, 4) == "0910", offset < 0) << calendarText(run);
+    }
+  }
+}
+
+TEST(ReportTextTest, DamagedRecordsAreShownAsDamaged) {
+  GameDir game;
+  smallGame(game);
+  std::string bad = playerRec("Bad\x01Name\xff", "04-09-1991");
+  game.write("SAILORS.GRD",
+             records({playerRec("Alice", "04-09-1991"), bad, std::string(29, '\0') + blanks(39),
+                      playerRec("Cut", "04-09-1991").substr(0, 40)}));
+  game.write("TEAM.GRD", teamRec("Reef\x7f", "Alpha", "01990000"));
+  const std::string text = textFor(game);
+  EXPECT_EQ(section(text, "Players"),
+            (std::vector<std::string>{
+                "   No  Name                           Last active Days  Status",
+                "    1  Alice                          04-09-1991     1  active",
+                "    2  Bad?Name?                      04-09-1991     1  active, damaged",
+                "    3                                                   free",
+                "    4  Cut                                           0  unknown date, damaged",
+                "  damaged: cut short by the end of its file, or holding bytes that are not",
+                "  text (shown as ?)"}));
+  EXPECT_EQ(section(text, "Teams"),
+            (std::vector<std::string>{
+                "   No  Team                      Second text   Members",
+                "    1  Reef?                     Alpha          1 Alice",
+                "                                               99 (no player)",
+                "                                               (damaged record)"}));
+}
+
+TEST(ReportTextTest, TheGridShowsShipsPlayersAndTheHoldingCell) {
+  GameDir game;
+  smallGame(game);
+  std::vector<std::string> players, states;
+  for (int n = 0; n < 12; ++n) {
+    players.push_back(playerRec("P" + std::to_string(n), "04-09-1991"));
+    states.push_back(stateRec(n < 10 ? "0113" : n == 10 ? "0910" : "1799"));
+  }
+  players.push_back(playerRec("Q", "04-09-1991"));
+  states.push_back(stateRec("0214"));
+  players.push_back(playerRec("Nowhere", "04-09-1991"));  // no state record
+  std::string sailors, greef;
+  for (const auto& p : players) sailors += p;
+  for (const auto& s : states) greef += s;
+  game.write("SAILORS.GRD", sailors);
+  game.write("GREEF.GRD", greef);
+  game.write("SHIPS.GRD", crlfLines({"1,13,1000", "2,14,2000", "x,1,1", "16,16,25000", "17,1,5"}));
+  const std::vector<std::string> grid = section(textFor(game), "Grid");
+  ASSERT_EQ(grid.size(), 22u);
+  EXPECT_EQ(grid[10], "   10   .  .  .  .  .  .  .  . H1  .  .  .  .  .  .  .");
+  EXPECT_EQ(grid[13], "   13  S+  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .");
+  EXPECT_EQ(grid[14], "   14   . S1  .  .  .  .  .  .  .  .  .  .  .  .  .  .");
+  EXPECT_EQ(grid[16], "   16   .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  S");
+  EXPECT_EQ(grid[19], "  Ships              (1,13) 1000, (2,14) 2000, (16,16) 25000, (17,1) 5");
+  EXPECT_EQ(grid[20],
+            "                     1 line of SHIPS.GRD not of the form first,second,amount");
+  EXPECT_EQ(grid[21], "  Off the grid       12 P11, 14 Nowhere");
+}
+
+TEST(ReportTextTest, EveryLineFitsEightyColumns) {
+  GameDir game;
+  const std::string longName(29, 'N');
+  std::string sailors, greef, teams;
+  for (int n = 1; n <= 120; ++n) {
+    sailors += playerRec(longName, n % 3 == 0 ? "01-01-1991" : "04-09-1991", longName);
+    greef += stateRec(n % 5 == 0 ? "0910" : "0101", "1", n % 5 == 0 ? "04-09-1991" : "", "1");
+  }
+  for (int t = 1; t <= 12; ++t)
+    teams += teamRec(std::string(24, 'T'), std::string(12, 'S'), "01020304");
+  game.write("SAILORS.GRD", sailors);
+  game.write("GREEF.GRD", greef);
+  game.write("TEAM.GRD", teams);
+  std::string ships, gab;
+  for (int s = 1; s <= 300; ++s) ships += std::to_string(s % 16 + 1) + ",16,999999999\r\n";
+  for (int g = 0; g < 500; ++g) gab += gabRec("AB", "01-01-1991");
+  game.write("SHIPS.GRD", ships);
+  game.write("GAB.GRD", gab);
+  game.write("GRMAINT.CFG", crlfLines({std::string(200, '9'),
+                                       std::string(100, 'x') + " " + std::string(100, 'y')}));
+  game.write("DATE.GRD", std::string(300, 'd') + "\r\n");
+  for (const std::string date : {"04-10-1991", "04-09-1991", "12-31-1991"}) {
+    SCOPED_TRACE(date);
+    const std::string text = textFor(game, date);
+    EXPECT_EQ(firstLongLine(text), "");
+    EXPECT_NE(text.find("Players (120 records)"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace grmaint::reportTest
