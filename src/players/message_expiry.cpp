@@ -8,9 +8,6 @@
 #include "run/step_label.h"
 
 namespace grmaint {
-namespace {
-constexpr Number messageLifetime = 14;
-}
 
 void expireMessages(RunState& run) {
   StepLabel step(run, 19);

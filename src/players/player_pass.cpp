@@ -16,8 +16,6 @@
 namespace grmaint {
 namespace {
 
-// A player is removed when the last activity lies more than this many days back.
-constexpr Number inactivityLimit = 30;
 
 bool endsWithGrd(const std::string& name, bool ignoreCase) {
   constexpr std::string_view suffix = ".GRD";

@@ -3,10 +3,14 @@
 #pragma once
 
 #include "data/file_channel.h"
+#include "text/text_helpers.h"
 
 namespace grmaint {
 
 struct RunState;
+
+// A player is removed when the last activity lies more than this many days back.
+inline constexpr Number inactivityLimit = 30;
 
 enum class PassOutcome {
   continueRun,  // go on with the closing message

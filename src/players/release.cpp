@@ -52,7 +52,7 @@ void releaseHeldPlayers(RunState& run, RecordNumber count) {
     unpackRecord(run);
     if (run.workFields[stateRecord::locationField] == holdingLocation) {
       const DayCount held = daysSince(run, run.workFields[stateRecord::heldSinceField]);
-      if (held.elapsedDays > 1) letGo(run, step, p);
+      if (held.elapsedDays > holdingLimit) letGo(run, step, p);
     } else {
       step.set(19);
       if (run.workFields[stateRecord::heldSinceField] != blankDate) {

@@ -45,7 +45,7 @@ std::optional<CalendarDate> releaseDay(RunState& run, PreviewPlatform& clock,
   for (long i = 0; i < searchedDays && !found; ++i) {
     const CalendarDate candidate = addDays(start, i);
     clock.setDate(candidate);
-    if (daysSince(run, heldSince).elapsedDays > 1) found = candidate;
+    if (daysSince(run, heldSince).elapsedDays > holdingLimit) found = candidate;
   }
   clock.setDate(from);
   return found;

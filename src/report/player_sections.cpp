@@ -1,16 +1,11 @@
 // The players, the teams and the gab messages as they stand.
 #include "players/day_count.h"
+#include "players/message_expiry.h"
+#include "players/player_pass.h"
 #include "report/report_sections.h"
 #include "report/text_layout.h"
 
 namespace grmaint {
-namespace {
-
-constexpr Number inactivityLimit = 30;
-constexpr Number messageLifetime = 14;
-
-}  // namespace
-
 std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
   std::vector<PlayerLine> lines;
   lines.reserve(game.players.size());

@@ -5,28 +5,6 @@
 #include "run/run_state.h"
 
 namespace grmaint {
-namespace {
-
-struct DateParts {
-  Number month = 0;
-  Number day = 0;
-  Number year = 0;
-};
-
-DateParts partsOf(std::string_view text) {
-  return {numericValue(midText(text, 1, 2)), numericValue(midText(text, 4, 2)),
-          numericValue(lastChars(text, 4))};
-}
-
-// The rollover check's test for a rollover date that has passed.
-bool passed(const DateParts& rollover, const DateParts& today) {
-  const bool sameYear = today.year == rollover.year;
-  return (sameYear && today.month > rollover.month) ||
-         (sameYear && today.month == rollover.month && today.day > rollover.day) ||
-         today.year > rollover.year;
-}
-
-}  // namespace
 
 SeasonView seasonView(RunState& run, const GameSnapshot& game) {
   SeasonView view;
@@ -53,7 +31,7 @@ SeasonView seasonView(RunState& run, const GameSnapshot& game) {
   if (view.rolloverDate.size() >= 4) replaceChars(view.rolloverDate, 4, "01");
 
   const std::string today = todayText(run);
-  view.overdue = passed(partsOf(view.rolloverDate), partsOf(today));
+  view.overdue = rolloverOverdue(view.rolloverDate, today);
   if (view.overdue) return view;
   const std::optional<CalendarDate> rollover = parseCalendarDate(view.rolloverDate);
   const std::optional<CalendarDate> now = parseCalendarDate(today);

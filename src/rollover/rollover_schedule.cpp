@@ -47,6 +47,15 @@ void scheduleFirstRollover(RunState& run) {
 
 }  // namespace
 
+bool rolloverOverdue(std::string_view rolloverDate, std::string_view today) {
+  const DateParts rollover = dateParts(rolloverDate);
+  const DateParts now = dateParts(today);
+  const bool sameYear = now.year == rollover.year;
+  return (sameYear && now.month > rollover.month) ||
+         (sameYear && now.month == rollover.month && now.day > rollover.day) ||
+         now.year > rollover.year;
+}
+
 SeasonLength normaliseSeasonLength(RunState& run) {
   SeasonLength season;
   season.days = numericValue(run.seasonLengthText);
@@ -78,14 +87,7 @@ void checkRollover(RunState& run) {
     configChanged = true;
   }
   const std::string today = todayText(run);
-  const DateParts rollover = dateParts(run.rolloverDate);
-  const DateParts now = dateParts(today);
-  const bool sameYear = now.year == rollover.year;
-  if ((sameYear && now.month > rollover.month) ||
-      (sameYear && now.month == rollover.month && now.day > rollover.day) ||
-      now.year > rollover.year) {
-    run.rolloverDate = today;
-  }
+  if (rolloverOverdue(run.rolloverDate, today)) run.rolloverDate = today;
   if (normaliseSeasonLength(run).changed) configChanged = true;
   if (configChanged) writeConfigFile(run);
   if (todayText(run) != run.rolloverDate) return;

@@ -1,6 +1,8 @@
 // When a season ends, and when the next one ends.
 #pragma once
 
+#include <string_view>
+
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -14,6 +16,10 @@ struct SeasonLength {
 
 // Brings seasonLengthText to "30", "60" or "90".
 SeasonLength normaliseSeasonLength(RunState& run);
+
+// Whether a rollover date has passed on `today` (both MM-DD-YYYY texts, read
+// by position): a later year, or a later month or day of the same year.
+bool rolloverOverdue(std::string_view rolloverDate, std::string_view today);
 
 // Keeps the schedule in its allowed forms and, on a rollover day, resets the
 // game files, moves the date on by one season, deletes GAB.GRD and renews

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The man page renders without warnings.
+# A man page renders without warnings and has its sections.
+# Usage: man_page_test.sh PAGE SECTION...
 set -euo pipefail
-page=$1/doc/grmaint.1
+page=$1
+shift
 warnings=$(groff -ww -man -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 if command -v man >/dev/null; then
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 fi
-for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
+for section in "$@"; do
   grep -q "^\.SH \"\?$section\"\?$" "$page" || { echo "missing section $section"; exit 1; }
 done
 echo "man page ok"
