@@ -1,5 +1,6 @@
 #include "data/file_channel.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "run/failure.h"
@@ -35,7 +36,9 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
   slots_.bound = layout.widths.size();
   readAhead_.clear();
   readAheadOffset_ = 0;
+  wroteOpenFile_ = false;
   const std::uint64_t length = file_->size();
+  fileLength_ = length;
   const std::uint64_t whole = length / recordLength_;
   const std::uint64_t rest = length % recordLength_;
   const std::uint64_t count = whole + (2 * rest > recordLength_ ? 1 : 0);
@@ -46,15 +49,6 @@ File& FileChannel::openText(const std::string& name, OpenMode mode) {
   requireClosed(name);
   file_ = platform_.openFile(name, mode);
   fileName_ = name;
-  recordLength_ = 0;
-  buffer_.clear();
-  return *file_;
-}
-
-File& FileChannel::openReplacement(const std::string& tempName, const std::string& targetName) {
-  requireClosed(tempName);
-  file_ = platform_.openReplacement(tempName, targetName);
-  fileName_ = tempName;
   recordLength_ = 0;
   buffer_.clear();
   return *file_;
@@ -95,7 +89,25 @@ void FileChannel::readRecord(RecordNumber n) {
 
 void FileChannel::writeRecord(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
-  file_->writeAt(offset, buffer_);
+  if (!wroteOpenFile_) {
+    wroteOpenFile_ = true;
+    if (std::find(writtenFiles_.begin(), writtenFiles_.end(), fileName_) == writtenFiles_.end()) {
+      writtenFiles_.push_back(fileName_);
+    }
+  }
+  try {
+    file_->writeAt(offset, buffer_);
+  } catch (const RunFailure&) {
+    if (offset + recordLength_ > fileLength_) {
+      try {
+        file_->truncate(fileLength_);
+      } catch (const RunFailure&) {
+        // The write's own failure is the one reported.
+      }
+    }
+    throw;
+  }
+  fileLength_ = std::max(fileLength_, offset + recordLength_);
   // Keep the bytes read ahead equal to the file's.
   const std::uint64_t aheadEnd = readAheadOffset_ + readAhead_.size();
   const std::uint64_t first = std::max(offset, readAheadOffset_);
@@ -119,6 +131,14 @@ void FileChannel::setField(std::size_t k, std::string_view text) {
   const std::size_t kept = std::min(text.size(), width);
   buffer_.replace(slots_.offset[k], kept, text.substr(0, kept));
   buffer_.replace(slots_.offset[k] + kept, width - kept, width - kept, ' ');
+}
+
+void FileChannel::syncWrittenFiles() {
+  requireClosed("the written files");
+  while (!writtenFiles_.empty()) {
+    platform_.syncFile(writtenFiles_.back());
+    writtenFiles_.pop_back();
+  }
 }
 
 void FileChannel::closeFile() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/record_layout.h"
 #include "run/platform.h"
@@ -35,15 +36,21 @@ class FileChannel {
 
   // Opens a text file or a file to be written whole.
   File& openText(const std::string& name, OpenMode mode);
-  File& openReplacement(const std::string& tempName, const std::string& targetName);
 
   // Record n (from 1) into the buffer; bytes past the end read as NUL.
   // Records are read ahead in blocks; the block is kept equal to the file's
   // bytes by every write made through the channel.
   void readRecord(RecordNumber n);
   // The whole buffer as record n, written to the file at once; the file grows
-  // to end with record n.
+  // to end with record n. A write that fails while growing the file (a full
+  // disk) cuts it back to the length it had, so that no record is left torn.
   void writeRecord(RecordNumber n);
+
+  // Makes every record file written through the channel since the last call
+  // durable; for the commit points of a run, before the text file that marks
+  // the work done is replaced, and before the run ends. The channel must be
+  // closed.
+  void syncWrittenFiles();
 
   // Slot k's text: exactly the field's width in characters.
   std::string fieldText(std::size_t k) const;
@@ -59,14 +66,19 @@ class FileChannel {
   File& file();
   const FieldSlots& slots() const { return slots_; }
 
- private:
+  // Throws unless no file is open: `name` is what was to be opened.
   void requireClosed(const std::string& name) const;
+
+ private:
   std::uint64_t recordOffset(RecordNumber n) const;
 
   Platform& platform_;
   std::unique_ptr<File> file_;
   std::string fileName_;
   std::size_t recordLength_ = 0;
+  std::uint64_t fileLength_ = 0;
+  bool wroteOpenFile_ = false;
+  std::vector<std::string> writtenFiles_;
   std::string buffer_;
   FieldSlots slots_;
   // Read-ahead: the file's bytes from readAheadOffset_ on, as many as were there.

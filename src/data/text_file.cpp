@@ -58,29 +58,60 @@ std::optional<std::string> TextReader::readLine() {
 
 std::string replacementName(const std::string& name) { return name + ".TMP"; }
 
-void writeTextFileWhole(RunState& run, const std::string& name,
-                        const std::vector<std::string>& lines) {
-  std::string content;
-  for (const std::string& line : lines) {
-    content += line;
-    content += "\r\n";
-  }
-  const std::string temp = replacementName(name);
+WholeFileWriter::WholeFileWriter(Platform& platform, std::string name)
+    : platform_(platform), name_(std::move(name)), temp_(replacementName(name_)) {
   try {
-    File& file = run.channel.openReplacement(temp, name);
-    file.writeAt(0, content);
-    file.flush();
-    run.channel.closeFile();
-    run.platform.renameFile(temp, name);
+    file_ = platform_.openReplacement(temp_, name_);
   } catch (const RunFailure&) {
-    run.channel.abandon();
-    try {
-      run.platform.removeFile(temp);
-    } catch (const RunFailure&) {
-      // Never created, or already gone.
-    }
+    removeQuietly();
     throw;
   }
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  if (committed_) return;
+  file_.reset();
+  removeQuietly();
+}
+
+void WholeFileWriter::removeQuietly() noexcept {
+  try {
+    platform_.removeFile(temp_);
+  } catch (const std::exception&) {
+    // Never created, or already gone.
+  }
+}
+
+void WholeFileWriter::append(std::string_view text) {
+  pending_.append(text);
+  if (pending_.size() >= chunkSize) writePending();
+}
+
+void WholeFileWriter::writePending() {
+  if (pending_.empty()) return;
+  file_->writeAt(written_, pending_);
+  written_ += pending_.size();
+  pending_.clear();
+}
+
+void WholeFileWriter::commit() {
+  writePending();
+  file_->flush();
+  std::unique_ptr<File> file = std::move(file_);
+  file->close();
+  platform_.renameFile(temp_, name_);
+  committed_ = true;
+}
+
+void writeTextFileWhole(RunState& run, const std::string& name,
+                        const std::vector<std::string>& lines) {
+  run.channel.requireClosed(name);
+  WholeFileWriter writer(run.platform, name);
+  for (const std::string& line : lines) {
+    writer.append(line);
+    writer.append("\r\n");
+  }
+  writer.commit();
 }
 
 }  // namespace grmaint

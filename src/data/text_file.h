@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/platform.h"
@@ -38,10 +40,38 @@ class TextReader {
   bool ended_ = false;
 };
 
+// Writes a file whole, in pieces of any number, through a temporary file
+// beside it that is flushed and renamed over the old file on commit(). Until
+// then the old file is as it was; a writer dropped without commit() (after a
+// failure) removes its temporary file. It holds one file of its own, beside
+// the file channel.
+class WholeFileWriter {
+ public:
+  WholeFileWriter(Platform& platform, std::string name);
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+  ~WholeFileWriter();
+
+  void append(std::string_view text);
+  void commit();
+
+ private:
+  void writePending();
+  void removeQuietly() noexcept;
+
+  Platform& platform_;
+  std::string name_;
+  std::string temp_;
+  std::unique_ptr<File> file_;
+  std::string pending_;
+  std::uint64_t written_ = 0;
+  bool committed_ = false;
+};
+
 // Replaces `name` with `lines`, each ended by CR LF. The text goes to a
 // temporary file beside it, is flushed and renamed over the old file, which
 // keeps its permission bits; after any failure the old file is as it was and
-// the temporary file is gone. Uses the file channel, which must be closed.
+// the temporary file is gone. The file channel must be closed.
 void writeTextFileWhole(RunState& run, const std::string& name,
                         const std::vector<std::string>& lines);
 

@@ -1,6 +1,8 @@
 #include "players/player_pass.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/player_file.h"
 #include "data/state_file.h"
@@ -17,15 +19,22 @@ namespace grmaint {
 namespace {
 
 
+char upperCase(char c, bool ignoreCase) {
+  return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool sameName(std::string_view name, std::string_view upper, bool ignoreCase) {
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (upperCase(name[i], ignoreCase) != upper[i]) return false;
+  }
+  return true;
+}
+
 bool endsWithGrd(const std::string& name, bool ignoreCase) {
   constexpr std::string_view suffix = ".GRD";
   if (name.size() < suffix.size()) return false;
-  const std::string_view end = std::string_view(name).substr(name.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char c = ignoreCase && end[i] >= 'a' && end[i] <= 'z' ? static_cast<char>(end[i] - 32) : end[i];
-    if (c != suffix[i]) return false;
-  }
-  return true;
+  return sameName(std::string_view(name).substr(name.size() - suffix.size()), suffix, ignoreCase);
 }
 
 // Phase 2: whether any record of the player file still holds a player.
@@ -74,11 +83,21 @@ void removePlayer(RunState& run, RecordNumber n) {
 }
 
 void wipeGameFiles(RunState& run) {
+  const bool ignoreCase = run.platform.namesIgnoreCase();
+  // The player file goes last: while it is there, the next run finds no
+  // player in it and finishes a wipe that was stopped half way.
+  std::vector<std::string> playerFiles;
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     const bool removable =
         entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
-    if (removable && endsWithGrd(entry.name, run.platform.namesIgnoreCase())) run.platform.removeFile(entry.name);
+    if (!removable || !endsWithGrd(entry.name, ignoreCase)) continue;
+    if (sameName(entry.name, playerRecord::fileName, ignoreCase)) {
+      playerFiles.push_back(entry.name);
+    } else {
+      run.platform.removeFile(entry.name);
+    }
   }
+  for (const std::string& name : playerFiles) run.platform.removeFile(name);
 }
 
 PassOutcome playerPass(RunState& run) {

@@ -27,16 +27,19 @@ void letGo(RunState& run, StepLabel& step, RecordNumber p) {
   const NumberTexts& texts = run.tables.numberTexts;
   run.workFields[stateRecord::locationField] = texts.at(first) + texts.at(second);
   run.workFields[stateRecord::heldSinceField] = std::string(stateRecord::heldSinceWidth, ' ');
-  packRecord(run);
-  run.channel.writeRecord(p);
+  // The who record moves first: until the state record follows, the player
+  // is still held, and a run stopped in between lets the player go again,
+  // both records together.
   run.channel.closeFile();
-
   openWhoFile(run);
   run.channel.readRecord(p);
   run.channel.setField(whoRecord::locationField, run.workFields[stateRecord::locationField]);
   run.channel.writeRecord(p);
   run.channel.closeFile();
+
   openStateFile(run);
+  packRecord(run);
+  run.channel.writeRecord(p);
 }
 
 }  // namespace

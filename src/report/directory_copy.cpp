@@ -19,7 +19,42 @@ void removeQuietly(Platform& platform, const std::string& name) {
   }
 }
 
+// The files whose content the maintenance reads or writes.
+constexpr const char* contentFiles[] = {"DATE.GRD",    "SHIPS.GRD",   "GRMAINT.CFG", "HELLO.TXT",
+                                        "GRMAINT.ERR", "SAILORS.GRD", "GREEF.GRD",   "TEAM.GRD",
+                                        "WHO.GRD",     "GAB.GRD"};
+// The temporary files of its whole-file writes, which a run removes.
+constexpr const char* temporaryFiles[] = {"DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP",
+                                          "HELLO.TXT.TMP"};
+
+bool oneOf(const std::string& name, const auto& names, bool ignoreCase) {
+  for (const char* known : names) {
+    if (sameFileName(name, known, ignoreCase)) return true;
+  }
+  return false;
+}
+
+bool endsWithGrd(const std::string& name, bool ignoreCase) {
+  constexpr std::size_t suffixLength = 4;
+  return name.size() > suffixLength &&
+         sameFileName(name.substr(name.size() - suffixLength), ".GRD", ignoreCase);
+}
+
+bool allZero(const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] != '\0') return false;
+  }
+  return true;
+}
+
+// Makes an empty file of `name` in each copy: the maintenance only removes it.
+void placeEmpty(const std::vector<Platform*>& copies, const std::string& name) {
+  for (Platform* copy : copies) copy->openFile(name, OpenMode::readWrite)->close();
+}
+
 // Copies one file; returns the reason when the source could not be read.
+// Blocks of NUL bytes are left as holes in the copy rather than written, so
+// that a sparse file takes no more room in the copy than in the game.
 std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
                     const std::string& name) {
   std::unique_ptr<File> in;
@@ -42,10 +77,15 @@ std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
       return reasonFor(failure);
     }
     if (got == 0) break;
-    for (const auto& out : outs) out->writeAt(offset, std::string_view(block.data(), got));
+    if (!allZero(block.data(), got)) {
+      for (const auto& out : outs) out->writeAt(offset, std::string_view(block.data(), got));
+    }
     offset += got;
   }
-  for (const auto& out : outs) out->close();
+  for (const auto& out : outs) {
+    if (out->size() != offset) out->truncate(offset);
+    out->close();
+  }
   in->close();
   return {};
 }
@@ -79,7 +119,14 @@ bool isGameDirectory(Platform& directory) {
 CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& entries,
                           const std::vector<Platform*>& copies) {
   CopyOutcome outcome;
+  const bool ignoreCase = source.namesIgnoreCase();
   for (const DirectoryEntry& entry : entries) {
+    // Only the game's own files: nothing else of the directory is read.
+    const bool content = oneOf(entry.name, contentFiles, ignoreCase);
+    if (!content && !oneOf(entry.name, temporaryFiles, ignoreCase) &&
+        !endsWithGrd(entry.name, ignoreCase)) {
+      continue;
+    }
     if (entry.type == EntryType::directory) {
       outcome.leftOut.push_back({entry.name, "directory"});
       continue;
@@ -88,12 +135,12 @@ CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& e
       outcome.leftOut.push_back({entry.name, "not a regular file"});
       continue;
     }
-    std::string reason = copyOne(source, copies, entry.name);
-    if (reason.empty()) {
-      outcome.copied.push_back(entry.name);
-    } else {
-      outcome.leftOut.push_back({entry.name, std::move(reason)});
+    if (!content) {
+      placeEmpty(copies, entry.name);
+      continue;
     }
+    std::string reason = copyOne(source, copies, entry.name);
+    if (!reason.empty()) outcome.leftOut.push_back({entry.name, std::move(reason)});
   }
   return outcome;
 }

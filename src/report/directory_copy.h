@@ -16,7 +16,6 @@ struct LeftOutEntry {
 };
 
 struct CopyOutcome {
-  std::vector<std::string> copied;
   std::vector<LeftOutEntry> leftOut;
 };
 
@@ -32,9 +31,12 @@ bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase);
 // Whether the platform's directory exists, can be listed and holds a marker file.
 bool isGameDirectory(Platform& directory);
 
-// Copies every regular file (and every file a link leads to) among `entries`
-// of `source` into each of `copies`, which must be empty. A file that cannot
-// be read is left out with its reason; a failure to write a copy is thrown.
+// Copies the game's files among `entries` of `source` into each of `copies`,
+// which must be empty: the content of the files the maintenance reads, and
+// an empty file for the others that it would only remove (further *.GRD
+// files, temporary files). Other files of the directory are not read. A game
+// file that cannot be read, or that is a link or no regular file, is left
+// out with its reason; a failure to write a copy is thrown.
 CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& entries,
                           const std::vector<Platform*>& copies);
 

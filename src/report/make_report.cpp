@@ -4,6 +4,7 @@
 #include "report/report_program.h"
 #include "report/report_sections.h"
 #include "report/tonight_preview.h"
+#include "run/run_sequence.h"
 #include "run/run_state.h"
 
 namespace grmaint {
@@ -37,7 +38,13 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   // A maintenance run in progress finishes before the copy is taken. The
   // listing comes first: a private directory made in the temporary area is
   // never among the game's files, even when the game lives there.
-  std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory();
+  LockRequest request;
+  request.use = LockUse::report;
+  request.limit = lockWaitLimit;
+  request.waiting = [&system] {
+    if (system.tell) system.tell("grreport: another run is working on the game; waiting for it\n");
+  };
+  std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory(request);
   const std::vector<DirectoryEntry> entries = source.listDirectory();
   const PrivateDirectory beforeCopy(system);
   const PrivateDirectory previewCopy(system);

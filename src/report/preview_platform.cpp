@@ -21,6 +21,10 @@ class LoggedFile final : public File {
     platform_.note(CopyOperation::write, name_);
     file_->writeAt(offset, data);
   }
+  void truncate(std::uint64_t length) override {
+    platform_.note(CopyOperation::truncate, name_);
+    file_->truncate(length);
+  }
   void flush() override {
     platform_.note(CopyOperation::flush, name_);
     file_->flush();
@@ -76,9 +80,11 @@ std::vector<DirectoryEntry> PreviewPlatform::listDirectory() {
   return files_->listDirectory();
 }
 
-std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory() {
+void PreviewPlatform::syncFile(const std::string& name) { note(CopyOperation::sync, name); }
+
+std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory(const LockRequest&) {
   note(CopyOperation::lock, "");
-  return files_->lockGameDirectory();
+  return std::make_unique<DirectoryLock>();
 }
 
 }  // namespace grmaint

@@ -23,7 +23,9 @@ enum class CopyOperation {
   size,
   read,
   write,
+  truncate,
   flush,
+  sync,
   close
 };
 
@@ -58,7 +60,9 @@ class PreviewPlatform final : public Platform {
   void removeFile(const std::string& name) override;
   std::vector<DirectoryEntry> listDirectory() override;
   bool namesIgnoreCase() const override { return files_->namesIgnoreCase(); }
-  std::unique_ptr<DirectoryLock> lockGameDirectory() override;
+  // A private copy needs no sync and no lock: both are only noted.
+  void syncFile(const std::string& name) override;
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
  private:
   std::unique_ptr<Platform> files_;

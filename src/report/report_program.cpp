@@ -1,5 +1,8 @@
 #include "report/report_program.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "report/directory_copy.h"
@@ -18,7 +21,28 @@ ReportOutput usageFailure(const std::string& message) {
 }  // namespace
 
 ReportSystem realReportSystem() {
-  return {makeRealPlatform, makePrivateDirectory, removePrivateDirectory};
+  return {makeRealPlatform, makePrivateDirectory, removePrivateDirectory,
+          [](const std::string& text) { std::fputs(text.c_str(), stderr); }};
+}
+
+int finishReport(const ReportOutput& output, bool outputClosed) {
+  // An interrupted report says nothing more: its copies are gone, and the
+  // process ends as the signal would have ended it.
+  if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
+  int status = output.status;
+  std::fwrite(output.err.data(), 1, output.err.size(), stderr);
+  std::clearerr(stdout);
+  errno = 0;
+  const bool written = !outputClosed &&
+                       std::fwrite(output.out.data(), 1, output.out.size(), stdout) == output.out.size() &&
+                       std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (!written) {
+    const int error = outputClosed ? EBADF : errno;
+    std::fprintf(stderr, "grreport: cannot write the report: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSystem& system) {

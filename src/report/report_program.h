@@ -20,6 +20,8 @@ struct ReportSystem {
   std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
   std::function<std::string()> makePrivateDirectory;
   std::function<void(const std::string& path)> removePrivateDirectory;
+  // Tells the operator something at once, before the report is done.
+  std::function<void(const std::string& text)> tell;
 };
 
 ReportSystem realReportSystem();
@@ -32,6 +34,12 @@ struct ReportOutput {
 
 // The whole program for its arguments (without the program name).
 ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSystem& system);
+
+// Writes the program's output and returns its exit status: a report that
+// could not be written whole (standard output closed, full or broken) is
+// exit status 1 with a message on standard error. A report interrupted by a
+// signal ends the process as that signal would.
+int finishReport(const ReportOutput& output, bool outputClosed);
 
 // The report on the game in `source`'s directory as on `date`, with the time
 // of day that a run would log. Copies the directory twice into private

@@ -1,6 +1,7 @@
 #include "rollover/announcements.h"
 
-#include <vector>
+#include <cstdint>
+#include <string>
 
 #include "data/text_file.h"
 #include "run/run_state.h"
@@ -25,39 +26,134 @@ std::string announcementLine(RunState& run, std::string_view dayCode) {
          numberText(numericValue(midText(date, 4, 2))) + ", " + std::string(lastChars(date, 4));
 }
 
-void updateAnnouncements(RunState& run) {
-  StepLabel step(run, 2080);
-  std::vector<std::string> helloLines;
-  bool opened = false;
-  try {
-    File& file = run.channel.openText(announcementFileName, OpenMode::readOnly);
-    opened = true;
-    step.set(2081);
-    TextReader reader(file);
-    while (helloLines.size() < keptAnnouncementLines) {
-      step.set(2083);
-      std::optional<std::string> line = reader.readLine();
-      if (!line) break;
-      step.set(2084);
-      if (!isAnnouncementLine(*line)) helloLines.push_back(std::move(*line));
+namespace {
+
+// Characters of a line that tell whether it announces a rollover.
+constexpr std::size_t telltaleLength = 13;
+
+// Copies the lines of HELLO.TXT that are kept, each ended by CR LF, into the
+// writer as they are read, so that a line of any length takes little memory.
+// Line ends are CR LF, LF or CR, and a last line may have none, as for
+// TextReader::readLine.
+class KeptLineCopier {
+ public:
+  explicit KeptLineCopier(WholeFileWriter& writer) : writer_(writer) {}
+
+  // Returns false once enough lines are kept and the rest is not needed.
+  bool take(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (afterCr_ && c == '\n') {
+        afterCr_ = false;
+        continue;
+      }
+      afterCr_ = false;
+      if (c == '\r' || c == '\n') {
+        afterCr_ = c == '\r';
+        if (!endLine()) return false;
+        continue;
+      }
+      inLine_ = true;
+      if (state_ == State::keeping) {
+        const std::size_t end = bytes.find_first_of("\r\n", i);
+        const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
+        writer_.append(bytes.substr(i, stop - i));
+        i = stop - 1;
+      } else if (state_ == State::deciding) {
+        start_.push_back(c);
+        if (start_.size() == telltaleLength) decide();
+      }
     }
-    step.set(2085);
-    run.channel.closeFile();
-  } catch (const RunFailure& failure) {
-    run.channel.abandon();
-    // Only a missing file is written anew; one that exists but cannot be
-    // read whole keeps its text.
-    if (opened || failure.code() != FailureCode::notFound) return;
-    helloLines.clear();
+    return true;
   }
 
+  // At the end of the file: a last line without a line end still counts.
+  void finish() {
+    if (inLine_) endLine();
+  }
+
+ private:
+  enum class State { deciding, keeping, dropping };
+
+  void decide() {
+    if (isAnnouncementLine(start_)) {
+      state_ = State::dropping;
+    } else {
+      state_ = State::keeping;
+      writer_.append(start_);
+    }
+  }
+
+  bool endLine() {
+    if (state_ == State::deciding) decide();
+    if (state_ == State::keeping) {
+      writer_.append("\r\n");
+      ++kept_;
+    }
+    state_ = State::deciding;
+    start_.clear();
+    inLine_ = false;
+    return kept_ < keptAnnouncementLines;
+  }
+
+  WholeFileWriter& writer_;
+  State state_ = State::deciding;
+  std::string start_;
+  bool inLine_ = false;
+  bool afterCr_ = false;
+  std::size_t kept_ = 0;
+};
+
+constexpr std::size_t readSize = 64 * 1024;
+
+}  // namespace
+
+void updateAnnouncements(RunState& run) {
+  StepLabel step(run, 2080);
+  std::string newLines;
   try {
     step.set(2086);
     const Number month = numericValue(midText(run.rolloverDate, 1, 2)) - 1;
     const std::string base = twoDigitText(month < 1 ? 12 : month);
-    for (const char* day : {"15", "20", "25"}) helloLines.push_back(announcementLine(run, base + day));
+    for (const char* day : {"15", "20", "25"}) newLines += announcementLine(run, base + day) + "\r\n";
+  } catch (const RunFailure&) {
+    return;  // no date to announce: the old file stays as it was
+  }
+
+  step.set(2080);
+  File* old = nullptr;
+  try {
+    old = &run.channel.openText(announcementFileName, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    run.channel.abandon();
+    // Only a missing file is written anew; one that is there but cannot be
+    // read keeps its text.
+    if (failure.code() != FailureCode::notFound) return;
+  }
+
+  try {
+    WholeFileWriter writer(run.platform, announcementFileName);
+    if (old != nullptr) {
+      step.set(2081);
+      KeptLineCopier copier(writer);
+      std::string block(readSize, '\0');
+      for (std::uint64_t offset = 0;;) {
+        step.set(2083);
+        const std::size_t got = old->readAt(offset, block.data(), block.size());
+        if (got == 0) {
+          copier.finish();
+          break;
+        }
+        offset += got;
+        step.set(2084);
+        if (!copier.take(std::string_view(block.data(), got))) break;
+      }
+      step.set(2085);
+      run.channel.closeFile();
+    }
     step.set(2090);
-    writeTextFileWhole(run, announcementFileName, helloLines);
+    writer.append(newLines);
+    writer.commit();
     step.set(2095);
   } catch (const RunFailure&) {
     // A failed update leaves the old file as it was; the run goes on.

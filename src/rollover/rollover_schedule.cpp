@@ -93,24 +93,35 @@ void checkRollover(RunState& run) {
   if (todayText(run) != run.rolloverDate) return;
 
   const Number seasonMonths = numericValue(run.seasonLengthText) / 30;
+  DateParts next = dateParts(run.rolloverDate);
+  addMonths(next.month, next.year, seasonMonths);
+  // A date past the year 9999 has no four-digit year: refused before the
+  // reset, so that nothing of the game changes for a date that cannot be kept.
+  if (next.year > 9999) {
+    step.set(2050);
+    failOutOfRange("rollover after " + run.rolloverDate + " falls past the year 9999");
+  }
   resetGameFiles(run);
 
   step.set(2050);
-  DateParts next = dateParts(run.rolloverDate);
-  addMonths(next.month, next.year, seasonMonths);
   replaceChars(run.rolloverDate, 1, twoDigitText(next.month));
   replaceChars(run.rolloverDate, 7, numberText(next.year));
   replaceChars(run.rolloverDate, 4, "01");
   run.seasonLengthText = numberText(seasonMonths * 30);
 
+  // The new configuration is the rollover's commit point: all else the
+  // rollover does comes first and is durable before it, so that a run
+  // stopped earlier leaves the old schedule, and the next run does the whole
+  // rollover again.
   step.set(2051);
-  writeConfigFile(run);
   try {
     run.platform.removeFile(std::string(gabRecord::fileName));
   } catch (const RunFailure&) {
     // Typically there is no gab file; the rollover goes on.
   }
   updateAnnouncements(run);
+  run.channel.syncWrittenFiles();
+  writeConfigFile(run);
 }
 
 }  // namespace grmaint

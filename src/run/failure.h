@@ -16,6 +16,7 @@ enum class FailureCode : int {
   diskFull = 4,          // no space left, or quota exceeded
   ioError = 5,           // any other read, write or system failure
   outOfRange = 6,        // a number or index outside what a table or text holds
+  lockHeld = 7,          // another run holds the game past the wait limit
 };
 
 class RunFailure : public std::runtime_error {

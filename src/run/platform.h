@@ -4,7 +4,9 @@
 // sequence, a captured console and injected file failures.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,8 @@ class File {
   virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) = 0;
   // Writes all of `data` at `offset` (at the end for a file opened to append).
   virtual void writeAt(std::uint64_t offset, std::string_view data) = 0;
+  // Cuts the file to `length` bytes (or extends it with NUL bytes).
+  virtual void truncate(std::uint64_t length) = 0;
   // Makes what has been written durable.
   virtual void flush() = 0;
   virtual void close() = 0;
@@ -58,6 +62,19 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   virtual ~DirectoryLock() = default;
+};
+
+// How a lock is asked for. A maintenance run creates the lock file when it
+// is missing; a report only uses one that is there and that it may write, so
+// that it never creates anything in the game directory.
+enum class LockUse { run, report };
+
+struct LockRequest {
+  LockUse use = LockUse::run;
+  // How long to wait while another process holds the lock.
+  std::chrono::milliseconds limit{0};
+  // Called once, when the lock is not free at the first try.
+  std::function<void()> waiting;
 };
 
 enum class OpenMode {
@@ -86,8 +103,12 @@ class Platform {
 
   // Names are plain file names in the game directory.
   virtual std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) = 0;
-  // Creates or empties `tempName` for writing, with the permission bits of
-  // `targetName` when that exists.
+  // Names are never followed through a symbolic link (or, on Windows, a
+  // reparse point): such an entry in the place of a file fails with notAFile.
+  // Creates `tempName` afresh for writing. When `targetName` is a regular
+  // file, the new one gets its read and write bits (never setuid, setgid,
+  // sticky or execute) and, where the process may set them, its owner and
+  // group; whatever stands under `targetName` otherwise is never consulted.
   virtual std::unique_ptr<File> openReplacement(const std::string& tempName,
                                                 const std::string& targetName) = 0;
   // Renames `from` over `to`, replacing it atomically.
@@ -95,13 +116,19 @@ class Platform {
   // Removes a file, or a symbolic link itself (never its target).
   virtual void removeFile(const std::string& name) = 0;
   virtual std::vector<DirectoryEntry> listDirectory() = 0;
+  // Makes what has been written to the regular file `name` durable; a file
+  // that is no longer there is no failure.
+  virtual void syncFile(const std::string& name) = 0;
 
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;
 
-  // Takes an exclusive lock on the game directory itself, waiting while
-  // another run holds it. No lock file is left in the directory.
-  virtual std::unique_ptr<DirectoryLock> lockGameDirectory() = 0;
+  // Takes the game's exclusive lock, waiting at most `request.limit` while
+  // another process holds it, and throws RunFailure(lockHeld) after that.
+  // Only a user who may write the game directory can hold the lock, so a
+  // user who may only read it can never delay a run. For LockUse::report the
+  // result is empty when there is no lock file or it may not be written.
+  virtual std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) = 0;
 };
 
 }  // namespace grmaint

@@ -7,17 +7,25 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <thread>
 
 #include "run/random_source.h"
 #include "run/real_platform.h"
 
 namespace grmaint {
 namespace {
+
+// The signal that interrupted a report, or 0. A signal handler can reach
+// nothing but a value like this one, so it cannot live in a run state.
+volatile std::sig_atomic_t interruptedBy = 0;
+
+extern "C" void noteInterrupt(int signal) { interruptedBy = signal; }
 
 FailureCode codeForErrno(int error) {
   switch (error) {
@@ -27,6 +35,8 @@ FailureCode codeForErrno(int error) {
     case ENOTDIR:
     case ENXIO:
     case ENODEV:
+    case ELOOP:   // a symbolic link under a name opened with O_NOFOLLOW
+    case EMLINK:  // the same on some BSDs
       return FailureCode::notAFile;
     case EACCES:
     case EPERM:
@@ -45,6 +55,34 @@ FailureCode codeForErrno(int error) {
   throw RunFailure(codeForErrno(error), what + ": " + std::strerror(error));
 }
 
+void checkInterrupted() {
+  if (interruptedBy != 0) throw RunFailure(FailureCode::ioError, "interrupted");
+}
+
+// Every opened descriptor: not inherited, never following a link, and never
+// waiting on a FIFO or device that stands in the place of a file.
+constexpr int baseFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+#ifdef O_PATH
+constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+constexpr const char* lockFileName = "GRMAINT.LCK";
+
+int openAtRetrying(int directory, const char* name, int flags, mode_t permissions) {
+  int fd = -1;
+  do {
+    fd = ::openat(directory, name, flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Whether the process may give files away (root): then files it makes keep
+// the owner of what they replace, or the directory's owner.
+bool mayChangeOwner() { return ::geteuid() == 0; }
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -61,6 +99,7 @@ class PosixFile final : public File {
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
     std::size_t done = 0;
     while (done < count) {
+      checkInterrupted();
       const ssize_t got =
           ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
       if (got < 0) {
@@ -76,6 +115,7 @@ class PosixFile final : public File {
   void writeAt(std::uint64_t offset, std::string_view data) override {
     std::size_t done = 0;
     while (done < data.size()) {
+      checkInterrupted();
       const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done,
                                    static_cast<off_t>(offset + done));
       if (put < 0) {
@@ -86,9 +126,13 @@ class PosixFile final : public File {
     }
   }
 
-  void flush() override {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) failWithErrno("sync " + name_, errno);
+  void truncate(std::uint64_t length) override {
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) failWithErrno("truncate " + name_, errno);
+    }
   }
+
+  void flush() override { syncDescriptor(fd_, name_); }
 
   int descriptor() const { return fd_; }
 
@@ -96,6 +140,16 @@ class PosixFile final : public File {
     const int fd = fd_;
     fd_ = -1;
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) failWithErrno("close " + name_, errno);
+  }
+
+  // fsync, retried when a signal interrupts it. A file system that cannot
+  // sync (EINVAL) or is read-only has nothing of ours to make durable.
+  static void syncDescriptor(int fd, const std::string& name) {
+    while (::fsync(fd) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EINVAL || errno == EROFS) return;
+      failWithErrno("sync " + name, errno);
+    }
   }
 
  private:
@@ -115,6 +169,9 @@ class PosixDirectoryLock final : public DirectoryLock {
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
+  ~PosixPlatform() override {
+    if (directoryFd_ >= 0) ::close(directoryFd_);
+  }
 
   DateTime now() override {
     // The clock is read at every call; the conversion to local time is
@@ -137,6 +194,7 @@ class PosixPlatform final : public Platform {
     // Only a terminal is cleared: redirected output holds no escape codes.
     if (::isatty(STDOUT_FILENO) == 1) print("\x1b[H\x1b[2J");
   }
+  // Best effort: a closed, full or broken output never stops the run.
   void print(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -144,61 +202,83 @@ class PosixPlatform final : public Platform {
   void endLine() override { print("\n"); }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    int flags = O_CLOEXEC | O_NONBLOCK;  // a FIFO in the way must not hang the run
     switch (mode) {
       case OpenMode::readOnly:
-        flags |= O_RDONLY;
-        break;
+        return openChecked(name, O_RDONLY, false);
       case OpenMode::readWrite:
-        flags |= O_RDWR | O_CREAT;
-        break;
+        return openChecked(name, O_RDWR, true);
       case OpenMode::append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
-        break;
+        return openChecked(name, O_WRONLY | O_APPEND, true);
     }
-    return openChecked(name, flags, 0666);
+    throw RunFailure(FailureCode::ioError, "open " + name + ": unknown mode");
   }
 
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override {
-    mode_t permissions = 0666;
-    struct stat info {};
-    const bool replacing = ::stat(path(targetName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    if (replacing) permissions = info.st_mode & 07777;
+    struct stat old {};
+    const bool replacing =
+        ::fstatat(directory(), targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode);
     // A fresh file of its own: whatever stands under the temporary name, a
     // symbolic link above all, is removed rather than followed.
-    if (::unlink(path(tempName).c_str()) != 0 && errno != ENOENT) {
+    if (::unlinkat(directory(), tempName.c_str(), 0) != 0 && errno != ENOENT) {
       failWithErrno("delete " + tempName, errno);
     }
-    auto file = openChecked(
-        tempName, O_CLOEXEC | O_NONBLOCK | O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, permissions);
-    // The umask may have narrowed the bits given to open; the old file's are kept.
-    if (replacing && ::fchmod(file->descriptor(), permissions) != 0) {
-      failWithErrno("chmod " + tempName, errno);
+    const int fd =
+        openAtRetrying(directory(), tempName.c_str(), baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) failWithErrno("open " + tempName, errno);
+    auto file = std::make_unique<PosixFile>(fd, tempName);
+    requireRegular(*file, tempName);
+    if (!replacing) {
+      // As a new file would be made: the umask's bits, the directory's owner.
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      giveToDirectoryOwner(fd, tempName);
+      if (::fchmod(fd, 0666 & ~mask) != 0) failWithErrno("chmod " + tempName, errno);
+      return file;
     }
+    // The old file's read and write bits only: an executable, setuid or
+    // setgid file planted under a game name never comes back as one of ours.
+    mode_t permissions = old.st_mode & 0666;
+    if (mayChangeOwner()) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) failWithErrno("chown " + tempName, errno);
+    } else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // The old group cannot be kept: its members lose nothing to another group.
+      permissions &= ~static_cast<mode_t>(0070);
+    }
+    if (::fchmod(fd, permissions) != 0) failWithErrno("chmod " + tempName, errno);
     return file;
   }
 
   void renameFile(const std::string& from, const std::string& to) override {
-    if (::rename(path(from).c_str(), path(to).c_str()) != 0) {
+    if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
       failWithErrno("rename " + from + " to " + to, errno);
     }
     // The rename itself is made durable with the directory.
-    const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (dir < 0) failWithErrno("sync " + directory_, errno);
-    const int synced = ::fsync(dir);
-    const int error = errno;
+    try {
+      PosixFile::syncDescriptor(dir, directory_);
+    } catch (const RunFailure&) {
+      ::close(dir);
+      throw;
+    }
     ::close(dir);
-    if (synced != 0 && error != EINVAL && error != EROFS) failWithErrno("sync " + directory_, error);
   }
 
   void removeFile(const std::string& name) override {
-    if (::unlink(path(name).c_str()) != 0) failWithErrno("delete " + name, errno);
+    if (::unlinkat(directory(), name.c_str(), 0) != 0) failWithErrno("delete " + name, errno);
   }
 
   std::vector<DirectoryEntry> listDirectory() override {
-    DIR* dir = ::opendir(directory_.c_str());
-    if (dir == nullptr) failWithErrno("list " + directory_, errno);
+    const int fd = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) failWithErrno("list " + directory_, errno);
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      failWithErrno("list " + directory_, error);
+    }
     std::vector<DirectoryEntry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -206,7 +286,7 @@ class PosixPlatform final : public Platform {
       if (name == "." || name == "..") continue;
       struct stat info {};
       EntryType type = EntryType::other;
-      if (::lstat(path(name).c_str(), &info) == 0) {
+      if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISREG(info.st_mode)) type = EntryType::regularFile;
         else if (S_ISLNK(info.st_mode)) type = EntryType::symbolicLink;
         else if (S_ISDIR(info.st_mode)) type = EntryType::directory;
@@ -220,33 +300,135 @@ class PosixPlatform final : public Platform {
     return entries;
   }
 
+  void syncFile(const std::string& name) override {
+    const int fd = openAtRetrying(directory(), name.c_str(), baseFlags | O_RDONLY, 0);
+    if (fd < 0) {
+      // Gone, or something else now stands there: nothing of ours to sync.
+      if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return;
+      failWithErrno("sync " + name, errno);
+    }
+    try {
+      struct stat info {};
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) PosixFile::syncDescriptor(fd, name);
+    } catch (const RunFailure&) {
+      ::close(fd);
+      throw;
+    }
+    ::close(fd);
+  }
+
   bool namesIgnoreCase() const override { return false; }
 
-  std::unique_ptr<DirectoryLock> lockGameDirectory() override {
-    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) failWithErrno("lock " + directory_, errno);
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
+    const int fd = openLockFile(request.use);
+    if (fd < 0) return nullptr;
     auto lock = std::make_unique<PosixDirectoryLock>(fd);
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) failWithErrno("lock " + directory_, errno);
+    const auto deadline = std::chrono::steady_clock::now() + request.limit;
+    bool told = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) failWithErrno("lock " + directory_, errno);
+      checkInterrupted();
+      if (std::chrono::steady_clock::now() >= deadline) {
+        throw RunFailure(FailureCode::lockHeld,
+                         "another run holds the game in " + directory_ + " (" + lockFileName + ")");
+      }
+      if (!told && request.waiting) request.waiting();
+      told = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return lock;
   }
 
  private:
-  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+  // The game directory, opened once and then used for every name, so that
+  // what the names mean cannot change under the run.
+  int directory() {
+    if (directoryFd_ < 0) {
+      const int fd = openAtRetrying(AT_FDCWD, directory_.c_str(), directoryFlags, 0);
+      if (fd < 0) failWithErrno("open " + directory_, errno);
+      directoryFd_ = fd;
+    }
+    return directoryFd_;
+  }
 
-  std::unique_ptr<PosixFile> openChecked(const std::string& name, int flags, mode_t permissions) {
-    int fd = -1;
-    do {
-      fd = ::open(path(name).c_str(), flags, permissions);
-    } while (fd < 0 && errno == EINTR);
+  static void requireRegular(PosixFile& file, const std::string& name) {
+    struct stat info {};
+    if (::fstat(file.descriptor(), &info) != 0) failWithErrno("stat " + name, errno);
+    if (!S_ISREG(info.st_mode)) throw RunFailure(FailureCode::notAFile, name + " is not a file");
+  }
+
+  // A file the process has just made belongs, when root makes it, to the
+  // directory's owner and group, so that the game can still write it.
+  void giveToDirectoryOwner(int fd, const std::string& name) {
+    if (!mayChangeOwner()) return;
+    struct stat dir {};
+    if (::fstat(directory(), &dir) != 0) failWithErrno("stat " + directory_, errno);
+    if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown " + name, errno);
+  }
+
+  // Opens `name`; with `create`, a missing file is made empty first.
+  std::unique_ptr<PosixFile> openChecked(const std::string& name, int access, bool create) {
+    int fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
+    bool made = false;
+    while (fd < 0 && errno == ENOENT && create) {
+      fd = openAtRetrying(directory(), name.c_str(), baseFlags | access | O_CREAT | O_EXCL, 0666);
+      made = fd >= 0;
+      if (fd < 0 && errno == EEXIST) {
+        fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
+      }
+    }
     if (fd < 0) failWithErrno("open " + name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) failWithErrno("stat " + name, errno);
-    if (!S_ISREG(info.st_mode)) throw RunFailure(FailureCode::notAFile, name + " is not a file");
+    requireRegular(*file, name);
+    if (made) giveToDirectoryOwner(fd, name);
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
+  }
+
+  // The lock file's bits: read and write for each class of users that may
+  // write the directory, nothing for the others, so that a user who may only
+  // read the game can neither open nor hold the lock.
+  mode_t lockPermissions(const struct stat& dir) const {
+    mode_t bits = 0;
+    if ((dir.st_mode & S_IWUSR) != 0) bits |= 0600;
+    if ((dir.st_mode & S_IWGRP) != 0) bits |= 0060;
+    if ((dir.st_mode & S_IWOTH) != 0) bits |= 0006;
+    return bits;
+  }
+
+  // Returns the lock file's descriptor, or -1 when a report has none to use.
+  int openLockFile(LockUse use) {
+    struct stat dir {};
+    if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+    const mode_t bits = lockPermissions(dir);
+    int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
+    if (fd < 0 && use == LockUse::report) {
+      if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM) return -1;
+      failWithErrno("lock " + directory_, errno);
+    }
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
+      made = fd >= 0;
+      if (fd < 0 && errno == EEXIST) fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
+    }
+    if (fd < 0) failWithErrno("lock " + directory_, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      throw RunFailure(FailureCode::notAFile, std::string(lockFileName) + " is not a file");
+    }
+    if (use == LockUse::run && (made || info.st_uid == ::geteuid() || mayChangeOwner())) {
+      // A lock file left wider open by an older run, or by the umask, is narrowed.
+      if (mayChangeOwner() && ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
+        const int error = errno;
+        ::close(fd);
+        failWithErrno("lock " + directory_, error);
+      }
+      if ((info.st_mode & 07777) != bits) static_cast<void>(::fchmod(fd, bits));
+    }
+    return fd;
   }
 
   static std::uint64_t freshSeed() {
@@ -265,43 +447,164 @@ class PosixPlatform final : public Platform {
   }
 
   std::string directory_;
+  int directoryFd_ = -1;
   RandomSource random_;
   std::time_t convertedSecond_ = -1;
   DateTime converted_;
 };
 
+// Removes the private directory `name` of `parent` with the files in it; a
+// directory that is gone, or belongs to another user, is left alone.
+void removeOwnDirectory(int parent, const std::string& name, const std::string& shownPath) {
+  const int fd = openAtRetrying(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) {
+    if (errno == ENOENT) return;
+    failWithErrno("list " + shownPath, errno);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
+    ::close(fd);
+    return;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    failWithErrno("list " + shownPath, error);
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") names.push_back(entryName);
+  }
+  int failed = 0;
+  for (const std::string& entryName : names) {
+    // unlinkat never follows a link: a link in the copy is removed itself.
+    if (::unlinkat(fd, entryName.c_str(), 0) != 0 && errno != ENOENT) failed = errno;
+  }
+  ::closedir(dir);
+  if (failed != 0) failWithErrno("delete in " + shownPath, failed);
+  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+    failWithErrno("remove " + shownPath, errno);
+  }
+}
+
+std::string temporaryArea() {
+  const char* base = std::getenv("TMPDIR");
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+constexpr std::string_view privatePrefix = "grreport-";
+
+// The process id in a private directory's name "grreport-PID-XXXXXX", or 0.
+pid_t makerOf(const std::string& name) {
+  if (name.compare(0, privatePrefix.size(), privatePrefix) != 0) return 0;
+  const std::size_t dash = name.find('-', privatePrefix.size());
+  if (dash == std::string::npos || dash == privatePrefix.size() || name.size() - dash != 7) return 0;
+  long pid = 0;
+  for (std::size_t i = privatePrefix.size(); i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the private directories that a report stopped dead (by SIGKILL or
+// a power cut) left: those of this user whose making process is gone.
+void removeAbandonedPrivateDirectories(const std::string& area) {
+  const int parent = openAtRetrying(AT_FDCWD, area.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (parent < 0) return;
+  const int listing = ::dup(parent);
+  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+  if (dir == nullptr) {
+    if (listing >= 0) ::close(listing);
+    ::close(parent);
+    return;
+  }
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t maker = makerOf(name);
+    if (maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH) {
+      abandoned.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& name : abandoned) {
+    try {
+      removeOwnDirectory(parent, name, area + "/" + name);
+    } catch (const RunFailure&) {
+      // Tried again by the next report.
+    }
+  }
+  ::close(parent);
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
+  prepareProcess();
   return std::make_unique<PosixPlatform>(directory);
 }
 
+bool prepareProcess() {
+  // A closed pipe or a file-size limit becomes an error that the run handles.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A closed standard stream gets /dev/null in its place, so that no file the
+  // program opens can take its number and receive console text.
+  bool outputClosed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputClosed = true;
+    const int held = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (held >= 0 && held != fd) ::close(held);
+  }
+  return outputClosed;
+}
+
+void installInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = noteInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a waiting call returns and sees the flag
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+int interruptSignal() { return interruptedBy; }
+
+void endByInterrupt(int signal) {
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
 std::string makePrivateDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/grreport-XXXXXX";
+  const std::string area = temporaryArea();
+  removeAbandonedPrivateDirectories(area);
+  std::string pattern =
+      area + "/" + std::string(privatePrefix) + std::to_string(::getpid()) + "-XXXXXX";
   // mkdtemp makes the directory with the permission bits 0700.
   if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make a private directory", errno);
   return pattern;
 }
 
 void removePrivateDirectory(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string parentPath = slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0 ? 1 : 0));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int parent = openAtRetrying(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (parent < 0) {
     if (errno == ENOENT) return;
-    failWithErrno("list " + path, errno);
+    failWithErrno("list " + parentPath, errno);
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  try {
+    removeOwnDirectory(parent, name, path);
+  } catch (const RunFailure&) {
+    ::close(parent);
+    throw;
   }
-  ::closedir(dir);
-  for (const std::string& name : names) {
-    const std::string full = path + "/" + name;
-    if (::unlink(full.c_str()) != 0 && errno != ENOENT) failWithErrno("delete " + full, errno);
-  }
-  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) failWithErrno("remove " + path, errno);
+  ::close(parent);
 }
 
 }  // namespace grmaint

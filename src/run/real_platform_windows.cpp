@@ -2,7 +2,9 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "run/random_source.h"
@@ -10,6 +12,19 @@
 
 namespace grmaint {
 namespace {
+
+// The console event that interrupted a report, or 0. The handler runs on a
+// thread of its own and can reach nothing but a value like this one.
+volatile LONG interruptedBy = 0;
+
+BOOL WINAPI noteInterrupt(DWORD event) {
+  InterlockedExchange(&interruptedBy, static_cast<LONG>(event) + 1);
+  return TRUE;
+}
+
+void checkInterrupted() {
+  if (interruptedBy != 0) throw RunFailure(FailureCode::ioError, "interrupted");
+}
 
 FailureCode codeForError(DWORD error) {
   switch (error) {
@@ -60,6 +75,7 @@ class WindowsFile final : public File {
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
     std::size_t done = 0;
     while (done < count) {
+      checkInterrupted();
       OVERLAPPED overlapped = at(offset + done);
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
       DWORD got = 0;
@@ -77,6 +93,7 @@ class WindowsFile final : public File {
   void writeAt(std::uint64_t offset, std::string_view data) override {
     std::size_t done = 0;
     while (done < data.size()) {
+      checkInterrupted();
       OVERLAPPED overlapped = at(offset + done);
       if (append_) overlapped.Offset = overlapped.OffsetHigh = 0xffffffffu;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
@@ -85,6 +102,14 @@ class WindowsFile final : public File {
         failWithError("write " + name_, GetLastError());
       }
       done += put;
+    }
+  }
+
+  void truncate(std::uint64_t length) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) {
+      failWithError("truncate " + name_, GetLastError());
     }
   }
 
@@ -235,9 +260,27 @@ class WindowsPlatform final : public Platform {
     return entries;
   }
 
+  void syncFile(const std::string& name) override {
+    const HANDLE handle = CreateFileA(path(name).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+      failWithError("sync " + name, error);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool plain = GetFileInformationByHandle(handle, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    const bool synced = !plain || FlushFileBuffers(handle);
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!synced) failWithError("sync " + name, error);
+  }
+
   bool namesIgnoreCase() const override { return true; }
 
-  std::unique_ptr<DirectoryLock> lockGameDirectory() override {
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     // A process holds its current directory open, so the directory itself
     // cannot be opened exclusively; a named mutex for its full path, which
     // leaves nothing in the directory, serves instead.
@@ -255,7 +298,16 @@ class WindowsPlatform final : public Platform {
       mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     }
     if (mutex == nullptr) failWithError("lock " + directory_, GetLastError());
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    DWORD waited = WaitForSingleObject(mutex, 0);
+    if (waited == WAIT_TIMEOUT) {
+      if (request.waiting) request.waiting();
+      const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(request.limit);
+      waited = WaitForSingleObject(mutex, static_cast<DWORD>(limit.count()));
+    }
+    if (waited == WAIT_TIMEOUT) {
+      CloseHandle(mutex);
+      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_);
+    }
     // WAIT_ABANDONED: the last holder ended without releasing; the lock is ours.
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
       const DWORD error = GetLastError();
@@ -271,15 +323,20 @@ class WindowsPlatform final : public Platform {
   std::unique_ptr<File> open(const std::string& name, DWORD access, DWORD disposition, bool append) {
     const std::string full = path(name);
     const DWORD attributes = GetFileAttributesA(full.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       throw RunFailure(FailureCode::notAFile, name + " is not a file");
     }
+    // The reparse point itself is opened, never what it leads to, so that a
+    // link planted between the test above and the open is still refused.
     const HANDLE handle =
         CreateFileA(full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failWithError("open " + name, GetLastError());
     auto file = std::make_unique<WindowsFile>(handle, name, append);
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       throw RunFailure(FailureCode::notAFile, name + " is not a file");
     }
     return file;
@@ -295,12 +352,66 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   return std::make_unique<WindowsPlatform>(directory);
 }
 
+bool prepareProcess() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  return out == nullptr || out == INVALID_HANDLE_VALUE;
+}
+
+void installInterruptCleanup() { SetConsoleCtrlHandler(noteInterrupt, TRUE); }
+
+int interruptSignal() { return interruptedBy == 0 ? 0 : 2; }
+
+void endByInterrupt(int signal) { std::_Exit(128 + signal); }
+
+namespace {
+
+// Removes the private directories of reports that were stopped dead: those
+// whose making process is gone.
+void removeAbandonedPrivateDirectories(const std::string& area) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((area + "grreport-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> abandoned;
+  do {
+    const std::string name = found.cFileName;
+    const std::size_t dash = name.find('-', 9);
+    if (dash == std::string::npos || dash == 9 || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      continue;
+    }
+    DWORD pid = 0;
+    bool digits = true;
+    for (std::size_t i = 9; i < dash; ++i) {
+      digits = digits && name[i] >= '0' && name[i] <= '9' && pid < 100000000;
+      if (digits) pid = pid * 10 + static_cast<DWORD>(name[i] - '0');
+    }
+    if (!digits || pid == GetCurrentProcessId()) continue;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process != nullptr) {
+      CloseHandle(process);
+    } else if (GetLastError() == ERROR_INVALID_PARAMETER) {
+      abandoned.push_back(area + name);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& path : abandoned) {
+    try {
+      removePrivateDirectory(path);
+    } catch (const RunFailure&) {
+      // Tried again by the next report.
+    }
+  }
+}
+
+}  // namespace
+
 std::string makePrivateDirectory() {
   char base[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof base, base);
   if (length == 0 || length > MAX_PATH) failWithError("find the temporary directory", GetLastError());
   std::string prefix(base, length);
   if (prefix.back() != '\\' && prefix.back() != '/') prefix.push_back('\\');
+  removeAbandonedPrivateDirectories(prefix);
   prefix += "grreport-" + std::to_string(GetCurrentProcessId()) + "-";
   // A directory in the user's own temporary area is private to the user.
   for (unsigned attempt = 0;; ++attempt) {

@@ -128,8 +128,19 @@ int runMaintenance(Platform& platform) {
     // Two starts at once must not both pass the guard: the second waits here
     // and then finds today's date.
     run.currentStep = 4;
-    lock = platform.lockGameDirectory();
+    LockRequest request;
+    request.use = LockUse::run;
+    request.limit = lockWaitLimit;
+    request.waiting = [&platform] {
+      platform.print("Another run is working on this game; waiting for it (at most 10 minutes).");
+      platform.endLine();
+    };
+    lock = platform.lockGameDirectory(request);
   } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::lockHeld) {
+      platform.print("Another run still holds the game; giving up.");
+      platform.endLine();
+    }
     errorTrap(run, failure.number(), run.currentStep);
     return exitFailed;
   }
@@ -148,9 +159,18 @@ int runMaintenance(Platform& platform) {
       checkRollover(run);
     }
     if (playerPass(run) == PassOutcome::gameWiped) return exitDone;
+    run.currentStep = 30;
+    run.channel.syncWrittenFiles();
     showClosing(run);
     return exitDone;
   } catch (const RunFailure& failure) {
+    // What the run wrote before the failure is kept, and made durable.
+    run.channel.abandon();
+    try {
+      run.channel.syncWrittenFiles();
+    } catch (const RunFailure&) {
+      // The failure being reported comes first.
+    }
     errorTrap(run, failure.number(), run.currentStep);
   } catch (const std::bad_alloc&) {
     errorTrap(run, static_cast<int>(FailureCode::ioError), run.currentStep);

@@ -1,6 +1,8 @@
 // The program's entry and run sequence.
 #pragma once
 
+#include <chrono>
+
 namespace grmaint {
 
 class Platform;
@@ -11,6 +13,13 @@ enum ExitStatus : int {
   exitFailed = 1,   // ended through the error trap
   exitRefused = 2,  // the daily guard found that the program already ran today
 };
+
+// How long a run waits for another process that holds the game's lock. A run
+// takes well under a second even on the largest games, so a holder that is
+// still there after ten minutes is stuck or hostile; ten minutes also leaves
+// the run, and its failure record, well inside the night it was meant for,
+// and inside the scheduler's own start timeout.
+inline constexpr std::chrono::minutes lockWaitLimit{10};
 
 // Runs the whole maintenance sequence once and returns its exit status.
 int runMaintenance(Platform& platform);

@@ -13,10 +13,14 @@ trap 'rm -rf "$work"' EXIT
 # A record file with the first `mask` bytes of each record blanked.
 masked() { fold -b -w "$2" "$1" | cut -b "$(($3 + 1))-"; }
 
+# The game's files; the POSIX program's lock file has no Windows counterpart
+# (a named mutex serves there).
+game_files() { ls "$1" | grep -vx GRMAINT.LCK; }
+
 compare_games() {
   local native=$1 windows=$2 name
-  [ "$(ls "$native")" = "$(ls "$windows")" ] || { echo "file lists differ"; ls "$native" "$windows"; return 1; }
-  for name in $(ls "$native"); do
+  [ "$(game_files "$native")" = "$(game_files "$windows")" ] || { echo "file lists differ"; ls "$native" "$windows"; return 1; }
+  for name in $(game_files "$native"); do
     [ -f "$native/$name" ] || continue
     case "$name" in
       SHIPS.GRD) [ "$(grep -c $'\r$' "$windows/$name")" -eq 14 ] || return 1 ;;

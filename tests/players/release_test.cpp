@@ -81,8 +81,9 @@ TEST(ReleaseTest, PlayersDrawInTurnAndOnlyTheirOwnRecordsChange) {
   EXPECT_EQ(game.read("WHO.GRD"),
             records({whoRec("0114", "One"), whoRec("0910", "Two"), whoRec("0915", "Three")}));
   EXPECT_EQ(game.platform().randomDraws(), 4u);
+  // The who record moves before the state record lets the player go.
   EXPECT_EQ(writes(game.platform()),
-            (std::vector<std::string>{"GREEF.GRD", "WHO.GRD", "GREEF.GRD", "WHO.GRD"}));
+            (std::vector<std::string>{"WHO.GRD", "GREEF.GRD", "WHO.GRD", "GREEF.GRD"}));
 }
 
 TEST(ReleaseTest, HeldSinceIsClearedElsewhereAndNotRewrittenWhenBlank) {

@@ -115,8 +115,10 @@ class WatchedPlatform final : public Platform {
   void removeFile(const std::string& name) override { ADD_FAILURE() << "remove " << name; }
   std::vector<DirectoryEntry> listDirectory() override { return inner_->listDirectory(); }
   bool namesIgnoreCase() const override { return inner_->namesIgnoreCase(); }
-  std::unique_ptr<DirectoryLock> lockGameDirectory() override {
-    return inner_->lockGameDirectory();
+  void syncFile(const std::string& name) override { ADD_FAILURE() << "sync " << name; }
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
+    EXPECT_EQ(request.use, LockUse::report);
+    return inner_->lockGameDirectory(request);
   }
 
  private:
@@ -130,6 +132,7 @@ class WatchedPlatform final : public Platform {
       return inner_->readAt(offset, buffer, count);
     }
     void writeAt(std::uint64_t, std::string_view) override { ADD_FAILURE() << "write"; }
+    void truncate(std::uint64_t) override { ADD_FAILURE() << "truncate"; }
     void flush() override { ADD_FAILURE() << "flush"; }
     void close() override { inner_->close(); }
 

@@ -213,10 +213,11 @@ TEST(CheckRolloverTest, FailedConfigWriteIsReportedWithItsStep) {
     }
     EXPECT_EQ(game.read("GRMAINT.CFG"), oldConfig);
     EXPECT_FALSE(game.exists("GRMAINT.CFG.TMP"));
-    // The gab file and the announcements come after the configuration.
+    // After a reset, the gab file and the announcements come before the
+    // configuration, which commits the rollover.
     EXPECT_EQ(game.read("GREEF.GRD") != oldState, c.reset);
-    EXPECT_TRUE(game.exists("GAB.GRD"));
-    EXPECT_FALSE(game.exists("HELLO.TXT"));
+    EXPECT_EQ(game.exists("GAB.GRD"), !c.reset);
+    EXPECT_EQ(game.exists("HELLO.TXT"), c.reset);
     EXPECT_EQ(game.platform().openFiles(), 0);
   }
 }

@@ -12,11 +12,13 @@ const char* operationName(Operation operation) {
     case Operation::size: return "size";
     case Operation::read: return "read";
     case Operation::write: return "write";
+    case Operation::truncate: return "truncate";
     case Operation::flush: return "flush";
     case Operation::close: return "close";
     case Operation::rename: return "rename";
     case Operation::remove: return "remove";
     case Operation::list: return "list";
+    case Operation::sync: return "sync";
   }
   return "?";
 }
@@ -40,11 +42,23 @@ class TestFile final : public File {
     return real_->readAt(offset, buffer, count);
   }
   void writeAt(std::uint64_t offset, std::string_view data) override {
-    if (platform_.operation(Operation::write, name_)) {
+    bool stop = false;
+    try {
+      stop = platform_.operation(Operation::write, name_);
+    } catch (const RunFailure&) {
+      const FaultRule* rule = platform_.failingRule();
+      if (rule != nullptr && rule->partial) real_->writeAt(offset, data.substr(0, data.size() / 2));
+      throw;
+    }
+    if (stop) {
       real_->writeAt(offset, data.substr(0, data.size() / 2));
       TestPlatform::stopDead();
     }
     real_->writeAt(offset, data);
+  }
+  void truncate(std::uint64_t length) override {
+    if (platform_.operation(Operation::truncate, name_)) TestPlatform::stopDead();
+    real_->truncate(length);
   }
   void flush() override {
     if (platform_.operation(Operation::flush, name_)) TestPlatform::stopDead();
@@ -89,6 +103,7 @@ void TestPlatform::clearScreen() {
 void TestPlatform::stopDead() { std::_Exit(137); }
 
 bool TestPlatform::operation(Operation kind, const std::string& fileName) {
+  failing_ = nullptr;
   operations_.push_back({kind, fileName});
   const long number = operationCount();
   if (number == crashAt_ && kind == Operation::write) return true;
@@ -97,6 +112,7 @@ bool TestPlatform::operation(Operation kind, const std::string& fileName) {
     if (rule.operation && *rule.operation != kind) continue;
     if (rule.fileName && *rule.fileName != fileName) continue;
     if (rule.nth && (rule.persistent ? number < *rule.nth : number != *rule.nth)) continue;
+    failing_ = &rule;
     throw RunFailure(rule.code, std::string("injected ") + operationName(kind) + " failure on " +
                                     fileName);
   }
@@ -141,7 +157,17 @@ class TestLock final : public DirectoryLock {
 
 }  // namespace
 
-std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory() {
+void TestPlatform::syncFile(const std::string& name) {
+  operation(Operation::sync, name);
+  real_->syncFile(name);
+}
+
+std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory(const LockRequest& request) {
+  lastLockLimit_ = request.limit;
+  if (heldElsewhere_) {
+    if (request.waiting) request.waiting();
+    throw RunFailure(FailureCode::lockHeld, "another run holds the game");
+  }
   if (locked_) throw RunFailure(FailureCode::ioError, "directory locked twice");
   return std::make_unique<TestLock>(locked_);
 }

@@ -14,7 +14,7 @@
 
 namespace grmaint::testing {
 
-enum class Operation { open, size, read, write, flush, close, rename, remove, list };
+enum class Operation { open, size, read, write, truncate, flush, close, rename, remove, list, sync };
 
 const char* operationName(Operation operation);
 
@@ -25,6 +25,7 @@ struct FaultRule {
   std::optional<long> nth;              // the nth counted operation (from 1)
   bool persistent = false;              // with nth: every operation from nth on
   FailureCode code = FailureCode::ioError;
+  bool partial = false;                 // a failing write puts half its bytes first, as on a full disk
 };
 
 struct OperationRecord {
@@ -81,7 +82,12 @@ class TestPlatform final : public Platform {
   void renameFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   std::vector<DirectoryEntry> listDirectory() override;
-  std::unique_ptr<DirectoryLock> lockGameDirectory() override;
+  void syncFile(const std::string& name) override;
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
+  // Another process holds the lock for longer than any wait: a lock request
+  // says it waits and then fails as at the end of its limit.
+  void holdLockElsewhere(bool held) { heldElsewhere_ = held; }
+  std::chrono::milliseconds lastLockLimit() const { return lastLockLimit_; }
   bool namesIgnoreCase() const override { return ignoreCase_; }
   void setNamesIgnoreCase(bool ignore) { ignoreCase_ = ignore; }
   bool locked() const { return locked_; }
@@ -89,6 +95,8 @@ class TestPlatform final : public Platform {
   // Counts an operation and throws when a rule says it fails. Returns true
   // when the process is to stop dead at this operation.
   bool operation(Operation operation, const std::string& fileName);
+  // The rule that fails this write half done, if one does.
+  const FaultRule* failingRule() const { return failing_; }
   [[noreturn]] static void stopDead();
   void fileClosed() { --openFiles_; }
 
@@ -102,12 +110,15 @@ class TestPlatform final : public Platform {
   std::size_t draws_ = 0;
   RandomSource fallback_;
   std::vector<FaultRule> faults_;
+  const FaultRule* failing_ = nullptr;
   std::vector<OperationRecord> operations_;
   std::string console_;
   std::size_t lastClearOffset_ = 0;
   int clears_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
+  bool heldElsewhere_ = false;
+  std::chrono::milliseconds lastLockLimit_{0};
   long crashAt_ = 0;
   bool ignoreCase_ = false;
 };
