@@ -259,6 +259,34 @@ TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
   EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(2));
 }
 
+TEST(FileChannelTest, WriteTornByAFullDiskCutsTheFileBackToItsRecords) {
+  const struct {
+    const char* name;
+    std::size_t records;  // before the write
+    RecordNumber written;
+    std::string after;
+  } cases[] = {
+      {"one past the end", 2, 3, stateRecords(2)},
+      {"far past the end", 1, 4, stateRecords(1)},
+      {"in place", 2, 2, stateRecords(1) + "0101" + std::string(40, 'b') + std::string(40, 'b')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    RunState& run = game.state();
+    game.write("GREEF.GRD", stateRecords(c.records));
+    FaultRule rule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull};
+    rule.partial = true;
+    game.platform().addFault(rule);
+    openStateFile(run);
+    run.channel.readRecord(2);
+    run.channel.setField(1, "0101");
+    EXPECT_TRUE(failureOf([&] { run.channel.writeRecord(c.written); }));
+    run.channel.closeFile();
+    EXPECT_EQ(game.read("GREEF.GRD"), c.after);
+  }
+}
+
 TEST(WorkFieldsTest, UnpackAndPackCarryARecordAcrossOpenings) {
   GameDir game;
   RunState& run = game.state();

@@ -2,6 +2,8 @@
 // sequence, the wipe of an empty game, and failures reported with their labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -330,6 +332,120 @@ TEST(MaintenanceRunTest, FilesOfOddBytesNeverCrashTheRun) {
   // Some runs meet a team number out of range, most do not.
   EXPECT_GT(failed, 0);
   EXPECT_LT(failed, 40);
+}
+
+TEST(MaintenanceRunTest, LinkInThePlaceOfARecordFileIsNeverFollowed) {
+  const struct {
+    const char* name;
+    int label;  // where the run opens it first
+  } cases[] = {{"SAILORS.GRD", 1380}, {"GREEF.GRD", 1270}, {"TEAM.GRD", 1280},
+               {"WHO.GRD", 1300},     {"GAB.GRD", 1390}};
+  for (const auto& c : cases) {
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dangling ? " dangling" : ""));
+      GameDir game;
+      GameDir outside;
+      smallGame(game);
+      const std::string target = outside.path() + "/passwd";
+      if (!dangling) outside.write("passwd", "root:x:0:0:root:/root:/bin/sh\n");
+      fs::remove(game.path() + "/" + c.name);
+      fs::create_symlink(target, game.path() + "/" + c.name);
+      EXPECT_EQ(game.run(), exitFailed);
+      EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(2, c.label));
+      EXPECT_EQ(fs::exists(target), !dangling);
+      if (!dangling) {
+        EXPECT_EQ(outside.read("passwd"), "root:x:0:0:root:/root:/bin/sh\n");
+      }
+    }
+  }
+}
+
+TEST(MaintenanceRunTest, LinkInThePlaceOfTheErrorLogLosesTheRecordNotTheOutsideFile) {
+  GameDir game;
+  GameDir outside;
+  smallGame(game, "13");
+  fs::create_symlink(outside.path() + "/log", game.path() + "/GRMAINT.ERR");
+  EXPECT_EQ(game.run(), exitFailed);
+  EXPECT_EQ(game.platform().consoleSinceClear(), trapMessage(6, 10));
+  EXPECT_TRUE(outside.names().empty());
+  EXPECT_TRUE(fs::is_symlink(game.path() + "/GRMAINT.ERR"));
+}
+
+TEST(MaintenanceRunTest, RunThatCannotHaveTheLockGivesUpThroughTheTrap) {
+  GameDir game;
+  smallGame(game);
+  const std::string states = game.read("GREEF.GRD");
+  game.platform().holdLockElsewhere(true);
+  EXPECT_EQ(game.run(), exitFailed);
+  EXPECT_EQ(game.platform().lastLockLimit(), std::chrono::minutes(10));
+  EXPECT_EQ(game.platform().console(),
+            banner +
+                "Another run is working on this game; waiting for it (at most 10 minutes).\n"
+                "Another run still holds the game; giving up.\n" +
+                trapMessage(7, 4));
+  EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(7, 4));
+  EXPECT_EQ(game.read("DATE.GRD"), "04-09-1991\r\n");
+  EXPECT_EQ(game.read("GREEF.GRD"), states);
+}
+
+// A release stopped between its two writes is done again by the next run,
+// and the state and who records end at the same place.
+TEST(MaintenanceRunTest, ReleaseInterruptedBetweenItsWritesIsFinishedByTheNextRun) {
+  for (const char* failing : {"WHO.GRD", "GREEF.GRD"}) {
+    SCOPED_TRACE(failing);
+    GameDir game;
+    game.write("DATE.GRD", "04-09-1991\r\n");
+    game.write("GRMAINT.CFG", config);
+    game.write("SAILORS.GRD", playerRec("Cara", "04-09-1991"));
+    game.write("GREEF.GRD", stateRec("0910", "0", "04-01-1991"));
+    game.write("WHO.GRD", whoRec("0910", "Cara"));
+    game.platform().addFault({Operation::write, std::string(failing), {}, false, FailureCode::ioError});
+    EXPECT_EQ(game.run(), exitFailed);
+    EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(5, 19));
+    game.platform().clearFaults();
+    game.platform().setDate(4, 11, 1991);
+    EXPECT_EQ(game.run(), exitDone);
+    const std::string location = game.read("GREEF.GRD").substr(0, 4);
+    EXPECT_NE(location, "0910");
+    EXPECT_EQ(game.read("WHO.GRD").substr(0, 4), location);
+  }
+}
+
+// The player file goes last, so a wipe stopped half way is finished by the
+// next run, which still finds a player file with nobody in it.
+TEST(MaintenanceRunTest, WipeStoppedHalfWayIsFinishedByTheNextRun) {
+  GameDir game;
+  lastPlayerLeaves(game);
+  game.write("ZZ.GRD", "extra");
+  game.platform().addFault(
+      {Operation::remove, std::string("WHO.GRD"), {}, false, FailureCode::permissionDenied});
+  EXPECT_EQ(game.run(), exitFailed);
+  EXPECT_TRUE(game.exists("SAILORS.GRD"));
+  game.platform().clearFaults();
+  game.platform().setDate(4, 11, 1991);
+  EXPECT_EQ(game.run(), exitDone);
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.ERR"}));
+  std::vector<std::string> order;
+  for (const auto& op : game.platform().operations()) {
+    if (op.operation == Operation::remove && op.fileName.ends_with(".GRD")) order.push_back(op.fileName);
+  }
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back(), "SAILORS.GRD");
+}
+
+// Every record file the run wrote is made durable before the run ends.
+TEST(MaintenanceRunTest, RecordFilesWrittenAreSyncedBeforeTheClosing) {
+  GameDir game;
+  smallGame(game);
+  EXPECT_EQ(game.run(), exitDone);
+  std::vector<std::string> synced;
+  for (const auto& op : game.platform().operations()) {
+    if (op.operation == Operation::sync) synced.push_back(op.fileName);
+  }
+  std::sort(synced.begin(), synced.end());
+  EXPECT_EQ(synced, (std::vector<std::string>{"GAB.GRD", "GREEF.GRD", "SAILORS.GRD", "TEAM.GRD",
+                                              "WHO.GRD"}));
+  EXPECT_EQ(game.platform().operations().back().operation, Operation::sync);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "rollover/rollover_fixtures.h"
 #include "run/run_state.h"
+#include "support/expected.h"
 
 namespace grmaint::rolloverTest {
 namespace {
@@ -185,6 +187,39 @@ TEST(CheckRolloverTest, GabFileThatCannotBeDeletedIsPassedOver) {
     EXPECT_EQ(game.exists("GAB.GRD"), c.gabFile);
     EXPECT_EQ(game.read("HELLO.TXT"), announcements("05", "June 1, 1991"));
   }
+}
+
+TEST(CheckRolloverTest, YearPastNineThousandNineHundredNinetyNineIsOutOfRangeBeforeTheReset) {
+  ScheduleGame schedule(12, 1, 9999, "90", "12-01-9999");
+  GameDir& game = schedule.game;
+  schedule.run().currentStep = 6;
+  const auto failure = testing::failureOf([&] { checkRollover(schedule.run()); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), FailureCode::outOfRange);
+  EXPECT_EQ(schedule.run().currentStep, 2050);
+  EXPECT_FALSE(schedule.rolledOver());
+  EXPECT_EQ(game.read("GRMAINT.CFG"), oldConfig);
+  EXPECT_FALSE(game.exists("HELLO.TXT"));
+}
+
+// The new configuration commits the rollover: the reset's record files are
+// durable, the gab file gone and the announcements written before it.
+TEST(CheckRolloverTest, EverythingElseOfTheRolloverIsDurableBeforeTheNewConfiguration) {
+  ScheduleGame schedule(3, 1, 1991, "90", "03-01-1991");
+  GameDir& game = schedule.game;
+  checkRollover(schedule.run());
+  std::vector<std::string> before;
+  for (const auto& op : game.platform().operations()) {
+    if (op.operation == Operation::rename && op.fileName == "GRMAINT.CFG") break;
+    if (op.operation == Operation::sync || op.operation == Operation::remove ||
+        op.operation == Operation::rename) {
+      before.push_back(testing::operationName(op.operation) + (" " + op.fileName));
+    }
+  }
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(before, (std::vector<std::string>{"remove GAB.GRD", "rename HELLO.TXT", "sync GREEF.GRD",
+                                              "sync WHO.GRD"}));
+  EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n06-01-1991\r\n");
 }
 
 TEST(CheckRolloverTest, FailedConfigWriteIsReportedWithItsStep) {

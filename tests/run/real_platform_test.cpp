@@ -1,0 +1,268 @@
+// The real POSIX platform against a hostile game directory: links planted
+// under game names, privilege bits on files it replaces, a lock that readers
+// try to hold, signals and limits that would end the process.
+#include "run/real_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/file_channel.h"
+#include "data/state_file.h"
+#include "data/text_file.h"
+#include "run/run_state.h"
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GameDir;
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+// Runs `body` in a child process and returns its exit status, or 128 plus
+// the signal that ended it.
+template <typename Body>
+int inChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) std::_Exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ReplacementTest, KeepsOnlyTheReadAndWriteBitsOfTheOldFile) {
+  const struct {
+    mode_t old;
+    mode_t kept;
+  } cases[] = {
+      {04755, 0644}, {02775, 0664}, {06777, 0666}, {01666, 0666}, {0600, 0600}, {0640, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.old));
+    GameDir game;
+    game.write("HELLO.TXT", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((game.path() + "/HELLO.TXT").c_str(), c.old), 0);
+    writeTextFileWhole(game.state(), "HELLO.TXT", {"hello"});
+    EXPECT_EQ(game.read("HELLO.TXT"), "hello\r\n");
+    EXPECT_EQ(modeOf(game.path() + "/HELLO.TXT"), S_IFREG | c.kept);
+  }
+}
+
+TEST(ReplacementTest, LinkUnderTheTargetNameIsReplacedNeverConsulted) {
+  GameDir game;
+  GameDir outside;
+  outside.write("passwd", "root:x:0:0\n");
+  const std::string target = outside.path() + "/passwd";
+  ASSERT_EQ(::chmod(target.c_str(), 04755), 0);
+  fs::create_symlink(target, game.path() + "/DATE.GRD");
+  writeTextFileWhole(game.state(), "DATE.GRD", {"04-10-1991"});
+  const mode_t mode = modeOf(game.path() + "/DATE.GRD");
+  EXPECT_TRUE(S_ISREG(mode));
+  EXPECT_EQ(mode & 07111, 0u);  // no setuid, setgid, sticky or execute bit
+  EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  EXPECT_EQ(outside.read("passwd"), "root:x:0:0\n");
+  EXPECT_EQ(modeOf(target), S_IFREG | 04755);
+}
+
+TEST(ReplacementTest, RootKeepsTheOwnerOfReplacedFilesAndGivesNewOnesTheDirectorysOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t gameUser = 65534;
+  GameDir game;
+  ASSERT_EQ(::chown(game.path().c_str(), gameUser, gameUser), 0);
+  game.write("HELLO.TXT", "hello\r\n");
+  ASSERT_EQ(::chown((game.path() + "/HELLO.TXT").c_str(), gameUser, gameUser), 0);
+  writeTextFileWhole(game.state(), "HELLO.TXT", {"new"});
+  writeTextFileWhole(game.state(), "SHIPS.GRD", {"1,1,1"});
+  game.state().channel.openRecordFile(
+      {stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
+  game.state().channel.closeFile();
+  for (const char* name : {"HELLO.TXT", "SHIPS.GRD", "GREEF.GRD"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((game.path() + "/" + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, gameUser) << name;
+    EXPECT_EQ(info.st_gid, gameUser) << name;
+  }
+}
+
+TEST(OpenFileTest, NeverOpensCreatesOrWritesThroughALink) {
+  for (const OpenMode mode : {OpenMode::readOnly, OpenMode::readWrite, OpenMode::append}) {
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (dangling ? " dangling" : " existing"));
+      GameDir game;
+      GameDir outside;
+      const std::string target = outside.path() + "/target";
+      if (!dangling) outside.write("target", "outside");
+      fs::create_symlink(target, game.path() + "/SAILORS.GRD");
+      const auto platform = makeRealPlatform(game.path());
+      try {
+        platform->openFile("SAILORS.GRD", mode);
+        ADD_FAILURE() << "opened through a link";
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::notAFile);
+      }
+      EXPECT_EQ(fs::exists(target), !dangling);
+      if (!dangling) {
+        EXPECT_EQ(outside.read("target"), "outside");
+      }
+      EXPECT_TRUE(fs::is_symlink(game.path() + "/SAILORS.GRD"));
+    }
+  }
+}
+
+TEST(GameLockTest, UserWhoMayOnlyReadTheDirectoryCannotHoldUpTheRun) {
+  GameDir game;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    // What any reader of the directory can do.
+    const int fd = ::open(game.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ::flock(fd, LOCK_EX);
+    ::write(ready[1], "x", 1);
+    ::pause();
+    std::_Exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto platform = makeRealPlatform(game.path());
+  bool waited = false;
+  const auto lock = platform->lockGameDirectory(
+      {LockUse::run, std::chrono::seconds(5), [&waited] { waited = true; }});
+  EXPECT_NE(lock, nullptr);
+  EXPECT_FALSE(waited);
+  ::kill(reader, SIGKILL);
+  ::waitpid(reader, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(GameLockTest, LockFileCanBeOpenedOnlyByThoseWhoMayWriteTheDirectory) {
+  const struct {
+    mode_t directory;
+    mode_t lock;
+  } cases[] = {{0755, 0600}, {0775, 0660}, {0777, 0666}, {0700, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.directory));
+    GameDir game;
+    ASSERT_EQ(::chmod(game.path().c_str(), c.directory), 0);
+    { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
+    EXPECT_EQ(modeOf(game.path() + "/GRMAINT.LCK"), S_IFREG | c.lock);
+  }
+  if (::geteuid() != 0) return;
+  GameDir game;
+  ASSERT_EQ(::chmod(game.path().c_str(), 0755), 0);
+  { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
+  const std::string lockPath = game.path() + "/GRMAINT.LCK";
+  EXPECT_EQ(inChild([&] {
+              if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
+              return ::open(lockPath.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1;
+            }),
+            0);
+}
+
+TEST(GameLockTest, HolderIsWaitedForUpToTheLimitThenTheRunGivesUp) {
+  GameDir game;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
+    ::write(ready[1], "x", 1);
+    ::pause();
+    std::_Exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto platform = makeRealPlatform(game.path());
+  for (const LockUse use : {LockUse::run, LockUse::report}) {
+    int told = 0;
+    try {
+      platform->lockGameDirectory({use, std::chrono::milliseconds(300), [&told] { ++told; }});
+      ADD_FAILURE() << "locked while another process holds the lock";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.code(), FailureCode::lockHeld);
+    }
+    EXPECT_EQ(told, 1);
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NE(platform->lockGameDirectory({LockUse::run, std::chrono::seconds(5), {}}), nullptr);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(GameLockTest, ReportNeverCreatesTheLockFile) {
+  GameDir game;
+  EXPECT_EQ(makeRealPlatform(game.path())->lockGameDirectory({LockUse::report, {}, {}}), nullptr);
+  EXPECT_TRUE(game.names().empty());
+}
+
+TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
+  GameDir game;
+  game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));
+  const int status = inChild([&] {
+    auto platform = makeRealPlatform(game.path());
+    FileChannel channel(*platform);
+    channel.openRecordFile({stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
+    const rlimit limit{200, 200};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      channel.writeRecord(3);
+    } catch (const RunFailure& failure) {
+      return failure.code() == FailureCode::diskFull ? 10 : 11;
+    }
+    return 12;
+  });
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(game.read("GREEF.GRD"), std::string(2 * stateRecord::recordLength, 'a'));
+}
+
+TEST(ProcessLimitTest, ClosedPipeOnTheConsoleIsNoDeath) {
+  EXPECT_EQ(inChild([] {
+              auto platform = makeRealPlatform(".");
+              int ends[2];
+              if (::pipe(ends) != 0) return 2;
+              ::close(ends[0]);
+              ::dup2(ends[1], STDOUT_FILENO);
+              platform->print(std::string(100000, 'x'));
+              platform->endLine();
+              return 10;
+            }),
+            10);
+}
+
+TEST(ProcessLimitTest, ClosedStandardOutputIsHeldOpenSoNoFileTakesItsPlace) {
+  GameDir game;
+  EXPECT_EQ(inChild([&] {
+              ::close(STDOUT_FILENO);
+              if (!prepareProcess()) return 1;
+              auto platform = makeRealPlatform(game.path());
+              const auto file = platform->openFile("GREEF.GRD", OpenMode::readWrite);
+              platform->print("console text");
+              return file->size() == 0 ? 10 : 11;
+            }),
+            10);
+  EXPECT_EQ(game.read("GREEF.GRD"), "");
+}
+
+}  // namespace
+}  // namespace grmaint
