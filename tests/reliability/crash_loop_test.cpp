@@ -19,14 +19,51 @@ std::string playerRecord(std::string_view name, std::string_view date) {
   return testing::record(std::array<std::size_t, 3>{29, 29, 10}, {name, "x", date});
 }
 
-void prepare(GameDir& game) {
+std::string stateRecord(std::string_view location, std::string_view heldSince) {
+  return testing::record(std::array<std::size_t, 20>{4, 1, 9, 4, 4, 3, 10, 1, 10, 1, 2, 1, 2,
+                                                     10, 2, 2, 4, 2, 2, 10},
+                         {location, "1", "250", "0012", "1200", "87", "Sloop", "0", heldSince});
+}
+
+std::string whoRecord(std::string_view location) {
+  return testing::record(std::array<std::size_t, 11>{4, 29, 20, 4, 4, 4, 10, 4, 1, 1, 1},
+                         {location, "Sailor"});
+}
+
+constexpr DateTime rolloverDay{1991, 3, 1, 1, 0, 0};
+constexpr DateTime nextDay{1991, 3, 2, 1, 0, 0};
+
+// A rollover day: Ann stays, Bob goes, Cid is held since two days and goes.
+void rolloverGame(GameDir& game) {
   game.write("DATE.GRD", "02-28-1991\r\n");
   game.write("GRMAINT.CFG", "90\r\n03-01-1991\r\n");
   game.write("HELLO.TXT", "Welcome\r\n0215Rollover on March 1, 1990\r\n");
   game.write("SHIPS.GRD", "1,13,1000\r\n");
-  game.write("SAILORS.GRD", playerRecord("Ann", "02-27-1991") + playerRecord("Bob", "01-01-1991"));
-  game.write("GREEF.GRD", std::string(168, '0'));
+  game.write("SAILORS.GRD", playerRecord("Ann", "02-27-1991") + playerRecord("Bob", "01-01-1991") +
+                                playerRecord("Cid", "02-28-1991"));
+  game.write("GREEF.GRD", std::string(168, '0') + stateRecord("0910", "02-27-1991"));
+  game.write("WHO.GRD", whoRecord("0000") + whoRecord("0000") + whoRecord("0910"));
   game.write("GAB.GRD", std::string(233, ' '));
+}
+
+// No rollover: Cid is let go, Dee stays held.
+void releaseGame(GameDir& game) {
+  game.write("DATE.GRD", "02-28-1991\r\n");
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("SAILORS.GRD", playerRecord("Cid", "02-28-1991") + playerRecord("Dee", "02-28-1991"));
+  game.write("GREEF.GRD", stateRecord("0910", "02-20-1991") + stateRecord("0910", "02-28-1991"));
+  game.write("WHO.GRD", whoRecord("0910") + whoRecord("0910"));
+}
+
+// The last player has gone: the game is wiped.
+void wipeGame(GameDir& game) {
+  game.write("DATE.GRD", "02-28-1991\r\n");
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("SAILORS.GRD", playerRecord("Bob", "01-01-1991"));
+  game.write("GREEF.GRD", stateRecord("0406", ""));
+  game.write("WHO.GRD", whoRecord("0406"));
+  game.write("TEAM.GRD", std::string(84, 't'));
+  game.write("GAB.GRD", std::string(233, 'g'));
 }
 
 bool isWholeTextFile(const std::string& content, std::size_t lines) {
@@ -40,45 +77,99 @@ bool isWholeTextFile(const std::string& content, std::size_t lines) {
   return lines == 0 || count == lines;
 }
 
-TEST(CrashLoopTest, NextRunAfterAStopAtAnyPointCompletesCleanly) {
-  GameDir reference;
-  prepare(reference);
-  reference.platform().setNow({1991, 3, 1, 1, 0, 0});
-  ASSERT_EQ(reference.run(), exitDone);
-  const long points = reference.platform().operationCount();
-  long completed = 0;
-  for (long point = 1; point <= points; ++point) {
-    SCOPED_TRACE("stopped at operation " + std::to_string(point));
-    GameDir game;
-    prepare(game);
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      game.platform().setNow({1991, 3, 1, 1, 0, 0});
-      game.platform().crashAt(point);
-      game.run();
-      std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 137);
-
-    for (const char* name : {"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT", "SHIPS.GRD"}) {
-      if (game.exists(name)) {
-        EXPECT_TRUE(isWholeTextFile(game.read(name), 0)) << name << ": " << game.read(name);
-      }
-    }
-    game.platform().setNow({1991, 3, 2, 1, 0, 0});
-    EXPECT_EQ(game.run(), exitDone) << game.platform().console();
-    for (const std::string& name : game.names()) EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
-    EXPECT_EQ(game.read("DATE.GRD"), "03-02-1991\r\n");
-    EXPECT_TRUE(isWholeTextFile(game.read("SHIPS.GRD"), 14));
-    EXPECT_TRUE(isWholeTextFile(game.read("GRMAINT.CFG"), 2));
-    if (!::testing::Test::HasFailure()) ++completed;
+// Every player's state and who records name the same location.
+void expectStateAndWhoAgree(const GameDir& game) {
+  const std::string states = game.read("GREEF.GRD");
+  const std::string whos = game.exists("WHO.GRD") ? game.read("WHO.GRD") : "";
+  for (std::size_t p = 0; (p + 1) * 84 <= states.size(); ++p) {
+    const std::string location = states.substr(p * 84, 4);
+    if (location == "    ") continue;  // a departed player
+    ASSERT_GE(whos.size(), (p + 1) * 82) << "player " << p + 1;
+    EXPECT_EQ(whos.substr(p * 82, 4), location) << "player " << p + 1;
   }
-  std::printf("crash points: %ld, next runs complete: %ld\n", points, completed);
+}
+
+struct Scenario {
+  const char* name;
+  void (*prepare)(GameDir&);
+  // What the next run must have finished, on top of a whole game.
+  void (*checkNextRun)(const GameDir&);
+};
+
+const Scenario scenarios[] = {
+    {"rollover", rolloverGame,
+     [](const GameDir& game) {
+       // The whole rollover, done again by the next run when it was stopped.
+       EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n06-01-1991\r\n");
+       EXPECT_EQ(game.read("HELLO.TXT"),
+                 "Welcome\r\n0515Rollover on June 1, 1991\r\n0520Rollover on June 1, 1991\r\n"
+                 "0525Rollover on June 1, 1991\r\n");
+       EXPECT_FALSE(game.exists("GAB.GRD"));
+       EXPECT_EQ(game.read("GREEF.GRD").substr(4, 1), "0");  // season-start values
+       expectStateAndWhoAgree(game);
+     }},
+    {"release", releaseGame,
+     [](const GameDir& game) {
+       EXPECT_NE(game.read("GREEF.GRD").substr(0, 4), "0910");
+       expectStateAndWhoAgree(game);
+     }},
+    {"wipe", wipeGame,
+     [](const GameDir& game) {
+       // An interrupted wipe is finished: only what a run in an empty game writes is left.
+       for (const char* name : {"GREEF.GRD", "WHO.GRD", "TEAM.GRD", "GAB.GRD"}) {
+         EXPECT_FALSE(game.exists(name)) << name;
+       }
+       if (game.exists("SAILORS.GRD")) {
+         EXPECT_EQ(game.read("SAILORS.GRD"), "");
+       }
+     }},
+};
+
+TEST(CrashLoopTest, NextRunAfterAStopAtAnyPointCompletesCleanly) {
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    GameDir reference;
+    scenario.prepare(reference);
+    reference.platform().setNow(rolloverDay);
+    ASSERT_EQ(reference.run(), exitDone);
+    const long points = reference.platform().operationCount();
+    long completed = 0;
+    for (long point = 1; point <= points; ++point) {
+      SCOPED_TRACE("stopped at operation " + std::to_string(point));
+      GameDir game;
+      scenario.prepare(game);
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        game.platform().setNow(rolloverDay);
+        game.platform().crashAt(point);
+        game.run();
+        std::_Exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 137);
+
+      for (const char* name : {"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT", "SHIPS.GRD"}) {
+        if (game.exists(name)) {
+          EXPECT_TRUE(isWholeTextFile(game.read(name), 0)) << name << ": " << game.read(name);
+        }
+      }
+      game.platform().setNow(nextDay);
+      EXPECT_EQ(game.run(), exitDone) << game.platform().console();
+      for (const std::string& name : game.names()) EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
+      if (game.exists("DATE.GRD")) {
+        EXPECT_EQ(game.read("DATE.GRD"), "03-02-1991\r\n");
+        EXPECT_TRUE(isWholeTextFile(game.read("SHIPS.GRD"), 14));
+      }
+      EXPECT_TRUE(isWholeTextFile(game.read("GRMAINT.CFG"), 2));
+      scenario.checkNextRun(game);
+      if (!::testing::Test::HasFailure()) ++completed;
+    }
+    std::printf("%s: crash points: %ld, next runs complete: %ld\n", scenario.name, points, completed);
+  }
 }
 
 }  // namespace
