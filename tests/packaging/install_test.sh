@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# cmake --install gives the documented layout, and the installed program runs.
+# cmake --install --strip gives the documented layout with stripped
+# programs, and the installed program runs.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/grmaint share/man/man1/grmaint.1 share/doc/grmaint/README.md \
-            share/doc/grmaint/examples/grmaint.service share/doc/grmaint/examples/grmaint.timer \
-            share/doc/grmaint/examples/grmaint@.service share/doc/grmaint/examples/crontab; do
+cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
+for file in bin/grmaint share/man/man1/grmaint.1.gz share/doc/grmaint/README.md share/doc/grmaint/copyright \
+            share/doc/grmaint/changelog.gz share/doc/grmaint/examples/crontab \
+            share/doc/grmaint/examples/override.conf lib/systemd/system/grmaint@.service \
+            lib/systemd/system/grmaint@.timer; do
   [ -f "$work/prefix/$file" ] || { echo "missing $file"; exit 1; }
+done
+for program in grmaint grreport; do
+  if readelf -SW "$work/prefix/bin/$program" | grep -q '\.symtab'; then
+    echo "bin/$program is not stripped"
+    exit 1
+  fi
 done
 "$build/make-demo-game" "$work/game" >/dev/null
 (cd "$work/game" && "$work/prefix/bin/grmaint" >/dev/null)

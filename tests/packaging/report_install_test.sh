@@ -6,7 +6,7 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/grreport share/man/man1/grreport.1; do
+for file in bin/grreport share/man/man1/grreport.1.gz; do
   [ -f "$work/prefix/$file" ] || { echo "missing $file"; exit 1; }
 done
 "$build/make-demo-game" "$work/game" >/dev/null

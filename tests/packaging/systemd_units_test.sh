@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# The example units pass systemd-analyze verify (skipped where it is missing).
+# The shipped template units pass systemd-analyze verify, the service rates
+# 2.0 or lower in systemd-analyze security, and the unit's own settings agree:
+# the directory it runs in is the one it may write and whose mounts it needs,
+# the user follows the instance name, a refused run is a success, and a start
+# outlasts the 10 minutes a run may wait for another run's lock.
+# Usage: systemd_units_test.sh SOURCE_DIR PROGRAM
 set -euo pipefail
 src=$1 program=$2
-command -v systemd-analyze >/dev/null || { echo "no systemd-analyze"; exit 77; }
+# Skipped, not failed, where scripts/ensure-tools could not install systemd.
+command -v systemd-analyze >/dev/null || { echo "SKIP: systemd-analyze is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/game"
-for unit in grmaint.service grmaint.timer grmaint@.service grmaint@.timer; do
-  sed -e "s|/usr/bin/grmaint|$program|" -e "s|/srv/gullwind|$work/game|" -e "s|/srv/%i|$work/%i|" \
-      -e "s|^User=.*|User=$(id -un)|" "$src/doc/examples/$unit" >"$work/$unit"
+service=$src/doc/systemd/grmaint@.service
+for unit in grmaint@.service grmaint@.timer; do
+  sed -e "s|/usr/bin/grmaint|$program|" -e "s|/srv/%i|$work/%i|g" "$src/doc/systemd/$unit" >"$work/$unit"
 done
-mkdir "$work/x"
-(cd "$work" && systemd-analyze verify --man=no grmaint.service grmaint.timer)
-(cd "$work" && systemd-analyze verify --man=no grmaint@x.service grmaint@x.timer)
-grep -q '^Type=oneshot$' "$work/grmaint.service"
-grep -q '^SuccessExitStatus=2$' "$work/grmaint.service"
-grep -q '^Persistent=true$' "$work/grmaint.timer"
+mkdir "$work/game"
+(cd "$work" && systemd-analyze verify --man=no grmaint@game.service grmaint@game.timer)
+
+rating=$(cd "$work" && systemd-analyze security --offline=true --no-pager grmaint@game.service 2>&1 |
+         sed -n 's/^→ Overall exposure level for grmaint@game.service: //p')
+echo "systemd-analyze security: $rating"
+awk -v r="${rating%% *}" 'BEGIN { exit !(r != "" && r + 0 <= 2.0) }' ||
+  { echo "the service rates above 2.0"; exit 1; }
+
+value() { sed -n "s/^$1=//p" "$service"; }
+[ "$(value WorkingDirectory)" = /srv/%i ] || { echo "WorkingDirectory is not /srv/%i"; exit 1; }
+[ "$(value ReadWritePaths)" = "$(value WorkingDirectory)" ] || { echo "ReadWritePaths is not the game directory alone"; exit 1; }
+[ "$(value RequiresMountsFor)" = "$(value WorkingDirectory)" ] || { echo "RequiresMountsFor is not the game directory"; exit 1; }
+[ "$(value User)" = %i ] || { echo "User is not the instance name"; exit 1; }
+[ "$(value SuccessExitStatus)" = 2 ] || { echo "a refused run (exit 2) is a failure"; exit 1; }
+timeout=$(value TimeoutStartSec)
+[[ "$timeout" =~ ^([0-9]+)min$ ]] && [ "${BASH_REMATCH[1]}" -gt 10 ] ||
+  { echo "TimeoutStartSec=$timeout does not outlast a 10 minute lock wait"; exit 1; }
+grep -q '^#OnFailure=' "$service" || { echo "no OnFailure= example"; exit 1; }
+grep -q '^Persistent=true$' "$src/doc/systemd/grmaint@.timer" || { echo "the timer does not catch up"; exit 1; }
 echo "units ok"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A foreign build of grmaint does what the native program does on the same
+# games: the same console text, the same files byte for byte (the random ship
+# roster and grid locations aside), the same exit statuses.
+#   windows: grmaint.exe under wine; its console lines end with CR LF.
+#   arm64: the arm64 Linux program under qemu-aarch64; its console is the same
+#   byte for byte.
+# Usage: foreign_end_to_end_test.sh BUILD_DIR windows|arm64 PROGRAM
+set -euo pipefail
+build=$1 kind=$2 program=$3
+case "$kind" in
+  windows)
+    [ -f "$program" ] || { echo "missing $program: build the windows preset first"; exit 1; }
+    command -v wine >/dev/null || { echo "wine is not installed"; exit 1; }
+    export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$HOME/.wine-grmaint}
+    foreign() { wine "$program" 2>/dev/null; }
+    console() { tr -d '\r'; } ;;
+  arm64)
+    [ -f "$program" ] || { echo "missing $program: build the linux-arm64 preset first"; exit 1; }
+    # Skipped, not failed, where scripts/ensure-tools could not install qemu.
+    command -v qemu-aarch64 >/dev/null || { echo "SKIP: qemu-aarch64 is not installed (Debian: qemu-user)"; exit 77; }
+    foreign() { qemu-aarch64 -L /usr/aarch64-linux-gnu "$program"; }
+    console() { cat; } ;;
+  *) echo "unknown kind $kind"; exit 1 ;;
+esac
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A record file with the first `mask` bytes of each record blanked.
+masked() { fold -b -w "$2" "$1" | cut -b "$(($3 + 1))-"; }
+
+# Called in a condition, where set -e is off: every comparison returns itself.
+# The game's files; the POSIX program's lock file has no Windows counterpart
+# (a named mutex serves there).
+game_files() { ls "$1" | grep -vx GRMAINT.LCK; }
+
+compare_games() {
+  local native=$1 foreign=$2 name
+  [ "$(game_files "$native")" = "$(game_files "$foreign")" ] || { echo "file lists differ"; ls "$native" "$foreign"; return 1; }
+  for name in $(game_files "$native"); do
+    [ -f "$native/$name" ] || continue
+    case "$name" in
+      SHIPS.GRD) [ "$(grep -c $'\r$' "$foreign/$name")" -eq 14 ] || return 1 ;;
+      GREEF.GRD) diff <(masked "$native/$name" 84 4) <(masked "$foreign/$name" 84 4) || return 1 ;;
+      WHO.GRD) diff <(masked "$native/$name" 82 4) <(masked "$foreign/$name" 82 4) || return 1 ;;
+      GRMAINT.ERR) diff <(sed 's/, [0-9:]*: /, /' "$native/$name") <(sed 's/, [0-9:]*: /, /' "$foreign/$name") ||
+                     return 1 ;;
+      *) cmp "$native/$name" "$foreign/$name" || return 1 ;;
+    esac
+  done
+}
+
+run_both() {  # label, then rollover, ordinary or empty
+  local label=$1 game=$2 side
+  mkdir -p "$work/$label"/{native,foreign}
+  for side in native foreign; do
+    case "$game" in
+      rollover) "$build/make-demo-game" "$work/$label/$side" >/dev/null ;;
+      ordinary) "$build/make-demo-game" "$work/$label/$side" --ordinary >/dev/null ;;
+    esac
+  done
+  for pass in 1 2; do
+    local a=0 b=0
+    (cd "$work/$label/native" && "$build/grmaint" >"$work/native.out") || a=$?
+    (cd "$work/$label/foreign" && foreign >"$work/foreign.out") || b=$?
+    [ "$a" -eq "$b" ] || { echo "$label pass $pass: exit $a natively, $b in the $kind build"; return 1; }
+    cmp "$work/native.out" <(console <"$work/foreign.out") ||
+      { echo "$label pass $pass: console differs"; return 1; }
+    compare_games "$work/$label/native" "$work/$label/foreign" || { echo "$label pass $pass: files differ"; return 1; }
+    echo "$label pass $pass: exit $a on both"
+  done
+}
+
+run_both rollover rollover
+run_both ordinary ordinary
+run_both empty empty
+# A failure: a directory in the place of the player file.
+mkdir -p "$work/failing"/{native,foreign}/SAILORS.GRD
+run_both failing empty
+grep -q "Error 2 in line 1380" "$work/failing/foreign/GRMAINT.ERR"
+echo "$kind end-to-end ok"
