@@ -136,7 +136,7 @@ TEST(GameLockTest, UserWhoMayOnlyReadTheDirectoryCannotHoldUpTheRun) {
     // What any reader of the directory can do.
     const int fd = ::open(game.path().c_str(), O_RDONLY | O_DIRECTORY);
     ::flock(fd, LOCK_EX);
-    ::write(ready[1], "x", 1);
+    if (::write(ready[1], "x", 1) != 1) std::_Exit(3);
     ::pause();
     std::_Exit(0);
   }
@@ -186,7 +186,7 @@ TEST(GameLockTest, HolderIsWaitedForUpToTheLimitThenTheRunGivesUp) {
   const pid_t holder = ::fork();
   if (holder == 0) {
     const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
-    ::write(ready[1], "x", 1);
+    if (::write(ready[1], "x", 1) != 1) std::_Exit(3);
     ::pause();
     std::_Exit(0);
   }
