@@ -34,8 +34,7 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
     offset += layout.widths[k - 1];
   }
   slots_.bound = layout.widths.size();
-  readAhead_.clear();
-  readAheadOffset_ = 0;
+  resetWindow();
   wroteOpenFile_ = false;
   const std::uint64_t length = file_->size();
   fileLength_ = length;
@@ -71,19 +70,27 @@ std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
   return static_cast<std::uint64_t>(n - 1) * recordLength_;
 }
 
+void FileChannel::resetWindow() {
+  windowOffset_ = 0;
+  windowLength_ = 0;
+  dirtyStart_ = dirtyEnd_ = 0;
+  if (window_.size() < std::max(readAheadSize, recordLength_)) {
+    window_.resize(std::max(readAheadSize, recordLength_));
+  }
+}
+
 void FileChannel::readRecord(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
-  const bool held = offset >= readAheadOffset_ &&
-                    offset + recordLength_ <= readAheadOffset_ + readAhead_.size();
+  const bool held = offset >= windowOffset_ && offset + recordLength_ <= windowOffset_ + windowLength_;
   if (!held) {
-    readAhead_.resize(std::max(readAheadSize, recordLength_));
-    const std::size_t got = file_->readAt(offset, readAhead_.data(), readAhead_.size());
-    readAhead_.resize(got);
-    readAheadOffset_ = offset;
+    flushWrites();
+    windowLength_ = 0;
+    windowLength_ = file_->readAt(offset, window_.data(), window_.size());
+    windowOffset_ = offset;
   }
-  const std::size_t start = static_cast<std::size_t>(offset - readAheadOffset_);
-  const std::size_t got = std::min(recordLength_, readAhead_.size() - std::min(start, readAhead_.size()));
-  buffer_.replace(0, got, readAhead_, start, got);
+  const std::size_t start = static_cast<std::size_t>(offset - windowOffset_);
+  const std::size_t got = std::min(recordLength_, windowLength_ - std::min(start, windowLength_));
+  buffer_.replace(0, got, window_, start, got);
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), '\0');
 }
 
@@ -95,34 +102,58 @@ void FileChannel::writeRecord(RecordNumber n) {
       writtenFiles_.push_back(fileName_);
     }
   }
+  const bool dirty = dirtyEnd_ > dirtyStart_;
+  if (dirty && dirtyLabel_ != currentStep_) flushWrites();
+  // Inside the window, or growing it at its end while it has room.
+  const bool fits = offset >= windowOffset_ && offset <= windowOffset_ + windowLength_ &&
+                    offset + recordLength_ <= windowOffset_ + window_.size();
+  if (!fits) {
+    flushWrites();
+    windowOffset_ = offset;
+    windowLength_ = 0;
+  }
+  const std::size_t start = static_cast<std::size_t>(offset - windowOffset_);
+  window_.replace(start, recordLength_, buffer_);
+  windowLength_ = std::max(windowLength_, start + recordLength_);
+  if (dirtyEnd_ > dirtyStart_) {
+    dirtyStart_ = std::min(dirtyStart_, offset);
+    dirtyEnd_ = std::max(dirtyEnd_, offset + recordLength_);
+  } else {
+    dirtyStart_ = offset;
+    dirtyEnd_ = offset + recordLength_;
+  }
+  dirtyLabel_ = currentStep_;
+}
+
+void FileChannel::flushWrites() {
+  if (dirtyEnd_ <= dirtyStart_ || !file_) return;
+  const std::uint64_t start = dirtyStart_;
+  const std::uint64_t end = dirtyEnd_;
+  dirtyStart_ = dirtyEnd_ = 0;
   try {
-    file_->writeAt(offset, buffer_);
+    file_->writeAt(start, std::string_view(window_).substr(
+                              static_cast<std::size_t>(start - windowOffset_),
+                              static_cast<std::size_t>(end - start)));
   } catch (const RunFailure&) {
-    if (offset + recordLength_ > fileLength_) {
+    windowLength_ = 0;  // no longer known to equal the file
+    if (end > fileLength_) {
       try {
         file_->truncate(fileLength_);
       } catch (const RunFailure&) {
         // The write's own failure is the one reported.
       }
     }
+    currentStep_ = dirtyLabel_;
     throw;
   }
-  fileLength_ = std::max(fileLength_, offset + recordLength_);
-  // Keep the bytes read ahead equal to the file's.
-  const std::uint64_t aheadEnd = readAheadOffset_ + readAhead_.size();
-  const std::uint64_t first = std::max(offset, readAheadOffset_);
-  const std::uint64_t last = std::min(offset + recordLength_, aheadEnd);
-  if (first < last) {
-    readAhead_.replace(static_cast<std::size_t>(first - readAheadOffset_),
-                       static_cast<std::size_t>(last - first), buffer_,
-                       static_cast<std::size_t>(first - offset),
-                       static_cast<std::size_t>(last - first));
-  }
+  fileLength_ = std::max(fileLength_, end);
 }
 
-std::string FileChannel::fieldText(std::size_t k) const {
+std::string FileChannel::fieldText(std::size_t k) const { return std::string(fieldView(k)); }
+
+std::string_view FileChannel::fieldView(std::size_t k) const {
   if (k < 1 || k > slots_.bound || recordLength_ == 0) failOutOfRange("field slot " + std::to_string(k));
-  return buffer_.substr(slots_.offset[k], slots_.width[k]);
+  return std::string_view(buffer_).substr(slots_.offset[k], slots_.width[k]);
 }
 
 void FileChannel::setField(std::size_t k, std::string_view text) {
@@ -143,17 +174,26 @@ void FileChannel::syncWrittenFiles() {
 
 void FileChannel::closeFile() {
   if (!file_) return;
+  flushWrites();
   std::unique_ptr<File> file = std::move(file_);
   buffer_.clear();
-  readAhead_.clear();
+  windowLength_ = 0;
   recordLength_ = 0;
   file->close();
 }
 
 void FileChannel::abandon() noexcept {
+  const int label = currentStep_;
+  try {
+    flushWrites();
+  } catch (const std::exception&) {
+    // Lost with the run that failed; the failure being handled comes first.
+  }
+  currentStep_ = label;
   file_.reset();
   buffer_.clear();
-  readAhead_.clear();
+  windowLength_ = 0;
+  dirtyStart_ = dirtyEnd_ = 0;
   recordLength_ = 0;
 }
 

@@ -24,9 +24,20 @@ struct FieldSlots {
   std::size_t bound = 0;
 };
 
+// Records are read ahead, and written, through one window of the open file:
+// a block read at once, which record writes update in place. The bytes
+// written since the last flush (the dirty span) reach the file with one write
+// before a read outside the window, before a write under another step label
+// than theirs or outside the window, before the file is closed, and when the
+// channel is abandoned. A failed flush is reported with the label of the step
+// that made the writes. The game's files are taken to be quiet while a run
+// works on them.
 class FileChannel {
  public:
-  explicit FileChannel(Platform& platform) : platform_(platform) {}
+  // `currentStep` is the run's step label: writes remember it, and a failed
+  // flush sets it back to theirs.
+  FileChannel(Platform& platform, int& currentStep)
+      : platform_(platform), currentStep_(currentStep) {}
 
   // Opens a record file read-write (created empty when missing), binds the
   // slots and returns the record count: the length divided by the record
@@ -38,13 +49,13 @@ class FileChannel {
   File& openText(const std::string& name, OpenMode mode);
 
   // Record n (from 1) into the buffer; bytes past the end read as NUL.
-  // Records are read ahead in blocks; the block is kept equal to the file's
-  // bytes by every write made through the channel.
   void readRecord(RecordNumber n);
-  // The whole buffer as record n, written to the file at once; the file grows
-  // to end with record n. A write that fails while growing the file (a full
-  // disk) cuts it back to the length it had, so that no record is left torn.
+  // The whole buffer as record n; the file grows to end with record n. A
+  // flush that fails while growing the file (a full disk) cuts it back to the
+  // length it had, so that no record is left torn.
   void writeRecord(RecordNumber n);
+  // Writes the dirty span now.
+  void flushWrites();
 
   // Makes every record file written through the channel since the last call
   // durable; for the commit points of a run, before the text file that marks
@@ -54,12 +65,15 @@ class FileChannel {
 
   // Slot k's text: exactly the field's width in characters.
   std::string fieldText(std::size_t k) const;
+  // The same, as a view into the record buffer, valid until the buffer changes.
+  std::string_view fieldView(std::size_t k) const;
   // Stores `text` left-justified in slot k, cut or blank-filled to its width.
   void setField(std::size_t k, std::string_view text);
 
   // Closes the open file; harmless when nothing is open. Reports a failed close.
   void closeFile();
   // Closes without reporting anything: for the error trap and cleanup paths.
+  // What was written is kept: the dirty span is still written if it can be.
   void abandon() noexcept;
 
   bool isOpen() const { return file_ != nullptr; }
@@ -71,8 +85,10 @@ class FileChannel {
 
  private:
   std::uint64_t recordOffset(RecordNumber n) const;
+  void resetWindow();
 
   Platform& platform_;
+  int& currentStep_;
   std::unique_ptr<File> file_;
   std::string fileName_;
   std::size_t recordLength_ = 0;
@@ -81,9 +97,15 @@ class FileChannel {
   std::vector<std::string> writtenFiles_;
   std::string buffer_;
   FieldSlots slots_;
-  // Read-ahead: the file's bytes from readAheadOffset_ on, as many as were there.
-  std::string readAhead_;
-  std::uint64_t readAheadOffset_ = 0;
+  // The window: the file's bytes from windowOffset_ on, windowLength_ of
+  // them, as the file holds them once the dirty span is written. Its storage
+  // is kept from file to file.
+  std::string window_;
+  std::uint64_t windowOffset_ = 0;
+  std::size_t windowLength_ = 0;
+  std::uint64_t dirtyStart_ = 0;
+  std::uint64_t dirtyEnd_ = 0;  // equal to dirtyStart_: nothing to write
+  int dirtyLabel_ = 0;
 };
 
 }  // namespace grmaint

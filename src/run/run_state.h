@@ -16,7 +16,7 @@ namespace grmaint {
 using WorkFields = std::array<std::string, fieldCount + 1>;
 
 struct RunState {
-  explicit RunState(Platform& platformIn) : platform(platformIn), channel(platformIn) {}
+  explicit RunState(Platform& platformIn) : platform(platformIn), channel(platformIn, currentStep) {}
 
   Platform& platform;
   int currentStep = 0;

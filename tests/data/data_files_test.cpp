@@ -126,6 +126,7 @@ TEST(RecordFileTest, FieldsLieAtTheirOffsets) {
       run.channel.readRecord(2);
       run.channel.setField(k, "");
       run.channel.writeRecord(1);
+      run.channel.flushWrites();
       std::string expected = second;
       expected.replace(file.fields[k - 1].offset, file.fields[k - 1].width,
                        file.fields[k - 1].width, ' ');

@@ -29,6 +29,12 @@ constexpr int callerLabel = 900;
 
 using testing::failureOf;
 
+long writesMade(const testing::TestPlatform& platform) {
+  long count = 0;
+  for (const auto& op : platform.operations()) count += op.operation == Operation::write ? 1 : 0;
+  return count;
+}
+
 // `count` state records, record n filled with the character 'a' + n - 1.
 std::string stateRecords(std::size_t count) {
   std::string bytes;
@@ -157,7 +163,7 @@ TEST(FileChannelTest, WriteOverARecordCutShortCompletesIt) {
   EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(1) + "0102Z" + std::string(79, '\0'));
 }
 
-TEST(FileChannelTest, EachWriteReachesTheFileBeforeTheClose) {
+TEST(FileChannelTest, WritesReachTheFileAtTheFlushBeforeTheClose) {
   GameDir game;
   RunState& run = game.state();
   game.write("GREEF.GRD", stateRecords(2));
@@ -165,8 +171,40 @@ TEST(FileChannelTest, EachWriteReachesTheFileBeforeTheClose) {
   run.channel.readRecord(2);
   run.channel.setField(11, "07");
   run.channel.writeRecord(2);
+  run.channel.flushWrites();
   EXPECT_EQ(game.read("GREEF.GRD").substr(136, 2), "07");
   run.channel.closeFile();
+}
+
+// Writes under one label gather; a write under another label, or a flush
+// that fails, sends the gathered span first, and its failure carries the
+// label of the step that made the writes. Bytes outside the span keep their
+// old content.
+TEST(FileChannelTest, FailedGatheredWriteIsReportedWithTheLabelThatMadeIt) {
+  GameDir game;
+  RunState& run = game.state();
+  game.write("GREEF.GRD", stateRecords(4));
+  game.platform().addFault(
+      FaultRule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull});
+  openStateFile(run);
+  run.channel.readRecord(1);
+  run.currentStep = 14;
+  for (const RecordNumber n : {RecordNumber{2}, RecordNumber{3}}) {
+    run.channel.readRecord(n);
+    run.channel.setField(1, "0101");
+    run.channel.writeRecord(n);
+  }
+  EXPECT_EQ(writesMade(game.platform()), 0);
+  run.currentStep = 15;
+  run.channel.readRecord(1);
+  run.channel.setField(1, "0202");
+  const auto failure = failureOf([&] { run.channel.writeRecord(1); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), FailureCode::diskFull);
+  EXPECT_EQ(run.currentStep, 14);
+  EXPECT_EQ(writesMade(game.platform()), 1);
+  run.channel.abandon();
+  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(4));
 }
 
 TEST(SetFieldTest, StoresTextLeftJustifiedInItsWidth) {
@@ -251,11 +289,13 @@ TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
   openStateFile(run);
   run.channel.readRecord(2);
   run.channel.setField(1, "0101");
-  const auto failure = failureOf([&] { run.channel.writeRecord(2); });
+  run.channel.writeRecord(2);
+  run.currentStep = callerLabel + 1;
+  const auto failure = failureOf([&] { run.channel.closeFile(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::diskFull);
   EXPECT_EQ(run.currentStep, callerLabel);
-  run.channel.closeFile();
+  run.channel.abandon();
   EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(2));
 }
 
@@ -281,7 +321,10 @@ TEST(FileChannelTest, WriteTornByAFullDiskCutsTheFileBackToItsRecords) {
     openStateFile(run);
     run.channel.readRecord(2);
     run.channel.setField(1, "0101");
-    EXPECT_TRUE(failureOf([&] { run.channel.writeRecord(c.written); }));
+    EXPECT_TRUE(failureOf([&] {
+      run.channel.writeRecord(c.written);
+      run.channel.flushWrites();
+    }));
     run.channel.closeFile();
     EXPECT_EQ(game.read("GREEF.GRD"), c.after);
   }

@@ -60,9 +60,10 @@ TEST(ReadAheadTest, ReadsAfterWritesSeeTheFilesBytes) {
   EXPECT_EQ(run.channel.fieldText(8), std::string(10, '\0'));
   run.channel.closeFile();
   EXPECT_EQ(game.read("GAB.GRD").substr(0, content.size()), content);
-  // One read a block, not one a record; every write goes to the file at once.
+  // One read a block, not one a record, and the writes to a block gathered
+  // into one.
   EXPECT_LT(countOf(game.platform(), Operation::read), 20);
-  EXPECT_EQ(countOf(game.platform(), Operation::write), static_cast<long>(records / 3 + 1));
+  EXPECT_LT(countOf(game.platform(), Operation::write), 20);
 }
 
 TEST(ReadAheadTest, ReopeningReadsTheFileAnew) {

@@ -95,8 +95,9 @@ TEST(ReleaseTest, HeldSinceIsClearedElsewhereAndNotRewrittenWhenBlank) {
   EXPECT_EQ(game.read("GREEF.GRD"),
             records({stateRec("0305", "1", "", "2"), stateRec("0305"), stateRec("0911", "0", "")}));
   EXPECT_EQ(game.read("WHO.GRD"), whoRec("0305"));
-  // Records 1 and 3 are written; record 2 already had a blank heldSince.
-  EXPECT_EQ(writes(game.platform()), (std::vector<std::string>{"GREEF.GRD", "GREEF.GRD"}));
+  // Records 1 and 3 change, record 2 already had a blank heldSince; the
+  // writes of one step to one block reach the file as one.
+  EXPECT_EQ(writes(game.platform()), (std::vector<std::string>{"GREEF.GRD"}));
   EXPECT_EQ(game.platform().randomDraws(), 0u);
 }
 

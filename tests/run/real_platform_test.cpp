@@ -221,12 +221,14 @@ TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
   game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));
   const int status = inChild([&] {
     auto platform = makeRealPlatform(game.path());
-    FileChannel channel(*platform);
+    int step = 0;
+    FileChannel channel(*platform, step);
     channel.openRecordFile({stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
     const rlimit limit{200, 200};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
       channel.writeRecord(3);
+      channel.closeFile();
     } catch (const RunFailure& failure) {
       return failure.code() == FailureCode::diskFull ? 10 : 11;
     }
