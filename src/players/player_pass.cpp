@@ -73,12 +73,17 @@ void removePlayer(RunState& run, RecordNumber n) {
   run.channel.writeRecord(n);
 }
 
-void wipeGameFiles(RunState& run) {
+std::size_t wipeGameFiles(RunState& run) {
+  std::size_t deleted = 0;
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     const bool removable =
         entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
-    if (removable && endsWithGrd(entry.name, run.platform.namesIgnoreCase())) run.platform.removeFile(entry.name);
+    if (removable && endsWithGrd(entry.name, run.platform.namesIgnoreCase())) {
+      run.platform.removeFile(entry.name);
+      ++deleted;
+    }
   }
+  return deleted;
 }
 
 PassOutcome playerPass(RunState& run) {
@@ -105,7 +110,7 @@ PassOutcome playerPass(RunState& run) {
   step.set(16);
   run.channel.closeFile();
   if (!anyPlayerLeft(run)) {
-    wipeGameFiles(run);
+    run.wipedFiles = wipeGameFiles(run);
     return PassOutcome::gameWiped;
   }
 

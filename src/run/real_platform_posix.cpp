@@ -42,7 +42,8 @@ FailureCode codeForErrno(int error) {
 }
 
 [[noreturn]] void failWithErrno(const std::string& what, int error) {
-  throw RunFailure(codeForErrno(error), what + ": " + std::strerror(error));
+  const std::string reason = std::strerror(error);
+  throw RunFailure(codeForErrno(error), what + ": " + reason, operationFile(what), reason);
 }
 
 class PosixFile final : public File {
@@ -142,6 +143,10 @@ class PosixPlatform final : public Platform {
     std::fflush(stdout);
   }
   void endLine() override { print("\n"); }
+  void printError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     int flags = O_CLOEXEC | O_NONBLOCK;  // a FIFO in the way must not hang the run
@@ -244,7 +249,9 @@ class PosixPlatform final : public Platform {
     auto file = std::make_unique<PosixFile>(fd, name);
     struct stat info {};
     if (::fstat(fd, &info) != 0) failWithErrno("stat " + name, errno);
-    if (!S_ISREG(info.st_mode)) throw RunFailure(FailureCode::notAFile, name + " is not a file");
+    if (!S_ISREG(info.st_mode)) {
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
+    }
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
   }
@@ -281,7 +288,7 @@ std::string makePrivateDirectory() {
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
                         "/grreport-XXXXXX";
   // mkdtemp makes the directory with the permission bits 0700.
-  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make a private directory", errno);
+  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make " + pattern, errno);
   return pattern;
 }
 

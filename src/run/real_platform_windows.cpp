@@ -32,8 +32,22 @@ FailureCode codeForError(DWORD error) {
   }
 }
 
+// The system's own text for an error code, without its line end.
+std::string systemText(DWORD error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(error);
+  return std::string(text, length);
+}
+
 [[noreturn]] void failWithError(const std::string& what, DWORD error) {
-  throw RunFailure(codeForError(error), what + ": system error " + std::to_string(error));
+  throw RunFailure(codeForError(error), what + ": system error " + std::to_string(error),
+                   operationFile(what), systemText(error));
 }
 
 OVERLAPPED at(std::uint64_t offset) {
@@ -159,6 +173,10 @@ class WindowsPlatform final : public Platform {
     std::fflush(stdout);
   }
   void endLine() override { print("\n"); }
+  void printError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     DWORD access = GENERIC_READ;
@@ -272,7 +290,7 @@ class WindowsPlatform final : public Platform {
     const std::string full = path(name);
     const DWORD attributes = GetFileAttributesA(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file");
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
     }
     const HANDLE handle =
         CreateFileA(full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -280,7 +298,7 @@ class WindowsPlatform final : public Platform {
     if (handle == INVALID_HANDLE_VALUE) failWithError("open " + name, GetLastError());
     auto file = std::make_unique<WindowsFile>(handle, name, append);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file");
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
     }
     return file;
   }
@@ -311,7 +329,7 @@ std::string makePrivateDirectory() {
     if (CreateDirectoryA(path.c_str(), nullptr)) return path;
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
-      failWithError("make a private directory", error);
+      failWithError("make " + path, error);
     }
   }
 }

@@ -1,6 +1,9 @@
 // The program's entry and run sequence.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace grmaint {
 
 class Platform;
@@ -14,5 +17,9 @@ enum ExitStatus : int {
 
 // Runs the whole maintenance sequence once and returns its exit status.
 int runMaintenance(Platform& platform);
+
+// The line (with its line end) for the operator when a run found no player
+// left and deleted `count` files.
+std::string wipeNotice(std::size_t count);
 
 }  // namespace grmaint

@@ -97,8 +97,8 @@ bool TestPlatform::operation(Operation kind, const std::string& fileName) {
     if (rule.operation && *rule.operation != kind) continue;
     if (rule.fileName && *rule.fileName != fileName) continue;
     if (rule.nth && (rule.persistent ? number < *rule.nth : number != *rule.nth)) continue;
-    throw RunFailure(rule.code, std::string("injected ") + operationName(kind) + " failure on " +
-                                    fileName);
+    const std::string reason = std::string("injected ") + operationName(kind) + " failure";
+    throw RunFailure(rule.code, reason + " on " + fileName, fileName, reason);
   }
   return false;
 }

@@ -60,6 +60,8 @@ class TestPlatform final : public Platform {
   void clearFaults() { faults_.clear(); }
 
   const std::string& console() const { return console_; }
+  // What the run wrote for the operator's diagnostics (standard error).
+  const std::string& errors() const { return errors_; }
   int clears() const { return clears_; }
   // Console text printed after the last clear of the screen.
   std::string consoleSinceClear() const { return console_.substr(lastClearOffset_); }
@@ -75,6 +77,7 @@ class TestPlatform final : public Platform {
   void clearScreen() override;
   void print(std::string_view text) override { console_.append(text); }
   void endLine() override { console_.push_back('\n'); }
+  void printError(std::string_view text) override { errors_.append(text); }
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
@@ -104,6 +107,7 @@ class TestPlatform final : public Platform {
   std::vector<FaultRule> faults_;
   std::vector<OperationRecord> operations_;
   std::string console_;
+  std::string errors_;
   std::size_t lastClearOffset_ = 0;
   int clears_ = 0;
   int openFiles_ = 0;
