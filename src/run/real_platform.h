@@ -12,6 +12,10 @@ namespace grmaint {
 // `directory` is where the game's files live; the shipped program passes ".".
 std::unique_ptr<Platform> makeRealPlatform(const std::string& directory);
 
+// The current directory's full path as messages name it, "." when the system
+// cannot tell it.
+std::string currentDirectoryName();
+
 // Makes a new, empty directory in the system's temporary area that only this
 // user can enter, and returns its path.
 std::string makePrivateDirectory();

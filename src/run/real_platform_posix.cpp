@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +116,10 @@ class PosixDirectoryLock final : public DirectoryLock {
 
 class PosixPlatform final : public Platform {
  public:
-  explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
+  explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {
+    // A console that is gone must not end the run: writes to it fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
 
   DateTime now() override {
     // The clock is read at every call; the conversion to local time is
@@ -279,8 +283,30 @@ class PosixPlatform final : public Platform {
 
 }  // namespace
 
+// A standard stream that was closed at start would make its number the next
+// file opened, and console writes would land in a game file: each closed one
+// is held by /dev/null instead.
+void holdStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
 std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
+  holdStandardStreams();
   return std::make_unique<PosixPlatform>(directory);
+}
+
+std::string currentDirectoryName() {
+  std::string path(4096, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return ".";
+  path.resize(std::strlen(path.c_str()));
+  return path;
 }
 
 std::string makePrivateDirectory() {

@@ -313,6 +313,13 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   return std::make_unique<WindowsPlatform>(directory);
 }
 
+std::string currentDirectoryName() {
+  char path[MAX_PATH * 4];
+  const DWORD length = GetCurrentDirectoryA(sizeof path, path);
+  if (length == 0 || length >= sizeof path) return ".";
+  return std::string(path, length);
+}
+
 std::string makePrivateDirectory() {
   char base[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof base, base);

@@ -142,6 +142,7 @@ class TestLock final : public DirectoryLock {
 }  // namespace
 
 std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory() {
+  ++locks_;
   if (locked_) throw RunFailure(FailureCode::ioError, "directory locked twice");
   return std::make_unique<TestLock>(locked_);
 }

@@ -88,6 +88,8 @@ class TestPlatform final : public Platform {
   bool namesIgnoreCase() const override { return ignoreCase_; }
   void setNamesIgnoreCase(bool ignore) { ignoreCase_ = ignore; }
   bool locked() const { return locked_; }
+  // How many times a lock on the directory was taken.
+  int locks() const { return locks_; }
 
   // Counts an operation and throws when a rule says it fails. Returns true
   // when the process is to stop dead at this operation.
@@ -112,6 +114,7 @@ class TestPlatform final : public Platform {
   int clears_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
+  int locks_ = 0;
   long crashAt_ = 0;
   bool ignoreCase_ = false;
 };
