@@ -76,8 +76,9 @@ std::string maintenanceVersionText() { return std::string("grmaint ") + GRMAINT_
 
 bool holdsGameFiles(Platform& directory) {
   const bool ignoreCase = directory.namesIgnoreCase();
+  // Whatever stands under a game file's name counts: a game whose player file
+  // was replaced by a directory is still a game, and fails as one.
   for (const DirectoryEntry& entry : directory.listDirectory()) {
-    if (entry.type != EntryType::regularFile && entry.type != EntryType::symbolicLink) continue;
     for (const char* name : gameFileNames) {
       if (sameName(entry.name, name, ignoreCase)) return true;
     }

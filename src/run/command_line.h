@@ -41,8 +41,8 @@ inline constexpr const char* gameFileNames[] = {
     "DATE.GRD", "SHIPS.GRD",   "SAILORS.GRD", "GREEF.GRD",  "TEAM.GRD",
     "WHO.GRD",  "GAB.GRD",     "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
 
-// Whether the platform's directory holds a file (or a link) of the game, by
-// name as its file system compares names. Throws RunFailure when the
+// Whether the platform's directory holds an entry of the name of a game
+// file, by name as its file system compares names. Throws RunFailure when the
 // directory cannot be listed.
 bool holdsGameFiles(Platform& directory);
 

@@ -35,6 +35,7 @@ run_both() {  # label, then rollover, ordinary or empty
     case "$kind" in
       rollover) "$build/make-demo-game" "$work/$label/$side" >/dev/null ;;
       ordinary) "$build/make-demo-game" "$work/$label/$side" --ordinary >/dev/null ;;
+      new) : >"$work/$label/$side/SAILORS.GRD" ;;
     esac
   done
   for pass in 1 2; do
@@ -52,8 +53,27 @@ run_both() {  # label, then rollover, ordinary or empty
 run_both rollover rollover
 run_both ordinary ordinary
 run_both empty empty
+run_both new new
 # A failure: a directory in the place of the player file.
 mkdir -p "$work/failing"/{native,windows}/SAILORS.GRD
 run_both failing empty
 grep -q "Error 2 in line 1380" "$work/failing/windows/GRMAINT.ERR"
+rm "$work/failing/windows/DATE.GRD"
+(cd "$work/failing/windows" && wine "$exe" >/dev/null 2>"$work/windows.err") || true
+grep -q "^grmaint: error 2 (not a file) at step 1380 (player file): SAILORS.GRD: " "$work/windows.err" ||
+  { echo "no diagnostics line under wine:"; cat "$work/windows.err"; exit 1; }
+
+# The options, with "/?" as Windows has it; none touches the directory.
+before=$(ls -l --time-style=full-iso "$work/ordinary/windows")
+status=0
+wine "$exe" /? >"$work/help.out" 2>/dev/null || status=$?
+[ "$status" -eq 0 ] && grep -q '^Usage: grmaint' "$work/help.out" && grep -q '/?' "$work/help.out" ||
+  { echo "/? under wine: status $status"; cat "$work/help.out"; exit 1; }
+[ "$(cd "$work/ordinary/windows" && wine "$exe" --version 2>/dev/null | tr -d '\r')" = \
+  "$("$build/grmaint" --version)" ] || { echo "--version differs under wine"; exit 1; }
+status=0
+(cd "$work/ordinary/windows" && wine "$exe" --bogus >/dev/null 2>&1) || status=$?
+[ "$status" -eq 64 ] || { echo "--bogus under wine: status $status"; exit 1; }
+[ "$before" = "$(ls -l --time-style=full-iso "$work/ordinary/windows")" ] ||
+  { echo "an option touched the directory under wine"; exit 1; }
 echo "wine end-to-end ok"

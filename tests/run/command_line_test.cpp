@@ -126,7 +126,7 @@ TEST(CommandLineTest, ADirectoryWithoutAnyGameFileIsRefusedBeforeAnythingIsWritt
       [](GameDir& game) { game.write(".profile", "x"); },
       [](GameDir& game) { game.write("DATE.GRD.TMP", "x"); },
       [](GameDir& game) { game.write("sailors.grd", "x"); },  // a different name where case counts
-      [](GameDir& game) { fs::create_directory(game.path() + "/SAILORS.GRD"); },
+      [](GameDir& game) { fs::create_directory(game.path() + "/SAVES"); },
   };
   for (const auto& arguments : runs) {
     for (std::size_t i = 0; i < std::size(notGames); ++i) {
@@ -169,6 +169,12 @@ TEST(CommandLineTest, AnyOneGameFileMakesAGameDirectory) {
   GameDir linked;
   std::filesystem::create_symlink("/nowhere", linked.path() + "/GRMAINT.ERR");
   EXPECT_TRUE(holdsGameFiles(linked.platform()));
+  // A directory in the place of the player file: a game, and its run fails as one.
+  GameDir broken;
+  std::filesystem::create_directory(broken.path() + "/SAILORS.GRD");
+  EXPECT_EQ(Program(broken).run({}), exitFailed);
+  EXPECT_NE(broken.platform().errors().find("at step 1380 (player file): SAILORS.GRD: "),
+            std::string::npos);
 }
 
 TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
