@@ -1,7 +1,8 @@
+#include "report/dry_run.h"
 #include "run/real_platform.h"
-#include "run/run_sequence.h"
 
-int main() {
+int main(int argc, char** argv) {
   const auto platform = grmaint::makeRealPlatform(".");
-  return grmaint::runMaintenance(*platform);
+  return grmaint::maintenanceProgram({argv + 1, argv + argc}, *platform,
+                                     grmaint::realMaintenanceSystem());
 }

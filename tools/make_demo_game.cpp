@@ -41,9 +41,19 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   using namespace grmaint;
+  const char* const usage =
+      "usage: make-demo-game DIRECTORY [--ordinary]\n"
+      "Makes a small Gullwind Reef game in DIRECTORY, dated relative to today;\n"
+      "with --ordinary its next rollover lies months ahead.\n";
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::cout << usage;
+    return 0;
+  }
   const bool ordinary = argc == 3 && std::string_view(argv[2]) == "--ordinary";
-  if (argc != 2 && !ordinary) {
-    std::cerr << "usage: make-demo-game DIRECTORY [--ordinary]\n";
+  // A directory whose name starts with a dash is far more likely a mistyped option.
+  if ((argc != 2 && !ordinary) || first.empty() || first.front() == '-') {
+    std::cerr << usage;
     return 2;
   }
   const std::filesystem::path dir = argv[1];

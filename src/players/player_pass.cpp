@@ -82,11 +82,12 @@ void removePlayer(RunState& run, RecordNumber n) {
   run.channel.writeRecord(n);
 }
 
-void wipeGameFiles(RunState& run) {
+std::size_t wipeGameFiles(RunState& run) {
   const bool ignoreCase = run.platform.namesIgnoreCase();
   // The player file goes last: while it is there, the next run finds no
   // player in it and finishes a wipe that was stopped half way.
   std::vector<std::string> playerFiles;
+  std::size_t deleted = 0;
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     const bool removable =
         entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
@@ -95,9 +96,14 @@ void wipeGameFiles(RunState& run) {
       playerFiles.push_back(entry.name);
     } else {
       run.platform.removeFile(entry.name);
+      ++deleted;
     }
   }
-  for (const std::string& name : playerFiles) run.platform.removeFile(name);
+  for (const std::string& name : playerFiles) {
+    run.platform.removeFile(name);
+    ++deleted;
+  }
+  return deleted;
 }
 
 PassOutcome playerPass(RunState& run) {
@@ -124,7 +130,7 @@ PassOutcome playerPass(RunState& run) {
   step.set(16);
   run.channel.closeFile();
   if (!anyPlayerLeft(run)) {
-    wipeGameFiles(run);
+    run.wipedFiles = wipeGameFiles(run);
     return PassOutcome::gameWiped;
   }
 

@@ -2,6 +2,8 @@
 // release from holding and message expiry, in that order.
 #pragma once
 
+#include <cstddef>
+
 #include "data/file_channel.h"
 #include "text/text_helpers.h"
 
@@ -25,6 +27,7 @@ void removePlayer(RunState& run, RecordNumber n);
 
 // Deletes the regular files and symbolic links of the game directory whose
 // names end in ".GRD"; directories and anything below are never touched.
-void wipeGameFiles(RunState& run);
+// Returns how many it deleted.
+std::size_t wipeGameFiles(RunState& run);
 
 }  // namespace grmaint

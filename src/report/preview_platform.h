@@ -53,6 +53,7 @@ class PreviewPlatform final : public Platform {
   void clearScreen() override {}
   void print(std::string_view) override {}
   void endLine() override {}
+  void printError(std::string_view) override {}
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;

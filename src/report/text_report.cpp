@@ -18,6 +18,19 @@ std::string shownDirectory(const std::string& directory) {
   return "..." + shown.substr(shown.size() - (room - 3));
 }
 
+// The lines as the terminal gets them: cut at the report's width, without
+// trailing blanks, each ended.
+std::string joined(std::vector<std::string>& lines) {
+  std::string text;
+  for (std::string& line : lines) {
+    if (line.size() > reportWidth) line.resize(reportWidth);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string playerItem(const Report& report, RecordNumber number) {
@@ -47,15 +60,15 @@ std::string textReport(const Report& report) {
   appendGameSections(lines, report);
   appendGrid(lines, report);
   appendTonight(lines, report);
+  return joined(lines);
+}
 
-  std::string text;
-  for (std::string& line : lines) {
-    if (line.size() > reportWidth) line.resize(reportWidth);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line;
-    text += '\n';
-  }
-  return text;
+std::string tonightText(const Report& report) {
+  std::vector<std::string> lines;
+  appendTonight(lines, report);
+  // The section's separating empty line is not needed on its own.
+  if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+  return joined(lines);
 }
 
 }  // namespace grmaint

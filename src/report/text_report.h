@@ -11,6 +11,9 @@ namespace grmaint {
 
 std::string textReport(const Report& report);
 
+// The section on tonight's run alone, as grmaint --dry-run shows it.
+std::string tonightText(const Report& report);
+
 // The parts of the text report, each appending its lines.
 void appendGameSections(std::vector<std::string>& lines, const Report& report);
 void appendGrid(std::vector<std::string>& lines, const Report& report);

@@ -4,6 +4,7 @@
 #include "rollover/announcements.h"
 #include "run/clock_text.h"
 #include "run/run_state.h"
+#include "run/step_labels.h"
 #include "run/step_label.h"
 #include "text/text_helpers.h"
 
@@ -22,16 +23,16 @@ bool readConfig(RunState& run) {
     run.channel.closeFile();
     return false;
   } catch (const RunFailure&) {
-    run.currentStep = 7;
+    run.currentStep = stepLabel::configFallback;
     run.channel.abandon();
   }
-  run.currentStep = 8;
+  run.currentStep = stepLabel::defaultConfig;
   writeDefaultConfig(run);
   return true;
 }
 
 void writeDefaultConfig(RunState& run) {
-  StepLabel step(run, 2100);
+  StepLabel step(run, stepLabel::writeDefaultConfig);
   std::string date = todayText(run);
   Number month = numericValue(midText(date, 1, 2));
   Number year = numericValue(lastChars(date, 4));

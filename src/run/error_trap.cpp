@@ -4,6 +4,7 @@
 
 #include "run/clock_text.h"
 #include "run/run_state.h"
+#include "run/step_labels.h"
 
 namespace grmaint {
 namespace {
@@ -15,7 +16,8 @@ std::string spacedNumber(int number) { return " " + std::to_string(number) + " "
 
 }  // namespace
 
-void errorTrap(RunState& run, int failureCode, int stepLabel) {
+void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
+  const int failureCode = failure.number();
   Platform& platform = run.platform;
   // A data file may still be open; the log takes the channel after it.
   run.channel.abandon();
@@ -47,6 +49,11 @@ void errorTrap(RunState& run, int failureCode, int stepLabel) {
     run.channel.closeFile();
   } catch (const std::exception&) {
     run.channel.abandon();
+  }
+  try {
+    platform.printError("grmaint: " + failureDiagnostics(failure, stepLabel) + "\n");
+  } catch (const std::exception&) {
+    // Out of memory for the line: the console and the log have it.
   }
 }
 

@@ -100,6 +100,9 @@ class Platform {
   virtual void clearScreen() = 0;
   virtual void print(std::string_view text) = 0;
   virtual void endLine() = 0;
+  // Writes to the operator's channel for diagnostics (standard error), which
+  // cron and systemd pass on. Best effort, like the console: never fails.
+  virtual void printError(std::string_view text) = 0;
 
   // Names are plain file names in the game directory.
   virtual std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) = 0;

@@ -27,6 +27,10 @@ void installInterruptCleanup();
 int interruptSignal();
 [[noreturn]] void endByInterrupt(int signal);
 
+// The current directory's full path as messages name it, "." when the system
+// cannot tell it.
+std::string currentDirectoryName();
+
 // Makes a new, empty directory in the system's temporary area that only this
 // user can enter, and returns its path. Its name carries the process id, so
 // that the directories of a report that was stopped dead are told apart and

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -52,7 +53,8 @@ FailureCode codeForErrno(int error) {
 }
 
 [[noreturn]] void failWithErrno(const std::string& what, int error) {
-  throw RunFailure(codeForErrno(error), what + ": " + std::strerror(error));
+  const std::string reason = std::strerror(error);
+  throw RunFailure(codeForErrno(error), what + ": " + reason, operationFile(what), reason);
 }
 
 void checkInterrupted() {
@@ -200,6 +202,10 @@ class PosixPlatform final : public Platform {
     std::fflush(stdout);
   }
   void endLine() override { print("\n"); }
+  void printError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     switch (mode) {
@@ -331,7 +337,8 @@ class PosixPlatform final : public Platform {
       checkInterrupted();
       if (std::chrono::steady_clock::now() >= deadline) {
         throw RunFailure(FailureCode::lockHeld,
-                         "another run holds the game in " + directory_ + " (" + lockFileName + ")");
+                         "another run holds the game in " + directory_ + " (" + lockFileName + ")",
+                         lockFileName, "another run holds the lock");
       }
       if (!told && request.waiting) request.waiting();
       told = true;
@@ -355,7 +362,9 @@ class PosixPlatform final : public Platform {
   static void requireRegular(PosixFile& file, const std::string& name) {
     struct stat info {};
     if (::fstat(file.descriptor(), &info) != 0) failWithErrno("stat " + name, errno);
-    if (!S_ISREG(info.st_mode)) throw RunFailure(FailureCode::notAFile, name + " is not a file");
+    if (!S_ISREG(info.st_mode)) {
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
+    }
   }
 
   // A file the process has just made belongs, when root makes it, to the
@@ -417,7 +426,8 @@ class PosixPlatform final : public Platform {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       ::close(fd);
-      throw RunFailure(FailureCode::notAFile, std::string(lockFileName) + " is not a file");
+      throw RunFailure(FailureCode::notAFile, std::string(lockFileName) + " is not a file",
+                       lockFileName, "not a regular file");
     }
     if (use == LockUse::run && (made || info.st_uid == ::geteuid() || mayChangeOwner())) {
       // A lock file left wider open by an older run, or by the umask, is narrowed.
@@ -579,13 +589,20 @@ void endByInterrupt(int signal) {
   std::_Exit(128 + signal);
 }
 
+std::string currentDirectoryName() {
+  std::string path(4096, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return ".";
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
+
 std::string makePrivateDirectory() {
   const std::string area = temporaryArea();
   removeAbandonedPrivateDirectories(area);
   std::string pattern =
       area + "/" + std::string(privatePrefix) + std::to_string(::getpid()) + "-XXXXXX";
   // mkdtemp makes the directory with the permission bits 0700.
-  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make a private directory", errno);
+  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make " + pattern, errno);
   return pattern;
 }
 

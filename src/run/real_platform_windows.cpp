@@ -47,8 +47,22 @@ FailureCode codeForError(DWORD error) {
   }
 }
 
+// The system's own text for an error code, without its line end.
+std::string systemText(DWORD error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(error);
+  return std::string(text, length);
+}
+
 [[noreturn]] void failWithError(const std::string& what, DWORD error) {
-  throw RunFailure(codeForError(error), what + ": system error " + std::to_string(error));
+  throw RunFailure(codeForError(error), what + ": system error " + std::to_string(error),
+                   operationFile(what), systemText(error));
 }
 
 OVERLAPPED at(std::uint64_t offset) {
@@ -184,6 +198,10 @@ class WindowsPlatform final : public Platform {
     std::fflush(stdout);
   }
   void endLine() override { print("\n"); }
+  void printError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     DWORD access = GENERIC_READ;
@@ -306,7 +324,8 @@ class WindowsPlatform final : public Platform {
     }
     if (waited == WAIT_TIMEOUT) {
       CloseHandle(mutex);
-      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_);
+      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_, directory_,
+                       "another run holds the lock");
     }
     // WAIT_ABANDONED: the last holder ended without releasing; the lock is ours.
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -325,7 +344,7 @@ class WindowsPlatform final : public Platform {
     const DWORD attributes = GetFileAttributesA(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file");
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
     }
     // The reparse point itself is opened, never what it leads to, so that a
     // link planted between the test above and the open is still refused.
@@ -337,7 +356,7 @@ class WindowsPlatform final : public Platform {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file");
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
     }
     return file;
   }
@@ -405,6 +424,13 @@ void removeAbandonedPrivateDirectories(const std::string& area) {
 
 }  // namespace
 
+std::string currentDirectoryName() {
+  char path[MAX_PATH * 4];
+  const DWORD length = GetCurrentDirectoryA(sizeof path, path);
+  if (length == 0 || length >= sizeof path) return ".";
+  return std::string(path, length);
+}
+
 std::string makePrivateDirectory() {
   char base[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof base, base);
@@ -422,7 +448,7 @@ std::string makePrivateDirectory() {
     if (CreateDirectoryA(path.c_str(), nullptr)) return path;
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
-      failWithError("make a private directory", error);
+      failWithError("make " + path, error);
     }
   }
 }

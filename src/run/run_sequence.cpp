@@ -13,6 +13,7 @@
 #include "run/console.h"
 #include "run/error_trap.h"
 #include "run/run_state.h"
+#include "run/step_labels.h"
 #include "text/lookup_tables.h"
 
 namespace grmaint {
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* dayMarkerName = "DATE.GRD";
 
 void startUp(RunState& run) {
-  run.currentStep = 0;
+  run.currentStep = stepLabel::startUp;
   run.workFields.fill(std::string());
   run.platform.seedRandom();
   run.versionText = "2.00";
@@ -29,7 +30,7 @@ void startUp(RunState& run) {
 }
 
 void showBanner(RunState& run) {
-  run.currentStep = 2;
+  run.currentStep = stepLabel::banner;
   const std::pair<int, std::string> lines[] = {
       {38, "::::::::"},
       {13, "(                     ::::::::::::::"},
@@ -62,7 +63,7 @@ void showBanner(RunState& run) {
 
 // Returns false when the program has already run today.
 bool dailyGuard(RunState& run) {
-  run.currentStep = 4;
+  run.currentStep = stepLabel::dailyGuard;
   run.lastRunDate.clear();
   try {
     File& file = run.channel.openText(dayMarkerName, OpenMode::readOnly);
@@ -73,11 +74,11 @@ bool dailyGuard(RunState& run) {
   } catch (const RunFailure&) {
     // Missing, empty or unreadable: as if the program had not run today,
     // whatever was read before the failure.
-    run.currentStep = 5;
+    run.currentStep = stepLabel::guardFallback;
     run.channel.abandon();
     run.lastRunDate.clear();
   }
-  run.currentStep = 4;
+  run.currentStep = stepLabel::dailyGuard;
   if (todayText(run) != run.lastRunDate) return true;
   run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate;
   showLine(run);
@@ -105,12 +106,17 @@ void removeStaleReplacements(RunState& run) {
 void recordDay(RunState& run) { writeTextFileWhole(run, dayMarkerName, {todayText(run)}); }
 
 void showClosing(RunState& run) {
-  run.currentStep = 30;
+  run.currentStep = stepLabel::closing;
   run.outLine = std::string(26, ' ') + "Files Updated for " + todayText(run);
   showText(run);
 }
 
 }  // namespace
+
+std::string wipeNotice(std::size_t count) {
+  return "grmaint: no player is left: deleted " + std::to_string(count) +
+         (count == 1 ? " file" : " files") + " (*.GRD); the next run starts a new game\n";
+}
 
 int runMaintenance(Platform& platform) {
   RunState run(platform);
@@ -118,7 +124,7 @@ int runMaintenance(Platform& platform) {
   try {
     startUp(run);
     showBanner(run);
-    run.currentStep = 3;
+    run.currentStep = stepLabel::lookupTables;
     buildTables(run.tables);
   } catch (const std::exception&) {
     // Nothing has been written and the trap is not armed.
@@ -127,7 +133,7 @@ int runMaintenance(Platform& platform) {
   try {
     // Two starts at once must not both pass the guard: the second waits here
     // and then finds today's date.
-    run.currentStep = 4;
+    run.currentStep = stepLabel::dailyGuard;
     LockRequest request;
     request.use = LockUse::run;
     request.limit = lockWaitLimit;
@@ -141,7 +147,7 @@ int runMaintenance(Platform& platform) {
       platform.print("Another run still holds the game; giving up.");
       platform.endLine();
     }
-    errorTrap(run, failure.number(), run.currentStep);
+    errorTrap(run, failure, run.currentStep);
     return exitFailed;
   }
   if (!dailyGuard(run)) return exitRefused;
@@ -149,17 +155,21 @@ int runMaintenance(Platform& platform) {
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
   try {
-    run.currentStep = 6;
+    run.currentStep = stepLabel::recordDay;
     removeStaleReplacements(run);
     recordDay(run);
     makeShipRoster(run);
     const bool wroteDefault = readConfig(run);
-    run.currentStep = 6;
+    run.currentStep = stepLabel::recordDay;
     if (!wroteDefault && run.seasonLengthText != "NO" && run.seasonLengthText != "no") {
       checkRollover(run);
     }
-    if (playerPass(run) == PassOutcome::gameWiped) return exitDone;
-    run.currentStep = 30;
+    if (playerPass(run) == PassOutcome::gameWiped) {
+      // The console says nothing of it; the operator hears of it here.
+      platform.printError(wipeNotice(run.wipedFiles));
+      return exitDone;
+    }
+    run.currentStep = stepLabel::closing;
     run.channel.syncWrittenFiles();
     showClosing(run);
     return exitDone;
@@ -171,11 +181,11 @@ int runMaintenance(Platform& platform) {
     } catch (const RunFailure&) {
       // The failure being reported comes first.
     }
-    errorTrap(run, failure.number(), run.currentStep);
+    errorTrap(run, failure, run.currentStep);
   } catch (const std::bad_alloc&) {
-    errorTrap(run, static_cast<int>(FailureCode::ioError), run.currentStep);
-  } catch (const std::exception&) {
-    errorTrap(run, static_cast<int>(FailureCode::ioError), run.currentStep);
+    errorTrap(run, RunFailure(FailureCode::ioError, "", "", "out of memory"), run.currentStep);
+  } catch (const std::exception& failure) {
+    errorTrap(run, RunFailure(FailureCode::ioError, "", "", failure.what()), run.currentStep);
   }
   return exitFailed;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <string>
 
 namespace grmaint {
 
@@ -12,6 +14,8 @@ enum ExitStatus : int {
   exitDone = 0,     // closing message shown, or the empty game wiped
   exitFailed = 1,   // ended through the error trap
   exitRefused = 2,  // the daily guard found that the program already ran today
+  exitNotAGame = 3,  // the directory holds none of the game's files; nothing was done
+  exitUsage = 64,    // bad command line; nothing was done
 };
 
 // How long a run waits for another process that holds the game's lock. A run
@@ -23,5 +27,9 @@ inline constexpr std::chrono::minutes lockWaitLimit{10};
 
 // Runs the whole maintenance sequence once and returns its exit status.
 int runMaintenance(Platform& platform);
+
+// The line (with its line end) for the operator when a run found no player
+// left and deleted `count` files.
+std::string wipeNotice(std::size_t count);
 
 }  // namespace grmaint

@@ -38,6 +38,7 @@ struct RunState {
   RecordNumber gabCount = 0;
   RecordNumber passCount = 0;
   RecordNumber currentRecord = 0;
+  std::size_t wipedFiles = 0;  // the files the empty-game wipe deleted
 
   TeamTable teamTable;
   WhoTable whoTable;

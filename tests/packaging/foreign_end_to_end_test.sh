@@ -13,13 +13,15 @@ case "$kind" in
     [ -f "$program" ] || { echo "missing $program: build the windows preset first"; exit 1; }
     command -v wine >/dev/null || { echo "wine is not installed"; exit 1; }
     export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$HOME/.wine-grmaint}
-    foreign() { wine "$program" 2>/dev/null; }
+    run_foreign() { wine "$program" "$@"; }
+    foreign() { run_foreign "$@" 2>/dev/null; }
     console() { tr -d '\r'; } ;;
   arm64)
     [ -f "$program" ] || { echo "missing $program: build the linux-arm64 preset first"; exit 1; }
     # Skipped, not failed, where scripts/ensure-tools could not install qemu.
     command -v qemu-aarch64 >/dev/null || { echo "SKIP: qemu-aarch64 is not installed (Debian: qemu-user)"; exit 77; }
-    foreign() { qemu-aarch64 -L /usr/aarch64-linux-gnu "$program"; }
+    run_foreign() { qemu-aarch64 -L /usr/aarch64-linux-gnu "$program" "$@"; }
+    foreign() { run_foreign "$@"; }
     console() { cat; } ;;
   *) echo "unknown kind $kind"; exit 1 ;;
 esac
@@ -57,6 +59,7 @@ run_both() {  # label, then rollover, ordinary or empty
     case "$game" in
       rollover) "$build/make-demo-game" "$work/$label/$side" >/dev/null ;;
       ordinary) "$build/make-demo-game" "$work/$label/$side" --ordinary >/dev/null ;;
+      new) : >"$work/$label/$side/SAILORS.GRD" ;;
     esac
   done
   for pass in 1 2; do
@@ -74,8 +77,29 @@ run_both() {  # label, then rollover, ordinary or empty
 run_both rollover rollover
 run_both ordinary ordinary
 run_both empty empty
+run_both new new
 # A failure: a directory in the place of the player file.
 mkdir -p "$work/failing"/{native,foreign}/SAILORS.GRD
 run_both failing empty
 grep -q "Error 2 in line 1380" "$work/failing/foreign/GRMAINT.ERR"
+rm "$work/failing/foreign/DATE.GRD"
+(cd "$work/failing/foreign" && run_foreign >/dev/null 2>"$work/foreign.err") || true
+grep -q "^grmaint: error 2 (not a file) at step 1380 (player file): SAILORS.GRD: " "$work/foreign.err" ||
+  { echo "no diagnostics line in the $kind build:"; cat "$work/foreign.err"; exit 1; }
+
+# The options (with "/?" as Windows has it); none touches the directory.
+before=$(ls -l --time-style=full-iso "$work/ordinary/foreign")
+if [ "$kind" = windows ]; then
+  status=0
+  foreign /? >"$work/help.out" || status=$?
+  [ "$status" -eq 0 ] && grep -q '^Usage: grmaint' "$work/help.out" && grep -q '/?' "$work/help.out" ||
+    { echo "/? under wine: status $status"; cat "$work/help.out"; exit 1; }
+fi
+[ "$(cd "$work/ordinary/foreign" && foreign --version | console | tr -d '\r')" = \
+  "$("$build/grmaint" --version)" ] || { echo "--version differs in the $kind build"; exit 1; }
+status=0
+(cd "$work/ordinary/foreign" && foreign --bogus >/dev/null 2>&1) || status=$?
+[ "$status" -eq 64 ] || { echo "--bogus in the $kind build: status $status"; exit 1; }
+[ "$before" = "$(ls -l --time-style=full-iso "$work/ordinary/foreign")" ] ||
+  { echo "an option touched the directory in the $kind build"; exit 1; }
 echo "$kind end-to-end ok"

@@ -157,6 +157,13 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
     const int code = static_cast<int>(c.code);
     EXPECT_EQ(game.platform().consoleSinceClear(), trapMessage(code, c.label));
     EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(code, c.label));
+    // One diagnostics line, with the label's meaning, naming the file.
+    const std::string errors = game.platform().errors();
+    EXPECT_EQ(errors.rfind("grmaint: error " + std::to_string(code) + " (", 0), 0u) << errors;
+    EXPECT_NE(errors.find(") at step " + std::to_string(c.label) + " ("), std::string::npos);
+    EXPECT_EQ(errors.substr(errors.find("): ") + 3),
+              std::string(c.file) + ": injected " + testing::operationName(c.operation) +
+                  " failure\n");
   }
 }
 
@@ -226,8 +233,13 @@ TEST(MaintenanceRunTest, LastPlayerLeavingWipesEveryGameFile) {
   EXPECT_EQ(game.read("GRMAINT.ERR"), "old log\r\n");
   EXPECT_EQ(game.read("GRMAINT.CFG"), config);
   EXPECT_EQ(game.platform().openFiles(), 0);
+  // The console says nothing of the wipe; the operator's channel does.
+  const std::string notice =
+      "grmaint: no player is left: deleted 10 files (*.GRD); the next run starts a new game\n";
+  EXPECT_EQ(game.platform().errors(), notice);
   // DATE.GRD is gone with the rest, so the program may run again today.
   EXPECT_EQ(game.run(), exitDone);
+  EXPECT_EQ(game.platform().errors(), notice);
 }
 
 TEST(MaintenanceRunTest, WipeMatchesNamesWithoutCaseWhereTheFileSystemDoes) {
@@ -252,6 +264,8 @@ TEST(MaintenanceRunTest, PlayerFileOfFreeRecordsIsWipedWithoutARemoval) {
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner);
   EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.CFG"});
+  EXPECT_EQ(game.platform().errors(),
+            "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
   EXPECT_FALSE(touched(game.platform(), Operation::open, "WHO.GRD"));
 }
 
@@ -263,6 +277,9 @@ TEST(MaintenanceRunTest, FailedDeletionInTheWipeIsReportedWithLabelSixteen) {
   EXPECT_EQ(game.run(), exitFailed);
   EXPECT_EQ(game.platform().consoleSinceClear(), trapMessage(3, 16));
   EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(3, 16));
+  EXPECT_EQ(game.platform().errors(),
+            "grmaint: error 3 (permission denied) at step 16 (player record, empty-game wipe): "
+            "TEAM.GRD: injected remove failure\n");
   EXPECT_TRUE(game.exists("TEAM.GRD"));
 }
 

@@ -85,6 +85,7 @@ const char* const wholeFiles[] = {"DATE.GRD", "SHIPS.GRD", "GRMAINT.CFG", "HELLO
 struct Outcome {
   int status = 0;
   std::string console;
+  std::string errors;
   std::map<std::string, std::string> files;
   std::vector<OperationRecord> operations;
   int openFiles = 0;
@@ -107,6 +108,7 @@ Outcome runOnce(const Scenario& scenario, const std::vector<FaultRule>& faults, 
   Outcome outcome;
   outcome.status = game.run();
   outcome.console = game.platform().consoleSinceClear();
+  outcome.errors = game.platform().errors();
   outcome.files = filesOf(game);
   outcome.operations = game.platform().operations();
   outcome.openFiles = game.platform().openFiles();
@@ -136,6 +138,15 @@ bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t
 }
 
 std::string trapPattern(int code) { return "Error " + std::to_string(code) + " in line number "; }
+
+std::string diagnosticsStart(FailureCode code) {
+  const char* const meanings[] = {"", "file not found", "not a file", "permission denied",
+                                  "disk full"};
+  const int number = static_cast<int>(code);
+  const std::string meaning =
+      number < 5 ? meanings[number] : "read, write or system failure";
+  return "grmaint: error " + std::to_string(number) + " (" + meaning + ") at step ";
+}
 
 const FailureCode kinds[] = {FailureCode::notFound, FailureCode::diskFull, FailureCode::ioError,
                              FailureCode::permissionDenied};
@@ -209,6 +220,16 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           if (outcome.status == exitFailed) {
             EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
                 << outcome.console;
+            // One diagnostics line, naming the failing operation's file.
+            EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
+            EXPECT_EQ(outcome.errors.rfind(diagnosticsStart(code), 0), 0u) << outcome.errors;
+            if (!persistent) {
+              const std::string named = failing.fileName.empty() ? "" : ": " + failing.fileName;
+              EXPECT_NE(outcome.errors.find(named + ": injected " +
+                                            testing::operationName(failing.operation) + " failure\n"),
+                        std::string::npos)
+                  << outcome.errors;
+            }
             const bool logFailed = persistent || clean.operations[k].fileName == "GRMAINT.ERR";
             if (!logFailed) {
               const auto log = outcome.files.find("GRMAINT.ERR");
@@ -220,6 +241,7 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
             }
           } else {
             EXPECT_EQ(outcome.status, exitDone);
+            EXPECT_EQ(outcome.errors, "");
           }
           if (persistent) {
             // The next day's fault-free run leaves no temporary file behind.

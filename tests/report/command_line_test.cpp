@@ -1,16 +1,13 @@
 // The command line: options, dates, what counts as a game directory, and the
 // real program's exit statuses and output.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "report/report_options.h"
 #include "report_fixtures.h"
+#include "support/program_run.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -171,42 +168,10 @@ TEST(ReportCommandLineTest, OptionsMayComeInAnyOrderAndADashDashEndsThem) {
   EXPECT_EQ(dashedDirectory.out.rfind("Gullwind Reef report", 0), 0u);
 }
 
-// The real program, with its output and error captured in files.
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ProgramRun;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-ProgramRun runProgram(const std::string& scratch, const std::vector<std::string>& arguments) {
-  const std::string outPath = scratch + "/out";
-  const std::string errPath = scratch + "/err";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(GRREPORT_PROGRAM)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(GRREPORT_PROGRAM, argv.data());
-    std::_Exit(101);
-  }
-  int status = 0;
-  ProgramRun run;
-  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = slurp(outPath);
-  run.err = slurp(errPath);
-  return run;
+ProgramRun runGrreport(const std::vector<std::string>& arguments) {
+  return testing::runProgram(GRREPORT_PROGRAM, arguments);
 }
 
 TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {
@@ -214,20 +179,20 @@ TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {
   smallGame(game);
   GameDir scratch;
   const ReportSystem real = realReportSystem();
-  const ProgramRun text = runProgram(scratch.path(), {"--date", "04-10-1991", game.path()});
+  const ProgramRun text = runGrreport({"--date", "04-10-1991", game.path()});
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out, runReport({"--date", "04-10-1991", game.path()}, real).out);
   EXPECT_EQ(text.err, "");
   const ProgramRun json =
-      runProgram(scratch.path(), {"--json", "--date", "04-10-1991", game.path()});
+      runGrreport({"--json", "--date", "04-10-1991", game.path()});
   EXPECT_EQ(json.out, runReport({"--json", "--date", "04-10-1991", game.path()}, real).out);
-  EXPECT_EQ(runProgram(scratch.path(), {"--version"}).out, "grreport 2.00\n");
-  EXPECT_EQ(runProgram(scratch.path(), {"--help"}).status, 0);
-  const ProgramRun bad = runProgram(scratch.path(), {"--date", "02-30-1991", game.path()});
+  EXPECT_EQ(runGrreport({"--version"}).out, "grreport 2.00\n");
+  EXPECT_EQ(runGrreport({"--help"}).status, 0);
+  const ProgramRun bad = runGrreport({"--date", "02-30-1991", game.path()});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_NE(bad.err.find("malformed date '02-30-1991'"), std::string::npos);
-  EXPECT_EQ(runProgram(scratch.path(), {scratch.path()}).status, 2);
+  EXPECT_EQ(runGrreport({scratch.path()}).status, 2);
 }
 
 }  // namespace

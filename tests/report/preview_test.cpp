@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "json_value.h"
+#include "report/dry_run.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -238,6 +241,68 @@ TEST(ReportPreviewTest, TheCasesCoverEveryOutcome) {
   }
   EXPECT_EQ(outcomes, (std::set<std::string>{"done", "wiped", "refused", "failed"}));
   EXPECT_TRUE(removed && emptied && letGo && erased && rollover);
+}
+
+
+
+// The lines of a text's "  Files deleted" entry, joined: the names it lists.
+std::set<std::string> deletedFiles(const std::string& text) {
+  std::set<std::string> names;
+  const std::size_t at = text.find("  Files deleted");
+  if (at == std::string::npos) return names;
+  std::string list;
+  std::istringstream lines(text.substr(at));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!list.empty() && line.find_first_not_of(' ') < 20) break;
+    list += (list.empty() ? "" : " ") + line.substr(std::min(line.size(), std::size_t{21}));
+  }
+  std::istringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    item.erase(0, item.find_first_not_of(' '));
+    if (!item.empty() && item != "none") names.insert(item);
+  }
+  return names;
+}
+
+TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees) {
+  for (const PreviewCase& each : cases()) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    each.make(game);
+    const DirectoryImage before = imageOf(game.path());
+    ReportHarness harness(game);
+    harness.today = {each.year, each.month, each.day, 12, 0, 0};
+    const std::string report = harness.run({}).out;
+
+    MaintenanceSystem system;
+    system.directoryName = [&] { return game.path(); };
+    system.dryRun = [&](Platform& source) {
+      return dryRunPreview(harness.system(), source, game.path());
+    };
+    game.platform().setDate(each.month, each.day, each.year);
+    ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 0);
+    const std::string dryRun = game.platform().console();
+    EXPECT_EQ(game.platform().errors(), "");
+    EXPECT_EQ(imageOf(game.path()), before);
+    // The same section as the report, from the same code.
+    ASSERT_NE(report.find("\nTonight's run on "), std::string::npos);
+    EXPECT_EQ(dryRun, report.substr(report.find("\nTonight's run on ") + 1));
+
+    const int status = maintenanceProgram({}, game.platform(), system);
+    const DirectoryImage after = imageOf(game.path());
+    const std::string outcome = dryRun.substr(dryRun.find("  Outcome") + 21, 6);
+    EXPECT_EQ(outcome, status == 2                  ? "refuse"
+                       : status == 1                ? "fails "
+                       : changesOf(before, after).wiped ? "no pla"
+                                                    : "done: ");
+    std::set<std::string> gone;
+    for (const auto& [name, bytes] : before) {
+      if (after.count(name) == 0) gone.insert(name);
+    }
+    EXPECT_EQ(deletedFiles(dryRun), gone);
+  }
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ class WatchedPlatform final : public Platform {
   void clearScreen() override { ADD_FAILURE() << "console"; }
   void print(std::string_view) override { ADD_FAILURE() << "console"; }
   void endLine() override { ADD_FAILURE() << "console"; }
+  void printError(std::string_view) override { ADD_FAILURE() << "diagnostics"; }
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     EXPECT_EQ(mode, OpenMode::readOnly) << name;
     return std::make_unique<WatchedFile>(inner_->openFile(name, mode), largestRead_);

@@ -1,6 +1,7 @@
 // Whole runs of the program on a rollover day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,14 @@ TEST(RolloverRunTest, OutOfRangeEndsTheRunThroughTheErrorTrap) {
     EXPECT_TRUE(game.exists("GAB.GRD"));
     EXPECT_FALSE(game.exists("WHO.GRD"));
     EXPECT_FALSE(game.exists("HELLO.TXT"));
+    // No file and no system text: the diagnostics say what was out of range.
+    const std::string errors = game.platform().errors();
+    EXPECT_EQ(errors.rfind("grmaint: error 6 (number or index out of range) at step " +
+                               std::to_string(c.label) + " (",
+                           0),
+              0u)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   }
 }
 

@@ -40,6 +40,9 @@ TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
   EXPECT_EQ(game.platform().clears(), 2);
   EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(3, 1380));
   EXPECT_EQ(game.read("GRMAINT.ERR"), stars + "\r\n03-15-1991, 02:30:05: Error 3 in line 1380 \r\n");
+  EXPECT_EQ(game.platform().errors(),
+            "grmaint: error 3 (permission denied) at step 1380 (player file): SAILORS.GRD: "
+            "injected open failure\n");
   EXPECT_EQ(game.platform().openFiles(), 0);
 }
 
@@ -62,8 +65,11 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
   const struct {
     Operation operation;
     int label;
-  } cases[] = {{Operation::open, 1380}, {Operation::size, 1380}, {Operation::read, 10},
-               {Operation::write, 10}};
+    const char* covers;
+  } cases[] = {{Operation::open, 1380, "player file"},
+               {Operation::size, 1380, "player file"},
+               {Operation::read, 10, "player pass"},
+               {Operation::write, 10, "player pass"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::operationName(c.operation));
     GameDir game;
@@ -74,6 +80,10 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
                               FailureCode::diskFull});
     EXPECT_EQ(game.run(), exitFailed);
     EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(4, c.label));
+    EXPECT_EQ(game.platform().errors(), "grmaint: error 4 (disk full) at step " +
+                                            std::to_string(c.label) + " (" + c.covers +
+                                            "): SAILORS.GRD: injected " +
+                                            testing::operationName(c.operation) + " failure\n");
   }
 }
 
@@ -89,6 +99,10 @@ TEST(ErrorTrapTest, UnwritableLogStillShowsTheMessage) {
                               FailureCode::permissionDenied});
     EXPECT_EQ(game.run(), exitFailed);
     EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(5, 1380));
+    // The diagnostics name the run's failure, not the log's.
+    EXPECT_EQ(game.platform().errors(),
+              "grmaint: error 5 (read, write or system failure) at step 1380 (player file): "
+              "SAILORS.GRD: injected open failure\n");
     if (game.exists("GRMAINT.ERR")) {
       EXPECT_EQ(game.read("GRMAINT.ERR"), "");
     }

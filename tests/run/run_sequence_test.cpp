@@ -75,6 +75,7 @@ TEST(RunSequenceTest, DailyGuard) {
     if (c.refused) {
       EXPECT_EQ(status, exitRefused);
       EXPECT_EQ(game.platform().console(), banner + refusal("04-10-1991"));
+      EXPECT_EQ(game.platform().errors(), "");
       EXPECT_EQ(game.read("DATE.GRD"), before);
       EXPECT_FALSE(game.exists("SHIPS.GRD"));
       for (const auto& op : game.platform().operations()) {
@@ -83,6 +84,7 @@ TEST(RunSequenceTest, DailyGuard) {
     } else {
       EXPECT_EQ(status, exitDone);
       EXPECT_EQ(game.platform().console(), banner + closing);
+      EXPECT_EQ(game.platform().errors(), "");
       EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
     }
   }
@@ -186,6 +188,10 @@ TEST(RunSequenceTest, DirectoryInPlaceOfTheDayMarker) {
   std::filesystem::create_directory(game.path() + "/DATE.GRD");
   EXPECT_EQ(game.run(), exitFailed);
   EXPECT_NE(game.platform().console().find("Error 2 in line number 6 \n"), std::string::npos);
+  // The system's own words for the real failure.
+  EXPECT_EQ(game.platform().errors(),
+            "grmaint: error 2 (not a file) at step 6 (recording the day, roster, configuration): "
+            "DATE.GRD: Is a directory\n");
   EXPECT_FALSE(game.exists("SHIPS.GRD"));
   EXPECT_FALSE(game.exists("DATE.GRD.TMP"));
 }

@@ -113,8 +113,8 @@ bool TestPlatform::operation(Operation kind, const std::string& fileName) {
     if (rule.fileName && *rule.fileName != fileName) continue;
     if (rule.nth && (rule.persistent ? number < *rule.nth : number != *rule.nth)) continue;
     failing_ = &rule;
-    throw RunFailure(rule.code, std::string("injected ") + operationName(kind) + " failure on " +
-                                    fileName);
+    const std::string reason = std::string("injected ") + operationName(kind) + " failure";
+    throw RunFailure(rule.code, reason + " on " + fileName, fileName, reason);
   }
   return false;
 }
@@ -163,6 +163,7 @@ void TestPlatform::syncFile(const std::string& name) {
 }
 
 std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory(const LockRequest& request) {
+  ++locks_;
   lastLockLimit_ = request.limit;
   if (heldElsewhere_) {
     if (request.waiting) request.waiting();

@@ -61,6 +61,8 @@ class TestPlatform final : public Platform {
   void clearFaults() { faults_.clear(); }
 
   const std::string& console() const { return console_; }
+  // What the run wrote for the operator's diagnostics (standard error).
+  const std::string& errors() const { return errors_; }
   int clears() const { return clears_; }
   // Console text printed after the last clear of the screen.
   std::string consoleSinceClear() const { return console_.substr(lastClearOffset_); }
@@ -76,6 +78,7 @@ class TestPlatform final : public Platform {
   void clearScreen() override;
   void print(std::string_view text) override { console_.append(text); }
   void endLine() override { console_.push_back('\n'); }
+  void printError(std::string_view text) override { errors_.append(text); }
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
@@ -91,6 +94,8 @@ class TestPlatform final : public Platform {
   bool namesIgnoreCase() const override { return ignoreCase_; }
   void setNamesIgnoreCase(bool ignore) { ignoreCase_ = ignore; }
   bool locked() const { return locked_; }
+  // How many times a lock on the directory was taken.
+  int locks() const { return locks_; }
 
   // Counts an operation and throws when a rule says it fails. Returns true
   // when the process is to stop dead at this operation.
@@ -113,12 +118,14 @@ class TestPlatform final : public Platform {
   const FaultRule* failing_ = nullptr;
   std::vector<OperationRecord> operations_;
   std::string console_;
+  std::string errors_;
   std::size_t lastClearOffset_ = 0;
   int clears_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
   bool heldElsewhere_ = false;
   std::chrono::milliseconds lastLockLimit_{0};
+  int locks_ = 0;
   long crashAt_ = 0;
   bool ignoreCase_ = false;
 };

@@ -1,0 +1,40 @@
+#include "report/dry_run.h"
+
+#include <new>
+
+#include "report/text_report.h"
+#include "run/real_platform.h"
+#include "run/run_sequence.h"
+
+namespace grmaint {
+
+int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory) {
+  std::string text;
+  try {
+    const DateTime now = source.now();
+    text = tonightText(makeReport(system, source, directory, dateOf(now), now));
+  } catch (const std::bad_alloc&) {
+    source.printError("grmaint: cannot preview tonight's run: out of memory\n");
+    return exitFailed;
+  } catch (const std::exception& failure) {
+    source.printError(std::string("grmaint: cannot preview tonight's run: ") + failure.what() +
+                      "\n");
+    return exitFailed;
+  }
+  source.print(text);
+  return exitDone;
+}
+
+MaintenanceSystem realMaintenanceSystem() {
+  MaintenanceSystem system;
+  system.directoryName = currentDirectoryName;
+  system.dryRun = [](Platform& source) {
+    return dryRunPreview(realReportSystem(), source, ".");
+  };
+#ifdef _WIN32
+  system.slashHelp = true;
+#endif
+  return system;
+}
+
+}  // namespace grmaint

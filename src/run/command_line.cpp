@@ -1,0 +1,126 @@
+#include "run/command_line.h"
+
+#include "run/run_sequence.h"
+
+#ifndef GRMAINT_VERSION
+#error "GRMAINT_VERSION, the project's version, comes from the build"
+#endif
+
+namespace grmaint {
+namespace {
+
+// An argument as a message shows it: printable, and a long one cut short.
+std::string shown(const std::string& argument) {
+  constexpr std::size_t longest = 40;
+  std::string text;
+  for (const char c : argument.substr(0, longest)) {
+    text.push_back(c >= ' ' && c <= '~' ? c : '?');
+  }
+  if (argument.size() > longest) text += "...";
+  return text;
+}
+
+CommandLine usageError(std::string message) {
+  return {CommandLine::Action::usageError, std::move(message)};
+}
+
+bool sameName(const std::string& a, const std::string& b, bool ignoreCase) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto upper = [ignoreCase](char c) {
+      return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
+  if (arguments.empty()) return {};
+  if (arguments.size() > 1) {
+    return usageError("too many arguments (" + std::to_string(arguments.size()) +
+                      "); give at most one option");
+  }
+  const std::string& argument = arguments.front();
+  if (argument == "--help" || argument == "-h" || (slashHelp && argument == "/?")) {
+    return {CommandLine::Action::help, ""};
+  }
+  if (argument == "--version" || argument == "-V") return {CommandLine::Action::version, ""};
+  if (argument == "--dry-run" || argument == "-n") return {CommandLine::Action::dryRun, ""};
+  if (argument.empty()) return usageError("empty argument");
+  if (argument.front() == '-' || (slashHelp && argument.front() == '/')) {
+    return usageError("unknown option '" + shown(argument) + "'");
+  }
+  return usageError("no directory is taken ('" + shown(argument) +
+                    "'): start grmaint in the game directory");
+}
+
+std::string maintenanceUsage(bool slashHelp) {
+  return std::string("Usage: grmaint [--help | --version | --dry-run]\n"
+                     "Runs the daily maintenance of the Gullwind Reef game in the current\n"
+                     "directory, once a day.\n"
+                     "\n"
+                     "  -n, --dry-run  show what tonight's run would do here; change nothing\n"
+                     "  -h, --help     show this help and end\n") +
+         (slashHelp ? "  /?             the same\n" : "") +
+         "  -V, --version  show the version and end\n"
+         "\n"
+         "Exit status: 0 done, 1 failed (GRMAINT.ERR and standard error say why),\n"
+         "2 refused: already run today, 3 not a game directory, 64 bad usage.\n"
+         "To run again on the day of a failure, remove DATE.GRD.\n";
+}
+
+std::string maintenanceVersionText() { return std::string("grmaint ") + GRMAINT_VERSION; }
+
+bool holdsGameFiles(Platform& directory) {
+  const bool ignoreCase = directory.namesIgnoreCase();
+  // Whatever stands under a game file's name counts: a game whose player file
+  // was replaced by a directory is still a game, and fails as one.
+  for (const DirectoryEntry& entry : directory.listDirectory()) {
+    for (const char* name : gameFileNames) {
+      if (sameName(entry.name, name, ignoreCase)) return true;
+    }
+  }
+  return false;
+}
+
+int maintenanceProgram(const std::vector<std::string>& arguments, Platform& platform,
+                       const MaintenanceSystem& system) {
+  const CommandLine command = parseCommandLine(arguments, system.slashHelp);
+  switch (command.action) {
+    case CommandLine::Action::help:
+      platform.print(maintenanceUsage(system.slashHelp));
+      return exitDone;
+    case CommandLine::Action::version:
+      platform.print(maintenanceVersionText() + "\n");
+      return exitDone;
+    case CommandLine::Action::usageError:
+      platform.printError("grmaint: " + command.error + "\n" + maintenanceUsage(system.slashHelp));
+      return exitUsage;
+    case CommandLine::Action::run:
+    case CommandLine::Action::dryRun:
+      break;
+  }
+  bool game = true;
+  try {
+    game = holdsGameFiles(platform);
+  } catch (const RunFailure&) {
+    // A directory that cannot be listed is left to the run, whose lock
+    // fails on it through the error trap with the system's reason.
+  }
+  if (!game) {
+    std::string names;
+    for (const char* name : gameFileNames) names += std::string(names.empty() ? "" : ", ") + name;
+    platform.printError("grmaint: '" + system.directoryName() +
+                        "' is not a game directory (it holds none of " + names +
+                        "); nothing was done\n"
+                        "grmaint: to start a new game there, create an empty SAILORS.GRD first\n");
+    return exitNotAGame;
+  }
+  if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform);
+  return runMaintenance(platform);
+}
+
+}  // namespace grmaint

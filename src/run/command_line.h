@@ -1,0 +1,56 @@
+// The command line of grmaint: [--help | --version | --dry-run]. Without an
+// argument it runs the maintenance in the current directory, as it always has;
+// the options only inform, and none changes what a run does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/platform.h"
+
+namespace grmaint {
+
+struct CommandLine {
+  enum class Action { run, help, version, dryRun, usageError };
+  Action action = Action::run;
+  std::string error;  // the message for a usage error
+};
+
+// What the program needs besides the platform over the game directory.
+struct MaintenanceSystem {
+  // The game directory as messages name it.
+  std::function<std::string()> directoryName;
+  // Writes tonight's preview for the directory through the platform's
+  // console and returns the exit status: 0 shown, 1 it could not be made.
+  std::function<int(Platform& directory)> dryRun;
+  // Whether "/?" asks for the help too, as on Windows.
+  bool slashHelp = false;
+};
+
+// At most one argument; anything else, an empty argument and "--" included,
+// is a usage error.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp);
+
+std::string maintenanceUsage(bool slashHelp);
+// "grmaint 2.0.0", the project's version.
+std::string maintenanceVersionText();
+
+// The game's own files: a directory that holds none of them is no game.
+inline constexpr const char* gameFileNames[] = {
+    "DATE.GRD", "SHIPS.GRD",   "SAILORS.GRD", "GREEF.GRD",  "TEAM.GRD",
+    "WHO.GRD",  "GAB.GRD",     "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
+
+// Whether the platform's directory holds an entry of the name of a game
+// file, by name as its file system compares names. Throws RunFailure when the
+// directory cannot be listed.
+bool holdsGameFiles(Platform& directory);
+
+// The whole program for its arguments (without the program name); returns
+// the exit status. Help, version and usage errors touch nothing in the
+// directory; a directory without any of the game's files is refused before
+// anything is written.
+int maintenanceProgram(const std::vector<std::string>& arguments, Platform& platform,
+                       const MaintenanceSystem& system);
+
+}  // namespace grmaint

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the example crontab's very line, as cron would (sh -c, both output
+# streams captured as the mail), with the game directory and the program
+# put in, and checks what would be mailed: nothing for an ordinary and a
+# refused run, a line for a failure and for a wipe.
+set -euo pipefail
+src=$1 program=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+lines=$(grep -v -e '^#' -e '^[[:space:]]*$' "$src/doc/examples/crontab")
+[ "$(printf '%s\n' "$lines" | wc -l)" -eq 1 ] || { echo "expected one crontab line"; exit 1; }
+# The command is what follows the five time fields.
+command=$(printf '%s\n' "$lines" | sed -E 's/^([^ ]+ +){5}//')
+
+# Runs the line on game directory $1; the mail goes to $2.
+cron_run() {
+  local line
+  line=${command//\/srv\/gullwind/$1}
+  line=${line//\/usr\/bin\/grmaint/$program}
+  (cd "$work" && sh -c "$line" >"$2" 2>&1) || true
+}
+
+record() { printf '%-29s%-29s%-10s' "$1" "$1 of the reef" "$2"; }
+
+fail=0
+expect_mail() {  # expect_mail what empty|some mail-file
+  if [ "$2" = empty ] && [ -s "$3" ]; then
+    echo "FAIL: $1 mailed:"; cat "$3"; fail=1
+  elif [ "$2" = some ] && [ ! -s "$3" ]; then
+    echo "FAIL: $1 mailed nothing"; fail=1
+  else
+    echo "ok: $1 ($2 mail)"
+  fi
+}
+
+mkdir "$work/normal"
+printf 'NO\r\n06-01-1991\r\n' >"$work/normal/GRMAINT.CFG"
+record Ann 12-31-2999 >"$work/normal/SAILORS.GRD"
+cron_run "$work/normal" "$work/mail.normal"
+expect_mail "an ordinary run" empty "$work/mail.normal"
+[ -f "$work/normal/DATE.GRD" ] || { echo "FAIL: the ordinary run did not run"; fail=1; }
+cron_run "$work/normal" "$work/mail.refused"
+expect_mail "a refused run" empty "$work/mail.refused"
+
+mkdir "$work/failing"
+printf '30\r\n1-1\r\n' >"$work/failing/GRMAINT.CFG"
+record Ann 12-31-2999 >"$work/failing/SAILORS.GRD"
+cron_run "$work/failing" "$work/mail.failed"
+expect_mail "a failed run" some "$work/mail.failed"
+grep -q '^grmaint: error 6 ' "$work/mail.failed" || { echo "FAIL: no diagnostics line"; fail=1; }
+
+mkdir "$work/wiped"
+printf 'NO\r\n' >"$work/wiped/GRMAINT.CFG"
+record Gone 01-01-1990 >"$work/wiped/SAILORS.GRD"
+cron_run "$work/wiped" "$work/mail.wiped"
+expect_mail "a wipe" some "$work/mail.wiped"
+grep -q '^grmaint: no player is left' "$work/mail.wiped" || { echo "FAIL: no wipe notice"; fail=1; }
+
+exit "$fail"

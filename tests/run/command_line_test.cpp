@@ -1,0 +1,207 @@
+// The command line through the program's entry, on the test platform: what
+// each argument does, that the informing ones touch nothing, and which
+// directories are refused as no game.
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/run_sequence.h"
+#include "support/expected.h"
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+using testing::GameDir;
+
+struct Program {
+  explicit Program(GameDir& gameIn) : game(gameIn) {
+    system.directoryName = [this] { return game.path(); };
+    system.dryRun = [this](Platform& platform) {
+      ++dryRuns;
+      platform.print("preview\n");
+      return 0;
+    };
+  }
+  int run(const std::vector<std::string>& arguments) {
+    return maintenanceProgram(arguments, game.platform(), system);
+  }
+  GameDir& game;
+  MaintenanceSystem system;
+  int dryRuns = 0;
+};
+
+void smallGame(GameDir& game) {
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("SAILORS.GRD", "");
+}
+
+TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
+  using Action = CommandLine::Action;
+  const struct {
+    std::vector<std::string> arguments;
+    bool slashHelp;
+    Action action;
+    std::string error;
+  } cases[] = {
+      {{}, false, Action::run, ""},
+      {{"--help"}, false, Action::help, ""},
+      {{"-h"}, false, Action::help, ""},
+      {{"/?"}, true, Action::help, ""},
+      {{"--version"}, false, Action::version, ""},
+      {{"-V"}, false, Action::version, ""},
+      {{"--dry-run"}, false, Action::dryRun, ""},
+      {{"-n"}, false, Action::dryRun, ""},
+      {{"/?"}, false, Action::usageError, "no directory is taken ('/?'): start grmaint in the game directory"},
+      {{"/x"}, true, Action::usageError, "unknown option '/x'"},
+      {{"--bogus"}, false, Action::usageError, "unknown option '--bogus'"},
+      {{"-v"}, false, Action::usageError, "unknown option '-v'"},
+      {{"--Help"}, false, Action::usageError, "unknown option '--Help'"},
+      {{"--help=yes"}, false, Action::usageError, "unknown option '--help=yes'"},
+      {{"--"}, false, Action::usageError, "unknown option '--'"},
+      {{"-"}, false, Action::usageError, "unknown option '-'"},
+      {{""}, false, Action::usageError, "empty argument"},
+      {{"somedir"}, false, Action::usageError,
+       "no directory is taken ('somedir'): start grmaint in the game directory"},
+      {{std::string("-\x01\xff", 3)}, false, Action::usageError, "unknown option '-?" "?'"},
+      {{"--" + std::string(100000, 'x')}, false, Action::usageError,
+       "unknown option '--" + std::string(38, 'x') + "...'"},
+      {{"--help", "--version"}, false, Action::usageError,
+       "too many arguments (2); give at most one option"},
+      {{"--dry-run", "--dry-run"}, false, Action::usageError,
+       "too many arguments (2); give at most one option"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 12));
+    const CommandLine command = parseCommandLine(c.arguments, c.slashHelp);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.error, c.error);
+  }
+}
+
+TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, exitDone, maintenanceUsage(false), ""},
+      {{"-h"}, exitDone, maintenanceUsage(false), ""},
+      {{"--version"}, exitDone, maintenanceVersionText() + "\n", ""},
+      {{"-V"}, exitDone, maintenanceVersionText() + "\n", ""},
+      {{"--bogus"}, exitUsage, "", "grmaint: unknown option '--bogus'\n" + maintenanceUsage(false)},
+      {{""}, exitUsage, "", "grmaint: empty argument\n" + maintenanceUsage(false)},
+      {{"--"}, exitUsage, "", "grmaint: unknown option '--'\n" + maintenanceUsage(false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    GameDir game;
+    smallGame(game);
+    Program program(game);
+    EXPECT_EQ(program.run(c.arguments), c.status);
+    EXPECT_EQ(game.platform().console(), c.out);
+    EXPECT_EQ(game.platform().errors(), c.err);
+    EXPECT_TRUE(game.platform().operations().empty());
+    EXPECT_EQ(game.platform().locks(), 0);
+    EXPECT_EQ(game.platform().clears(), 0);
+    EXPECT_EQ(program.dryRuns, 0);
+    EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "SAILORS.GRD"}));
+  }
+  EXPECT_NE(maintenanceUsage(true).find("/?"), std::string::npos);
+  EXPECT_EQ(maintenanceUsage(false).find("/?"), std::string::npos);
+  EXPECT_EQ(maintenanceUsage(false).rfind("Usage: grmaint [--help | --version | --dry-run]\n", 0), 0u);
+}
+
+TEST(CommandLineTest, ADirectoryWithoutAnyGameFileIsRefusedBeforeAnythingIsWritten) {
+  namespace fs = std::filesystem;
+  const std::vector<std::vector<std::string>> runs = {{}, {"--dry-run"}};
+  const std::function<void(GameDir&)> notGames[] = {
+      [](GameDir&) {},
+      [](GameDir& game) { game.write("NOTES.TXT", "mine"); },
+      [](GameDir& game) { game.write(".profile", "x"); },
+      [](GameDir& game) { game.write("DATE.GRD.TMP", "x"); },
+      [](GameDir& game) { game.write("sailors.grd", "x"); },  // a different name where case counts
+      [](GameDir& game) { fs::create_directory(game.path() + "/SAVES"); },
+  };
+  for (const auto& arguments : runs) {
+    for (std::size_t i = 0; i < std::size(notGames); ++i) {
+      SCOPED_TRACE(std::to_string(i) + (arguments.empty() ? " run" : " dry run"));
+      GameDir game;
+      notGames[i](game);
+      const std::vector<std::string> before = game.names();
+      Program program(game);
+      EXPECT_EQ(program.run(arguments), exitNotAGame);
+      EXPECT_EQ(game.names(), before);
+      EXPECT_EQ(game.platform().console(), "");
+      EXPECT_EQ(game.platform().errors(),
+                "grmaint: '" + game.path() +
+                    "' is not a game directory (it holds none of DATE.GRD, SHIPS.GRD, "
+                    "SAILORS.GRD, GREEF.GRD, TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, HELLO.TXT, "
+                    "GRMAINT.ERR); nothing was done\n"
+                    "grmaint: to start a new game there, create an empty SAILORS.GRD first\n");
+      EXPECT_EQ(game.platform().locks(), 0);
+      EXPECT_EQ(program.dryRuns, 0);
+    }
+  }
+}
+
+TEST(CommandLineTest, AnyOneGameFileMakesAGameDirectory) {
+  for (const char* name : gameFileNames) {
+    SCOPED_TRACE(name);
+    GameDir game;
+    game.write(name, "");
+    Program program(game);
+    const int status = program.run({});
+    EXPECT_TRUE(status == exitDone || status == exitRefused) << status;
+    EXPECT_EQ(game.platform().console().substr(0, testing::banner.size()), testing::banner);
+    EXPECT_EQ(game.platform().errors(), "");
+  }
+  // Where the file system ignores case, so does the test; a link counts as its file.
+  GameDir lower;
+  lower.write("hello.txt", "Welcome\r\n");
+  lower.platform().setNamesIgnoreCase(true);
+  EXPECT_EQ(Program(lower).run({}), exitDone);
+  GameDir linked;
+  std::filesystem::create_symlink("/nowhere", linked.path() + "/GRMAINT.ERR");
+  EXPECT_TRUE(holdsGameFiles(linked.platform()));
+  // A directory in the place of the player file: a game, and its run fails as one.
+  GameDir broken;
+  std::filesystem::create_directory(broken.path() + "/SAILORS.GRD");
+  EXPECT_EQ(Program(broken).run({}), exitFailed);
+  EXPECT_NE(broken.platform().errors().find("at step 1380 (player file): SAILORS.GRD: "),
+            std::string::npos);
+}
+
+TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
+  // What the wipe of an empty game leaves: the configuration and the announcements.
+  GameDir game;
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("HELLO.TXT", "Welcome\r\n");
+  Program program(game);
+  EXPECT_EQ(program.run({}), exitDone);
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
+                                                    "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.platform().errors(), "");
+}
+
+TEST(CommandLineTest, TheDryRunIsHandedTheGameDirectoryAndGivesItsStatus) {
+  GameDir game;
+  smallGame(game);
+  Program program(game);
+  program.system.dryRun = [&](Platform& platform) {
+    EXPECT_EQ(&platform, &game.platform());
+    platform.print("preview\n");
+    return 1;
+  };
+  EXPECT_EQ(program.run({"-n"}), 1);
+  EXPECT_EQ(game.platform().console(), "preview\n");
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "SAILORS.GRD"}));
+}
+
+}  // namespace
+}  // namespace grmaint

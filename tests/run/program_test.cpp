@@ -1,0 +1,243 @@
+// The real grmaint in a child process, in a fresh temporary directory, with
+// its standard output and error captured: the options that only inform, the
+// refusal of a directory that is no game, the diagnostics, and a console
+// that is closed, full or gone.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "data/player_file.h"
+#include "support/game_dir.h"
+#include "support/program_run.h"
+
+namespace grmaint {
+namespace {
+
+using testing::GameDir;
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::StandardOutput;
+
+// The times of a directory and of the entries named, to the nanosecond.
+struct Times {
+  long long modified = 0;
+  long long accessed = 0;
+  long long changed = 0;
+  bool operator==(const Times&) const = default;
+};
+
+long long nanoseconds(const timespec& time) { return time.tv_sec * 1000000000LL + time.tv_nsec; }
+
+std::map<std::string, Times> timesOf(const GameDir& game, const std::vector<std::string>& names) {
+  std::map<std::string, Times> times;
+  for (const std::string& name : names) {
+    const std::string path = name == "." ? game.path() : game.path() + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) ADD_FAILURE() << "stat " << path;
+    times[name] = {nanoseconds(info.st_mtim), nanoseconds(info.st_atim),
+                   nanoseconds(info.st_ctim)};
+  }
+  return times;
+}
+
+std::map<std::string, std::string> bytesOf(const GameDir& game) {
+  std::map<std::string, std::string> bytes;
+  for (const std::string& name : game.names()) bytes[name] = game.read(name);
+  return bytes;
+}
+
+// Checks that nothing in the directory is read, written or even looked at
+// between its construction and check(). The test's own reading comes after
+// the times are taken before, and before they are taken again.
+class Untouched {
+ public:
+  explicit Untouched(const GameDir& game) : game_(game), bytes_(bytesOf(game)) {
+    names_ = game.names();
+    names_.push_back(".");
+    times_ = timesOf(game, names_);
+  }
+  void check() const {
+    EXPECT_TRUE(timesOf(game_, names_) == times_) << "a time changed";
+    EXPECT_EQ(bytesOf(game_), bytes_);
+  }
+
+ private:
+  const GameDir& game_;
+  std::map<std::string, std::string> bytes_;
+  std::vector<std::string> names_;
+  std::map<std::string, Times> times_;
+};
+
+std::string player(const std::string& name, const std::string& date) {
+  return testing::record(playerRecord::widths, {name, name + " of the reef", date});
+}
+
+// One player active far ahead, no rollover: a run that does its ordinary work.
+void normalGame(const GameDir& game) {
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("HELLO.TXT", "Welcome\r\n");
+  game.write("SAILORS.GRD", player("Ann", "12-31-2999"));
+}
+
+// A rollover date too short to read: the run fails through the error trap
+// at the rollover check, after the day is recorded.
+void failingGame(const GameDir& game) {
+  game.write("GRMAINT.CFG", "30\r\n1-1\r\n");
+  game.write("SAILORS.GRD", player("Ann", "12-31-2999"));
+  game.write("GRMAINT.ERR", "older record\r\n");
+}
+
+TEST(ProgramTest, HelpAndVersionLeaveEveryByteAndTimestamp) {
+  const struct {
+    std::string argument;
+    std::string start;
+  } cases[] = {{"--help", "Usage: grmaint [--help | --version | --dry-run]\n"},
+               {"-h", "Usage: grmaint [--help | --version | --dry-run]\n"},
+               {"--version", std::string("grmaint ") + GRMAINT_VERSION + "\n"},
+               {"-V", std::string("grmaint ") + GRMAINT_VERSION + "\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    GameDir game;
+    normalGame(game);
+    game.write("GAB.GRD", std::string(233, ' '));
+    const Untouched untouched(game);
+    const ProgramRun result = runProgram(GRMAINT_PROGRAM, {c.argument}, game.path());
+    untouched.check();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind(c.start, 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(ProgramTest, BadUsageEndsWithStatus64AndTouchesNothing) {
+  const std::vector<std::string> cases[] = {
+      {"--bogus"}, {""}, {"--"}, {"-x"}, {"somedir"}, {"/?"}, {"--" + std::string(100000, 'y')},
+      {"--help", "--version"}, {"-n", "extra"}};
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.front().substr(0, 20));
+    GameDir game;
+    normalGame(game);
+    const Untouched untouched(game);
+    const ProgramRun result = runProgram(GRMAINT_PROGRAM, arguments, game.path());
+    untouched.check();
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("grmaint: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("\nUsage: grmaint [--help | --version | --dry-run]\n"),
+              std::string::npos);
+    EXPECT_LT(result.err.size(), 2000u);
+  }
+}
+
+TEST(ProgramTest, AnEmptyDirectoryIsRefusedAndNothingIsCreated) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
+    GameDir home;
+    home.write(".bashrc", "# a home directory\n");
+    const std::string before = home.read(".bashrc");
+    const ProgramRun result = runProgram(GRMAINT_PROGRAM, arguments, home.path());
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("grmaint: '" + home.path() + "' is not a game directory", 0), 0u)
+        << result.err;
+    EXPECT_EQ(home.names(), std::vector<std::string>{".bashrc"});
+    EXPECT_EQ(home.read(".bashrc"), before);
+  }
+}
+
+TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
+  GameDir failing;
+  failingGame(failing);
+  const ProgramRun failed = runProgram(GRMAINT_PROGRAM, {}, failing.path());
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("\nError 6 in line number 2000 \n"), std::string::npos);
+  EXPECT_EQ(failed.err,
+            "grmaint: error 6 (number or index out of range) at step 2000 (rollover check): "
+            "text of 3 characters has no character 4\n");
+  const ProgramRun refused = runProgram(GRMAINT_PROGRAM, {}, failing.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "");
+
+  GameDir normal;
+  normalGame(normal);
+  const ProgramRun done = runProgram(GRMAINT_PROGRAM, {}, normal.path());
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.err, "");
+  EXPECT_NE(done.out.find("Files Updated for "), std::string::npos);
+
+  GameDir wiped;
+  wiped.write("GRMAINT.CFG", "NO\r\n");
+  wiped.write("SAILORS.GRD", player("Gone", "01-01-1990"));
+  const ProgramRun wipe = runProgram(GRMAINT_PROGRAM, {}, wiped.path());
+  EXPECT_EQ(wipe.status, 0);
+  EXPECT_EQ(wipe.err,
+            "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
+  // The lock file is no game file: the wipe keeps it.
+  EXPECT_EQ(wiped.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK"}));
+}
+
+TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
+  GameDir game;
+  normalGame(game);
+  // Root reads any directory: the child gives up its rights instead.
+  const bool root = ::geteuid() == 0;
+  if (!root) ::chmod(game.path().c_str(), 0100);
+  const ProgramRun result =
+      runProgram(GRMAINT_PROGRAM, {}, game.path(), StandardOutput::file, [root] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(103);
+      });
+  ::chmod(game.path().c_str(), 0700);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("\nError 3 in line number 4 \n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err,
+            "grmaint: error 3 (permission denied) at step 4 (lock and daily guard): .: "
+            "Permission denied\n");
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "HELLO.TXT", "SAILORS.GRD"}));
+}
+
+// What a run leaves, with what may differ from one run to the next made
+// alike: the random roster and the time of day in the error log.
+std::map<std::string, std::string> comparable(const GameDir& game) {
+  std::map<std::string, std::string> files;
+  const std::regex time(", [0-9][0-9]:[0-9][0-9]:[0-9][0-9]: ");
+  for (const std::string& name : game.names()) {
+    std::string bytes = game.read(name);
+    if (name == "SHIPS.GRD") bytes = std::to_string(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (name == "GRMAINT.ERR") bytes = std::regex_replace(bytes, time, ", HH:MM:SS: ");
+    files[name] = bytes;
+  }
+  return files;
+}
+
+TEST(ProgramTest, AConsoleClosedFullOrGoneNeverChangesTheRun) {
+  const std::pair<const char*, void (*)(const GameDir&)> games[] = {{"failing", failingGame},
+                                                                    {"normal", normalGame}};
+  for (const auto& [name, make] : games) {
+    SCOPED_TRACE(name);
+    GameDir reference;
+    make(reference);
+    const ProgramRun expected = runProgram(GRMAINT_PROGRAM, {}, reference.path());
+    ASSERT_EQ(expected.status, std::string(name) == "failing" ? 1 : 0);
+    for (const StandardOutput output :
+         {StandardOutput::closed, StandardOutput::full, StandardOutput::readerGone}) {
+      SCOPED_TRACE(static_cast<int>(output));
+      GameDir game;
+      make(game);
+      const ProgramRun result = runProgram(GRMAINT_PROGRAM, {}, game.path(), output);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.status, expected.status);
+      EXPECT_EQ(result.err, expected.err);
+      EXPECT_EQ(comparable(game), comparable(reference));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace grmaint
