@@ -7,7 +7,8 @@ namespace grmaint {
 
 void unpackRecord(RunState& run) {
   StepLabel step(run, 1060);
-  for (std::size_t k = 1; k <= fieldCount; ++k) run.workFields[k] = run.channel.fieldText(k);
+  for (std::size_t k = 1; k <= fieldCount; ++k) run.workFields[k].assign(run.channel.fieldView(k));
+  step.finish();
 }
 
 void packRecord(RunState& run) {

@@ -6,19 +6,20 @@
 
 namespace grmaint {
 
-DayCount daysSince(RunState& run, std::string_view dateText) {
-  StepLabel step(run, 1340);
-  const std::string today = todayText(run);
+namespace {
+
+DayCount countDays(RunState& run, StepLabel& step, std::string_view dateText) {
+  const TodayParts& today = todayParts(run);
   DayCount result;
   result.dateMonth = numericValue(midText(dateText, 1, 2));
   const Number day = numericValue(midText(dateText, 4, 2));
   const Number year = numericValue(lastChars(dateText, 4));
-  const Number todayMonth = numericValue(midText(today, 1, 2));
-  const Number todayDay = numericValue(midText(today, 4, 2));
-  const Number todayYear = numericValue(lastChars(today, 4));
+  const Number todayMonth = today.month;
+  const Number todayDay = today.day;
+  const Number todayYear = today.year;
   const Number month = result.dateMonth;
 
-  if (dateText == today || month == 0 || year > todayYear) return result;
+  if (dateText == today.text || month == 0 || year > todayYear) return result;
 
   Number count = 0;
   if (year < todayYear) {
@@ -43,6 +44,15 @@ DayCount daysSince(RunState& run, std::string_view dateText) {
 
   step.set(1370);
   result.elapsedDays = count < 1 ? 0 : count;
+  return result;
+}
+
+}  // namespace
+
+DayCount daysSince(RunState& run, std::string_view dateText) {
+  StepLabel step(run, 1340);
+  const DayCount result = countDays(run, step, dateText);
+  step.finish();
   return result;
 }
 

@@ -16,11 +16,11 @@ void expireMessages(RunState& run) {
   const std::string freeCode(gabRecord::codeWidth, ' ');
   for (RecordNumber r = 1; r <= run.gabCount; ++r) {
     run.channel.readRecord(r);
-    if (daysSince(run, run.channel.fieldText(gabRecord::dateField)).elapsedDays > messageLifetime) {
+    if (daysSince(run, run.channel.fieldView(gabRecord::dateField)).elapsedDays > messageLifetime) {
       for (std::size_t k = 1; k <= gabRecord::fieldsInRecord; ++k) run.channel.setField(k, "  ");
       run.channel.writeRecord(r);
     }
-    if (run.channel.fieldText(gabRecord::codeField) == freeCode) ++freeCount;
+    if (run.channel.fieldView(gabRecord::codeField) == freeCode) ++freeCount;
   }
   run.channel.closeFile();
   if (run.gabCount == freeCount) run.platform.removeFile(std::string(gabRecord::fileName));

@@ -119,7 +119,7 @@ PassOutcome playerPass(RunState& run) {
     step.set(10);
     run.currentRecord = n;
     run.channel.readRecord(n);
-    const DayCount count = daysSince(run, run.channel.fieldText(playerRecord::lastDateField));
+    const DayCount count = daysSince(run, run.channel.fieldView(playerRecord::lastDateField));
     if (count.dateMonth == 0) {
       run.channel.setField(playerRecord::lastDateField, "Unknown");
       run.channel.writeRecord(n);

@@ -52,13 +52,18 @@ void releaseHeldPlayers(RunState& run, RecordNumber count) {
   for (RecordNumber p = 1; p <= count; ++p) {
     step.set(17);
     run.channel.readRecord(p);
-    unpackRecord(run);
-    if (run.workFields[stateRecord::locationField] == holdingLocation) {
-      const DayCount held = daysSince(run, run.workFields[stateRecord::heldSinceField]);
-      if (held.elapsedDays > holdingLimit) letGo(run, step, p);
+    // A record is unpacked only when it is written back.
+    const FileChannel& channel = run.channel;
+    if (channel.fieldView(stateRecord::locationField) == holdingLocation) {
+      const DayCount held = daysSince(run, channel.fieldView(stateRecord::heldSinceField));
+      if (held.elapsedDays > holdingLimit) {
+        unpackRecord(run);
+        letGo(run, step, p);
+      }
     } else {
       step.set(19);
-      if (run.workFields[stateRecord::heldSinceField] != blankDate) {
+      if (channel.fieldView(stateRecord::heldSinceField) != blankDate) {
+        unpackRecord(run);
         run.workFields[stateRecord::heldSinceField] = blankDate;
         packRecord(run);
         run.channel.writeRecord(p);

@@ -34,7 +34,22 @@ std::string joined(int a, int b, int c, std::size_t lastWidth, char separator) {
 
 std::string dateText(const DateTime& when) { return joined(when.month, when.day, when.year, 4, '-'); }
 
-std::string todayText(RunState& run) { return dateText(run.platform.now()); }
+const TodayParts& todayParts(RunState& run) {
+  const DateTime now = run.platform.now();
+  TodayParts& today = run.today;
+  if (now.year != today.clockYear || now.month != today.clockMonth || now.day != today.clockDay) {
+    today.clockYear = now.year;
+    today.clockMonth = now.month;
+    today.clockDay = now.day;
+    today.text = dateText(now);
+    today.month = numericValue(midText(today.text, 1, 2));
+    today.day = numericValue(midText(today.text, 4, 2));
+    today.year = numericValue(lastChars(today.text, 4));
+  }
+  return today;
+}
+
+std::string todayText(RunState& run) { return todayParts(run).text; }
 
 std::string timeText(RunState& run) {
   const DateTime when = run.platform.now();

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -85,6 +86,8 @@ int openAtRetrying(int directory, const char* name, int flags, mode_t permission
 // the owner of what they replace, or the directory's owner.
 bool mayChangeOwner() { return ::geteuid() == 0; }
 
+// The file's length is taken from the open's own stat and kept by every write
+// and truncation made through it: the game's files are quiet during a run.
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -92,11 +95,17 @@ class PosixFile final : public File {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  std::uint64_t size() override {
+  // Checks that the descriptor is a regular file and notes its length.
+  void requireRegular() {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
-    return static_cast<std::uint64_t>(info.st_size);
+    if (!S_ISREG(info.st_mode)) {
+      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_, "not a regular file");
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
   }
+
+  std::uint64_t size() override { return size_; }
 
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
     std::size_t done = 0;
@@ -125,6 +134,7 @@ class PosixFile final : public File {
         failWithErrno("write " + name_, errno);
       }
       done += static_cast<std::size_t>(put);
+      size_ = std::max(size_, offset + done);
     }
   }
 
@@ -132,6 +142,7 @@ class PosixFile final : public File {
     while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
       if (errno != EINTR) failWithErrno("truncate " + name_, errno);
     }
+    size_ = length;
   }
 
   void flush() override { syncDescriptor(fd_, name_); }
@@ -157,6 +168,7 @@ class PosixFile final : public File {
  private:
   int fd_;
   std::string name_;
+  std::uint64_t size_ = 0;
 };
 
 class PosixDirectoryLock final : public DirectoryLock {
@@ -234,7 +246,7 @@ class PosixPlatform final : public Platform {
         openAtRetrying(directory(), tempName.c_str(), baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) failWithErrno("open " + tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
-    requireRegular(*file, tempName);
+    file->requireRegular();
     if (!replacing) {
       // As a new file would be made: the umask's bits, the directory's owner.
       const mode_t mask = ::umask(0);
@@ -359,13 +371,7 @@ class PosixPlatform final : public Platform {
     return directoryFd_;
   }
 
-  static void requireRegular(PosixFile& file, const std::string& name) {
-    struct stat info {};
-    if (::fstat(file.descriptor(), &info) != 0) failWithErrno("stat " + name, errno);
-    if (!S_ISREG(info.st_mode)) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
-    }
-  }
+
 
   // A file the process has just made belongs, when root makes it, to the
   // directory's owner and group, so that the game can still write it.
@@ -389,7 +395,7 @@ class PosixPlatform final : public Platform {
     }
     if (fd < 0) failWithErrno("open " + name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
-    requireRegular(*file, name);
+    file->requireRegular();
     if (made) giveToDirectoryOwner(fd, name);
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;

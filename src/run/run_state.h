@@ -7,6 +7,7 @@
 
 #include "data/file_channel.h"
 #include "data/tables.h"
+#include "run/clock_text.h"
 #include "run/platform.h"
 #include "text/lookup_tables.h"
 
@@ -26,6 +27,7 @@ struct RunState {
   std::string lastRunDate;
   std::string seasonLengthText;
   std::string rolloverDate;
+  TodayParts today;  // the day's texts, made again when the day changes
 
   LookupTables tables;
   FileChannel channel;

@@ -10,25 +10,35 @@
 
 namespace grmaint {
 
+//
+// No StepLabel is made while a failure unwinds (no destructor or handler of
+// the run makes one), so a failure in flight is any uncaught one.
 class StepLabel {
  public:
-  StepLabel(RunState& run, int label)
-      : run_(run), saved_(run.currentStep), exceptions_(std::uncaught_exceptions()) {
+  StepLabel(RunState& run, int label) : run_(run), saved_(run.currentStep) {
     run_.currentStep = label;
   }
   StepLabel(const StepLabel&) = delete;
   StepLabel& operator=(const StepLabel&) = delete;
   ~StepLabel() {
-    if (std::uncaught_exceptions() == exceptions_) run_.currentStep = saved_;
+    if (!finished_ && std::uncaught_exceptions() == 0) run_.currentStep = saved_;
   }
 
   // Moves on to the next labelled stretch of the same operation.
   void set(int label) { run_.currentStep = label; }
 
+  // Gives the caller's label back at a normal return, for the steps that run
+  // once a record, where the scope's end would have to ask whether a failure
+  // is unwinding.
+  void finish() {
+    run_.currentStep = saved_;
+    finished_ = true;
+  }
+
  private:
   RunState& run_;
   int saved_;
-  int exceptions_;
+  bool finished_ = false;
 };
 
 }  // namespace grmaint
