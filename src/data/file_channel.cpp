@@ -160,8 +160,9 @@ void FileChannel::setField(std::size_t k, std::string_view text) {
   if (k < 1 || k > slots_.bound || recordLength_ == 0) failOutOfRange("field slot " + std::to_string(k));
   const std::size_t width = slots_.width[k];
   const std::size_t kept = std::min(text.size(), width);
-  buffer_.replace(slots_.offset[k], kept, text.substr(0, kept));
-  buffer_.replace(slots_.offset[k] + kept, width - kept, width - kept, ' ');
+  char* const field = buffer_.data() + slots_.offset[k];
+  std::copy_n(text.data(), kept, field);
+  std::fill_n(field + kept, width - kept, ' ');
 }
 
 void FileChannel::syncWrittenFiles() {

@@ -13,6 +13,11 @@ std::string numberText(Number number) {
   if (std::isnan(number)) return "0";
   number += 0.0;  // -0 becomes 0
   char buffer[400];
+  // A whole number prints the same as the integer it equals, and faster.
+  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+    const auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(number));
+    return std::string(buffer, whole.ptr);
+  }
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
   if (result.ec != std::errc()) return "0";
   return std::string(buffer, result.ptr);
