@@ -6,7 +6,7 @@
 
 #include "fuzz_directory.h"
 #include "rollover/announcements.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/test_platform.h"
 #include "text/lookup_tables.h"
 #include "text/text_helpers.h"

@@ -12,7 +12,7 @@
 
 #include "fuzz_directory.h"
 #include "report/report_program.h"
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "data/text_file.h"
 #include "fuzz_directory.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/test_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

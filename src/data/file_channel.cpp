@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/record_layout.h"
-#include "run/platform.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 

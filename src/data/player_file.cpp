@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 

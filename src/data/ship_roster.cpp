@@ -1,17 +1,18 @@
 #include "data/ship_roster.h"
 
+#include "data/game_files.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "data/text_file.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 namespace {
 
-constexpr const char* rosterFileName = "SHIPS.GRD";
 
 // Draws until the rounded value of fraction × span + low lies in [low, high].
 // Rounding, not cutting off, makes `low` half as likely as the other values.
@@ -63,7 +64,7 @@ void makeShipRoster(RunState& run) {
     lines.push_back(std::to_string(rows[i].first) + "," + std::to_string(rows[i].second) + "," +
                     std::to_string(rows[i].amount));
   }
-  writeTextFileWhole(run, rosterFileName, lines);
+  writeTextFileWhole(run, std::string(rosterFileName), lines);
 }
 
 }  // namespace grmaint

@@ -65,7 +65,7 @@ void loadTables(RunState& run);
 
 }  // namespace grmaint
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint {
 

@@ -1,6 +1,6 @@
 #include "data/text_file.h"
 
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 namespace {

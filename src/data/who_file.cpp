@@ -1,7 +1,7 @@
 #include "data/who_file.h"
 
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 

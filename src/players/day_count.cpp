@@ -1,8 +1,8 @@
 #include "players/day_count.h"
 
-#include "run/clock_text.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/clock_text.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 

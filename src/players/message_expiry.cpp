@@ -4,8 +4,8 @@
 
 #include "data/gab_file.h"
 #include "players/day_count.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 

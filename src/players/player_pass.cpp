@@ -12,8 +12,8 @@
 #include "players/message_expiry.h"
 #include "players/release.h"
 #include "players/team_departure.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 namespace {

@@ -1,7 +1,7 @@
 #include "report/calendar.h"
 
-#include "run/clock_text.h"
-#include "run/platform.h"
+#include "data/clock_text.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 

@@ -1,5 +1,7 @@
 #include "report/directory_copy.h"
 
+#include "data/game_files.h"
+
 #include <memory>
 
 namespace grmaint {
@@ -20,16 +22,14 @@ void removeQuietly(Platform& platform, const std::string& name) {
 }
 
 // The files whose content the maintenance reads or writes.
-constexpr const char* contentFiles[] = {"DATE.GRD",    "SHIPS.GRD",   "GRMAINT.CFG", "HELLO.TXT",
-                                        "GRMAINT.ERR", "SAILORS.GRD", "GREEF.GRD",   "TEAM.GRD",
-                                        "WHO.GRD",     "GAB.GRD"};
+constexpr const auto& contentFiles = gameFileNames;
 // The temporary files of its whole-file writes, which a run removes.
 constexpr const char* temporaryFiles[] = {"DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP",
                                           "HELLO.TXT.TMP"};
 
 bool oneOf(const std::string& name, const auto& names, bool ignoreCase) {
-  for (const char* known : names) {
-    if (sameFileName(name, known, ignoreCase)) return true;
+  for (const auto& known : names) {
+    if (sameFileName(name, std::string(known), ignoreCase)) return true;
   }
   return false;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/platform.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "report/text_report.h"
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 #include "run/run_sequence.h"
 
 namespace grmaint {

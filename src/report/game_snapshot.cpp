@@ -5,7 +5,7 @@
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "report/directory_copy.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 namespace {

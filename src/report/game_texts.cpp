@@ -5,13 +5,11 @@
 #include "data/text_file.h"
 #include "report/game_snapshot.h"
 #include "run/config.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 namespace {
 
-constexpr const char* dayMarkerName = "DATE.GRD";
-constexpr const char* rosterName = "SHIPS.GRD";
 
 // Plain decimal digits, at most nine of them.
 bool isWholeNumberText(std::string_view text) {
@@ -37,7 +35,7 @@ std::optional<ShipLine> shipLine(std::string_view line) {
 // Runs `read` on the text file `name` when the copy holds it; a file that
 // cannot be read counts as not there.
 template <typename Read>
-bool readText(RunState& run, const GameSnapshot& snapshot, const char* name, Read read) {
+bool readText(RunState& run, const GameSnapshot& snapshot, const std::string& name, Read read) {
   if (!snapshot.holds(name)) return false;
   try {
     TextReader reader(run.channel.openText(name, OpenMode::readOnly));
@@ -53,11 +51,11 @@ bool readText(RunState& run, const GameSnapshot& snapshot, const char* name, Rea
 }  // namespace
 
 void readTextFiles(RunState& run, GameSnapshot& snapshot) {
-  readText(run, snapshot, dayMarkerName,
+  readText(run, snapshot, std::string(dayMarkerName),
            [&](TextReader& reader) { snapshot.lastRunDate = reader.readItem(); });
 
   ScheduleText& schedule = snapshot.schedule;
-  schedule.present = readText(run, snapshot, configFileName, [&](TextReader& reader) {
+  schedule.present = readText(run, snapshot, std::string(configFileName), [&](TextReader& reader) {
     schedule.seasonLengthText = reader.readItem().value_or("");
     const std::optional<std::string> date = reader.readItem();
     schedule.rolloverGiven = date.has_value();
@@ -65,7 +63,7 @@ void readTextFiles(RunState& run, GameSnapshot& snapshot) {
   });
 
   ShipRoster& roster = snapshot.roster;
-  roster.present = readText(run, snapshot, rosterName, [&](TextReader& reader) {
+  roster.present = readText(run, snapshot, std::string(rosterFileName), [&](TextReader& reader) {
     while (std::optional<std::string> line = reader.readLine()) {
       const std::optional<ShipLine> ship = shipLine(*line);
       if (!ship) {

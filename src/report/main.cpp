@@ -1,5 +1,5 @@
 #include "report/report_program.h"
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 
 int main(int argc, char** argv) {
   const bool outputClosed = grmaint::prepareProcess();

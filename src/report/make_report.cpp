@@ -5,7 +5,7 @@
 #include "report/report_sections.h"
 #include "report/tonight_preview.h"
 #include "run/run_sequence.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "report/calendar.h"
-#include "run/platform.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 

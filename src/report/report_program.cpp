@@ -9,7 +9,7 @@
 #include "report/json_report.h"
 #include "report/report_options.h"
 #include "report/text_report.h"
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 
 namespace grmaint {
 namespace {

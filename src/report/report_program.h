@@ -9,7 +9,7 @@
 
 #include "report/calendar.h"
 #include "report/report_model.h"
-#include "run/platform.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 

@@ -1,8 +1,9 @@
 // The season schedule as the next run will read it.
+#include "data/config_file.h"
 #include "report/report_sections.h"
 #include "rollover/rollover_schedule.h"
-#include "run/clock_text.h"
-#include "run/run_state.h"
+#include "data/clock_text.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 
@@ -11,7 +12,7 @@ SeasonView seasonView(RunState& run, const GameSnapshot& game) {
   const ScheduleText& schedule = game.schedule;
   if (!schedule.present) return view;
   view.lengthText = schedule.seasonLengthText;
-  if (view.lengthText == "NO" || view.lengthText == "no") {
+  if (isSeasonOff(view.lengthText)) {
     view.state = SeasonView::State::off;
     return view;
   }

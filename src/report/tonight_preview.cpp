@@ -1,5 +1,7 @@
 #include "report/tonight_preview.h"
 
+#include "data/config_file.h"
+
 #include <algorithm>
 #include <set>
 
@@ -7,12 +9,11 @@
 #include "data/state_file.h"
 #include "players/release.h"
 #include "run/run_sequence.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 namespace {
 
-constexpr const char* errorLogName = "GRMAINT.ERR";
 constexpr std::size_t longestLogTail = 4096;
 
 std::uint64_t sizeOf(Platform& platform, const std::string& name) {
@@ -119,7 +120,7 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
   view.seasonOffAfter =
-      schedule.present && (schedule.seasonLengthText == "NO" || schedule.seasonLengthText == "no");
+      schedule.present && isSeasonOff(schedule.seasonLengthText);
   if (schedule.present && !view.seasonOffAfter && schedule.rolloverGiven) {
     view.nextRollover = schedule.rolloverDate;
   }
@@ -135,7 +136,7 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
 }
 
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before) {
-  const std::uint64_t logSize = sizeOf(preview, errorLogName);
+  const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
   const std::size_t first = preview.operations().size();
   const int status = runMaintenance(preview);
   const std::vector<CopyOperationRecord> operations(
@@ -147,7 +148,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before)
   const GameSnapshot after = readGameSnapshot(run);
   TonightView view = compareRun(before, after, operations, status);
   if (status == exitFailed) {
-    for (std::string& line : linesFrom(preview, errorLogName, logSize)) {
+    for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {
       if (line.find_first_not_of('*') != std::string::npos)
         view.errorLog.push_back(std::move(line));
     }

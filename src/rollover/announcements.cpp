@@ -4,8 +4,8 @@
 #include <string>
 
 #include "data/text_file.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -123,7 +123,7 @@ void updateAnnouncements(RunState& run) {
   step.set(2080);
   File* old = nullptr;
   try {
-    old = &run.channel.openText(announcementFileName, OpenMode::readOnly);
+    old = &run.channel.openText(std::string(announcementFileName), OpenMode::readOnly);
   } catch (const RunFailure& failure) {
     run.channel.abandon();
     // Only a missing file is written anew; one that is there but cannot be
@@ -132,7 +132,7 @@ void updateAnnouncements(RunState& run) {
   }
 
   try {
-    WholeFileWriter writer(run.platform, announcementFileName);
+    WholeFileWriter writer(run.platform, std::string(announcementFileName));
     if (old != nullptr) {
       step.set(2081);
       KeptLineCopier copier(writer);

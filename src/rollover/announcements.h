@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "data/game_files.h"
+
 namespace grmaint {
 
 struct RunState;
 
-inline constexpr const char* announcementFileName = "HELLO.TXT";
 // Lines kept from the old file at most; the three new ones follow.
 inline constexpr std::size_t keptAnnouncementLines = 97;
 

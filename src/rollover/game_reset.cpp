@@ -8,8 +8,8 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 namespace {

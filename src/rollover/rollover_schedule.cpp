@@ -6,10 +6,10 @@
 #include "data/gab_file.h"
 #include "rollover/announcements.h"
 #include "rollover/game_reset.h"
-#include "run/clock_text.h"
-#include "run/config.h"
-#include "run/run_state.h"
-#include "run/step_label.h"
+#include "data/clock_text.h"
+#include "data/config_file.h"
+#include "data/run_state.h"
+#include "data/step_label.h"
 
 namespace grmaint {
 namespace {

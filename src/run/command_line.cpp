@@ -79,8 +79,8 @@ bool holdsGameFiles(Platform& directory) {
   // Whatever stands under a game file's name counts: a game whose player file
   // was replaced by a directory is still a game, and fails as one.
   for (const DirectoryEntry& entry : directory.listDirectory()) {
-    for (const char* name : gameFileNames) {
-      if (sameName(entry.name, name, ignoreCase)) return true;
+    for (const std::string_view name : gameFileNames) {
+      if (sameName(entry.name, std::string(name), ignoreCase)) return true;
     }
   }
   return false;
@@ -112,7 +112,7 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
   }
   if (!game) {
     std::string names;
-    for (const char* name : gameFileNames) names += std::string(names.empty() ? "" : ", ") + name;
+    for (const std::string_view name : gameFileNames) names += std::string(names.empty() ? "" : ", ") + std::string(name);
     platform.printError("grmaint: '" + system.directoryName() +
                         "' is not a game directory (it holds none of " + names +
                         "); nothing was done\n"

@@ -3,11 +3,13 @@
 // the options only inform, and none changes what a run does.
 #pragma once
 
+#include "data/game_files.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "run/platform.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 
@@ -36,10 +38,6 @@ std::string maintenanceUsage(bool slashHelp);
 // "grmaint 2.0.0", the project's version.
 std::string maintenanceVersionText();
 
-// The game's own files: a directory that holds none of them is no game.
-inline constexpr const char* gameFileNames[] = {
-    "DATE.GRD", "SHIPS.GRD",   "SAILORS.GRD", "GREEF.GRD",  "TEAM.GRD",
-    "WHO.GRD",  "GAB.GRD",     "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
 
 // Whether the platform's directory holds an entry of the name of a game
 // file, by name as its file system compares names. Throws RunFailure when the

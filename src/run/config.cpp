@@ -2,10 +2,10 @@
 
 #include "data/text_file.h"
 #include "rollover/announcements.h"
-#include "run/clock_text.h"
-#include "run/run_state.h"
-#include "run/step_labels.h"
-#include "run/step_label.h"
+#include "data/clock_text.h"
+#include "data/run_state.h"
+#include "data/step_labels.h"
+#include "data/step_label.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -16,7 +16,7 @@ bool readConfig(RunState& run) {
   run.seasonLengthText.clear();
   run.rolloverDate = run.lastRunDate;
   try {
-    File& file = run.channel.openText(configFileName, OpenMode::readOnly);
+    File& file = run.channel.openText(std::string(configFileName), OpenMode::readOnly);
     TextReader reader(file);
     if (auto item = reader.readItem()) run.seasonLengthText = std::move(*item);
     if (auto item = reader.readItem()) run.rolloverDate = std::move(*item);
@@ -45,12 +45,8 @@ void writeDefaultConfig(RunState& run) {
   replaceChars(date, 7, numberText(year));
   replaceChars(date, 4, "01");
   run.rolloverDate = date;
-  writeTextFileWhole(run, configFileName, {"90", run.rolloverDate});
+  writeTextFileWhole(run, std::string(configFileName), {"90", run.rolloverDate});
   updateAnnouncements(run);
-}
-
-void writeConfigFile(RunState& run) {
-  writeTextFileWhole(run, configFileName, {run.seasonLengthText, run.rolloverDate});
 }
 
 }  // namespace grmaint

@@ -1,11 +1,11 @@
 // GRMAINT.CFG: the season schedule, two lines (season length, rollover date).
 #pragma once
 
+#include "data/config_file.h"
+
 namespace grmaint {
 
 struct RunState;
-
-inline constexpr const char* configFileName = "GRMAINT.CFG";
 
 // Fills seasonLengthText and rolloverDate from the first two items of the
 // file. Without a first item seasonLengthText is empty; without a second,
@@ -17,8 +17,5 @@ bool readConfig(RunState& run);
 // rolloverDate := the first day of the month three months on; writes "90" and
 // that date, then renews the announcements. seasonLengthText is left as it was.
 void writeDefaultConfig(RunState& run);
-
-// Writes seasonLengthText and rolloverDate as the file's two lines.
-void writeConfigFile(RunState& run);
 
 }  // namespace grmaint

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "run/clock_text.h"
-#include "run/run_state.h"
-#include "run/step_labels.h"
+#include "data/clock_text.h"
+#include "data/game_files.h"
+#include "data/run_state.h"
+#include "data/step_labels.h"
 
 namespace grmaint {
 namespace {
 
-constexpr const char* errorLogName = "GRMAINT.ERR";
 
 // A number in the trap's output: one blank where the sign would be, one after.
 std::string spacedNumber(int number) { return " " + std::to_string(number) + " "; }
@@ -44,7 +44,7 @@ void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
     const std::string record = std::string(51, '*') + "\r\n" + todayText(run) + ", " +
                                timeText(run) + ": Error" + spacedNumber(failureCode) + "in line" +
                                spacedNumber(stepLabel) + "\r\n";
-    File& log = run.channel.openText(errorLogName, OpenMode::append);
+    File& log = run.channel.openText(std::string(errorLogName), OpenMode::append);
     log.writeAt(log.size(), record);
     run.channel.closeFile();
   } catch (const std::exception&) {

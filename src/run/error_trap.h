@@ -1,7 +1,7 @@
 // The general failure handler of a run.
 #pragma once
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint {
 

@@ -7,19 +7,18 @@
 #include "data/text_file.h"
 #include "players/player_pass.h"
 #include "rollover/rollover_schedule.h"
-#include "run/clock_text.h"
+#include "data/clock_text.h"
 #include "rollover/announcements.h"
 #include "run/config.h"
 #include "run/console.h"
 #include "run/error_trap.h"
-#include "run/run_state.h"
-#include "run/step_labels.h"
+#include "data/run_state.h"
+#include "data/step_labels.h"
 #include "text/lookup_tables.h"
 
 namespace grmaint {
 namespace {
 
-constexpr const char* dayMarkerName = "DATE.GRD";
 
 void startUp(RunState& run) {
   run.currentStep = stepLabel::startUp;
@@ -66,7 +65,7 @@ bool dailyGuard(RunState& run) {
   run.currentStep = stepLabel::dailyGuard;
   run.lastRunDate.clear();
   try {
-    File& file = run.channel.openText(dayMarkerName, OpenMode::readOnly);
+    File& file = run.channel.openText(std::string(dayMarkerName), OpenMode::readOnly);
     TextReader reader(file);
     std::optional<std::string> item = reader.readItem();
     if (item) run.lastRunDate = std::move(*item);
@@ -90,12 +89,12 @@ bool dailyGuard(RunState& run) {
 // A run that was stopped dead in a whole-file write can leave its temporary
 // file behind; the next run removes it before it writes anything.
 void removeStaleReplacements(RunState& run) {
-  const std::string names[] = {dayMarkerName, "SHIPS.GRD", configFileName, announcementFileName};
+  const auto& names = wholeWrittenFileNames;
   try {
     for (const DirectoryEntry& entry : run.platform.listDirectory()) {
       if (entry.type != EntryType::regularFile && entry.type != EntryType::symbolicLink) continue;
-      for (const std::string& name : names) {
-        if (entry.name == replacementName(name)) run.platform.removeFile(entry.name);
+      for (const std::string_view name : names) {
+        if (entry.name == replacementName(std::string(name))) run.platform.removeFile(entry.name);
       }
     }
   } catch (const RunFailure&) {
@@ -103,7 +102,7 @@ void removeStaleReplacements(RunState& run) {
   }
 }
 
-void recordDay(RunState& run) { writeTextFileWhole(run, dayMarkerName, {todayText(run)}); }
+void recordDay(RunState& run) { writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)}); }
 
 void showClosing(RunState& run) {
   run.currentStep = stepLabel::closing;
@@ -161,7 +160,7 @@ int runMaintenance(Platform& platform) {
     makeShipRoster(run);
     const bool wroteDefault = readConfig(run);
     run.currentStep = stepLabel::recordDay;
-    if (!wroteDefault && run.seasonLengthText != "NO" && run.seasonLengthText != "no") {
+    if (!wroteDefault && !isSeasonOff(run.seasonLengthText)) {
       checkRollover(run);
     }
     if (playerPass(run) == PassOutcome::gameWiped) {

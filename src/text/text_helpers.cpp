@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint {
 

@@ -12,7 +12,7 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "run/run_sequence.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/gab_file.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

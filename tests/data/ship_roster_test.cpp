@@ -10,7 +10,7 @@
 
 #include "data/text_file.h"
 #include "run/run_sequence.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

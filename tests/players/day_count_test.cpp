@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pass_fixtures.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint::playersTest {
 namespace {

@@ -8,7 +8,7 @@
 #include "players/message_expiry.h"
 #include "players/release.h"
 #include "players/team_departure.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint::playersTest {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 
 namespace grmaint::reportTest {
 

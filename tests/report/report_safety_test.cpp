@@ -15,7 +15,7 @@
 
 #include "report/directory_copy.h"
 #include "report_fixtures.h"
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 
 namespace grmaint::reportTest {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rollover/rollover_fixtures.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint::rolloverTest {
 namespace {

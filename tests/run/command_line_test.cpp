@@ -151,7 +151,8 @@ TEST(CommandLineTest, ADirectoryWithoutAnyGameFileIsRefusedBeforeAnythingIsWritt
 }
 
 TEST(CommandLineTest, AnyOneGameFileMakesAGameDirectory) {
-  for (const char* name : gameFileNames) {
+  for (const std::string_view fileName : gameFileNames) {
+    const std::string name(fileName);
     SCOPED_TRACE(name);
     GameDir game;
     game.write(name, "");

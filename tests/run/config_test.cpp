@@ -6,7 +6,7 @@
 #include <string>
 
 #include "run/run_sequence.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "run/run_sequence.h"
-#include "run/step_label.h"
+#include "data/step_label.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

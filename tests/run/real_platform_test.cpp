@@ -1,7 +1,7 @@
 // The real POSIX platform against a hostile game directory: links planted
 // under game names, privilege bits on files it replaces, a lock that readers
 // try to hold, signals and limits that would end the process.
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "data/file_channel.h"
 #include "data/state_file.h"
 #include "data/text_file.h"
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

@@ -1,6 +1,6 @@
 // The table of step labels and failure codes is complete: every label that
 // the program's source sets has a text, and so has every failure code.
-#include "run/step_labels.h"
+#include "data/step_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint::testing {
 

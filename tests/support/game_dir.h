@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
+#include "data/run_state.h"
 #include "support/test_platform.h"
 
 namespace grmaint::testing {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "run/real_platform.h"
+#include "platform/real_platform.h"
 
 namespace grmaint::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "run/platform.h"
-#include "run/random_source.h"
+#include "platform/platform.h"
+#include "platform/random_source.h"
 
 namespace grmaint::testing {
 

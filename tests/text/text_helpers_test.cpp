@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/failure.h"
+#include "platform/failure.h"
 #include "text/lookup_tables.h"
 
 namespace grmaint {

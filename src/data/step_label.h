@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 

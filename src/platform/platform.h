@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint {
 

@@ -1,4 +1,4 @@
-#include "run/step_labels.h"
+#include "data/step_labels.h"
 
 namespace grmaint {
 

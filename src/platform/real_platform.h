@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "run/platform.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 

@@ -1,6 +1,6 @@
-#include "run/clock_text.h"
+#include "data/clock_text.h"
 
-#include "run/run_state.h"
+#include "data/run_state.h"
 
 namespace grmaint {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/failure.h"
+#include "platform/failure.h"
 
 namespace grmaint {
 

@@ -7,8 +7,8 @@
 
 #include "data/file_channel.h"
 #include "data/tables.h"
-#include "run/clock_text.h"
-#include "run/platform.h"
+#include "data/clock_text.h"
+#include "platform/platform.h"
 #include "text/lookup_tables.h"
 
 namespace grmaint {

@@ -17,8 +17,8 @@
 #include <random>
 #include <thread>
 
-#include "run/random_source.h"
-#include "run/real_platform.h"
+#include "platform/random_source.h"
+#include "platform/real_platform.h"
 
 namespace grmaint {
 namespace {

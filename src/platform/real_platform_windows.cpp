@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "run/random_source.h"
-#include "run/real_platform.h"
+#include "platform/random_source.h"
+#include "platform/real_platform.h"
 
 namespace grmaint {
 namespace {

@@ -1,0 +1,27 @@
+// The names of the game's files, each defined here once. The record files'
+// names stand with their layouts (player_file.h, state_file.h, team_file.h,
+// who_file.h, gab_file.h); these are the text files and the lock.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace grmaint {
+
+inline constexpr std::string_view dayMarkerName = "DATE.GRD";
+inline constexpr std::string_view rosterFileName = "SHIPS.GRD";
+inline constexpr std::string_view configFileName = "GRMAINT.CFG";
+inline constexpr std::string_view announcementFileName = "HELLO.TXT";
+inline constexpr std::string_view errorLogName = "GRMAINT.ERR";
+
+// Every file of a game, the record files included: a directory that holds
+// none of them is no game.
+inline constexpr std::array<std::string_view, 10> gameFileNames{
+    "DATE.GRD", "SHIPS.GRD", "SAILORS.GRD", "GREEF.GRD", "TEAM.GRD",
+    "WHO.GRD",  "GAB.GRD",   "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
+
+// The files written whole through a temporary file beside them.
+inline constexpr std::array<std::string_view, 4> wholeWrittenFileNames{
+    dayMarkerName, rosterFileName, configFileName, announcementFileName};
+
+}  // namespace grmaint
