@@ -45,7 +45,7 @@ std::string ownerText(const EntryStatus& entry) {
 
 Denial denial(const UserIdentity& user, const std::string& file, const std::string& what,
               const std::string& why) {
-  return {FailureCode::permissionDenied, file, userText(user) + " may not " + what + " (" + why + ")"};
+  return {FailureCode::permissionDenied, file, userText(user) + " cannot " + what + " (" + why + ")"};
 }
 
 const char* accessText(Access access) {

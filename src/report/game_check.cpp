@@ -115,7 +115,9 @@ Finding tonightFinding(const Report& report) {
   return finding;
 }
 
-void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts) {
+// `known` holds the causes already told, which are not told again.
+void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
+                       std::vector<std::string> known) {
   struct Need {
     std::string name;
     Access access;
@@ -133,11 +135,10 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts)
     needs.push_back({file, present(file) ? Access::readWrite : Access::create});
   }
   needs.push_back({"GRMAINT.ERR", present("GRMAINT.ERR") ? Access::write : Access::create});
-  std::vector<std::string> seen;
   for (const Need& need : needs) {
     const std::optional<Denial> denied = deniedAccess(facts, need.name, need.access);
-    if (!denied || std::find(seen.begin(), seen.end(), denied->reason) != seen.end()) continue;
-    seen.push_back(denied->reason);
+    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
+    known.push_back(denied->reason);
     std::string message = denied->reason + ", which tonight's run needs";
     if (need.name == "GRMAINT.ERR") message += " to record a failure";
     findings.push_back({Severity::failure, denied->file, message + ": fix the owner or the bits",
@@ -163,7 +164,7 @@ void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) 
       if (deniedAccess(owner, name, Access::write)) {
         findings.push_back({Severity::problem, name,
                             "the game's own user " + userText(owner.user) +
-                                " (the directory's owner) may not write it: fix its owner or bits",
+                                " (the directory's owner) cannot write it: fix its owner or bits",
                             static_cast<int>(FailureCode::permissionDenied), std::nullopt});
       }
     }
@@ -318,7 +319,7 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   std::vector<Finding> findings;
   if (report.tonight.outcome == TonightView::Outcome::failed) findings.push_back(tonightFinding(report));
   if (facts) {
-    addAccessFindings(findings, *facts);
+    addAccessFindings(findings, *facts, {report.tonight.failureCause});
     addOwnerFindings(findings, *facts);
   }
   addConfigFindings(findings, report, game);
