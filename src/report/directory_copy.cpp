@@ -20,12 +20,14 @@ void removeQuietly(Platform& platform, const std::string& name) {
 }
 
 // The files whose content the maintenance reads or writes.
-constexpr const char* contentFiles[] = {"DATE.GRD",    "SHIPS.GRD",   "GRMAINT.CFG", "HELLO.TXT",
-                                        "GRMAINT.ERR", "SAILORS.GRD", "GREEF.GRD",   "TEAM.GRD",
-                                        "WHO.GRD",     "GAB.GRD"};
-// The temporary files of its whole-file writes, which a run removes.
+constexpr const char* contentFiles[] = {"DATE.GRD",    "SHIPS.GRD", "GRMAINT.CFG",
+                                        "HELLO.TXT",   "SAILORS.GRD", "GREEF.GRD",
+                                        "TEAM.GRD",    "WHO.GRD",   "GAB.GRD"};
+// The temporary files of its whole-file writes, which a run removes, and the
+// error log, which a run only appends to: the report reads the log's tail in
+// the game directory itself, so a log of any length costs the copies nothing.
 constexpr const char* temporaryFiles[] = {"DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP",
-                                          "HELLO.TXT.TMP"};
+                                          "HELLO.TXT.TMP", "GRMAINT.ERR"};
 
 bool oneOf(const std::string& name, const auto& names, bool ignoreCase) {
   for (const char* known : names) {
