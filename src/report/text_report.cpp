@@ -37,7 +37,7 @@ std::string textReport(const Report& report) {
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
   if (report.errorLog.lastRunNormal) {
     lastRun += *report.errorLog.lastRunNormal ? ", ended normally"
-                                              : ", failed (GRMAINT.ERR has a later record)";
+                                              : ", failed (see Past errors)";
   }
   labelled(lines, "  Last run", lastRun);
   if (!report.leftOut.empty()) {

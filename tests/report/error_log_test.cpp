@@ -108,7 +108,7 @@ TEST(ReportErrorLogTest, TheReportShowsTheEndOfAGigabyteLog) {
   ReportHarness harness(game);
   const ReportOutput output = harness.run({"--date", "04-10-1991"});
   EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_NE(output.out.find("  Last run           04-09-1991, failed (GRMAINT.ERR has a later record)\n"),
+  EXPECT_NE(output.out.find("  Last run           04-09-1991, failed (see Past errors)\n"),
             std::string::npos);
   EXPECT_NE(output.out.find("  04-09-1991         02:30:05 Error 3 in line 1300: permission denied, or a\n"),
             std::string::npos);
