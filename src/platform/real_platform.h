@@ -2,8 +2,11 @@
 // process's standard output, and the files of one directory.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -40,5 +43,41 @@ std::string makePrivateDirectory();
 // Removes a directory made by makePrivateDirectory together with the files in
 // it. A directory that is already gone is no failure.
 void removePrivateDirectory(const std::string& path);
+
+// Who a process runs as: the user and every group it holds.
+struct UserIdentity {
+  std::string name;  // empty when the user database has no name for the id
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+  std::vector<std::uint32_t> groups;  // the primary group included
+};
+
+// One directory entry as it stands, never followed through a link.
+struct EntryStatus {
+  EntryType type = EntryType::other;
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+  std::uint32_t mode = 0;  // the permission bits, 07777
+  std::uint64_t size = 0;
+};
+
+// Whether the system keeps owners and permission bits that tell who may do
+// what (POSIX); where it does not, the functions below give nothing.
+bool hasOwnersAndModes();
+
+// The process's effective user with its groups.
+UserIdentity effectiveUser();
+
+// The user of that name, or of that id, with the groups the user database
+// gives it; nothing when there is no such user.
+std::optional<UserIdentity> userNamed(const std::string& name);
+std::optional<UserIdentity> userWithId(std::uint32_t uid);
+
+// The entry `name` of `directory` ("." for the directory itself); nothing
+// when it is not there or cannot be looked at.
+std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name);
+
+// Whether `directory` lies on a file system mounted read-only.
+bool onReadOnlyMount(const std::string& directory);
 
 }  // namespace grmaint

@@ -1,7 +1,10 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -628,6 +631,99 @@ void removePrivateDirectory(const std::string& path) {
     throw;
   }
   ::close(parent);
+}
+
+namespace {
+
+// The groups of a user from the user database, the primary one included.
+std::vector<std::uint32_t> groupsOf(const char* name, gid_t primary) {
+  int count = 32;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    int found = count;
+    if (::getgrouplist(name, primary, groups.data(), &found) >= 0) {
+      return {groups.begin(), groups.begin() + found};
+    }
+    count = found > count ? found : count * 2;
+  }
+  return {static_cast<std::uint32_t>(primary)};
+}
+
+std::optional<UserIdentity> identityOf(const struct passwd* entry) {
+  if (entry == nullptr) return std::nullopt;
+  UserIdentity user;
+  user.name = entry->pw_name;
+  user.uid = entry->pw_uid;
+  user.gid = entry->pw_gid;
+  user.groups = groupsOf(entry->pw_name, entry->pw_gid);
+  return user;
+}
+
+// getpwnam_r and getpwuid_r with a buffer that grows as the entry needs.
+template <typename Lookup>
+std::optional<UserIdentity> lookUp(Lookup lookup) {
+  std::vector<char> buffer(4096);
+  while (buffer.size() <= 1024 * 1024) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0) return std::nullopt;
+    return identityOf(found);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool hasOwnersAndModes() { return true; }
+
+UserIdentity effectiveUser() {
+  UserIdentity user;
+  user.uid = ::geteuid();
+  user.gid = ::getegid();
+  if (const std::optional<UserIdentity> named = userWithId(user.uid)) user.name = named->name;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  const int found = count > 0 ? ::getgroups(count, groups.data()) : 0;
+  user.groups.push_back(user.gid);
+  for (int i = 0; i < found; ++i) user.groups.push_back(groups[static_cast<std::size_t>(i)]);
+  return user;
+}
+
+std::optional<UserIdentity> userNamed(const std::string& name) {
+  return lookUp([&name](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
+    return ::getpwnam_r(name.c_str(), entry, buffer, size, found);
+  });
+}
+
+std::optional<UserIdentity> userWithId(std::uint32_t uid) {
+  return lookUp([uid](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
+    return ::getpwuid_r(static_cast<uid_t>(uid), entry, buffer, size, found);
+  });
+}
+
+std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name) {
+  const std::string path = name == "." ? directory : directory + "/" + name;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  EntryStatus status;
+  if (S_ISREG(info.st_mode)) status.type = EntryType::regularFile;
+  else if (S_ISLNK(info.st_mode)) status.type = EntryType::symbolicLink;
+  else if (S_ISDIR(info.st_mode)) status.type = EntryType::directory;
+  status.uid = info.st_uid;
+  status.gid = info.st_gid;
+  status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  return status;
+}
+
+bool onReadOnlyMount(const std::string& directory) {
+  struct statvfs info {};
+  return ::statvfs(directory.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
 }  // namespace grmaint

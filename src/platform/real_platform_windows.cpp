@@ -478,4 +478,13 @@ void removePrivateDirectory(const std::string& path) {
   }
 }
 
+// Windows keeps access control lists, not owners and permission bits: the
+// check foresees no permission failure there.
+bool hasOwnersAndModes() { return false; }
+UserIdentity effectiveUser() { return {}; }
+std::optional<UserIdentity> userNamed(const std::string&) { return std::nullopt; }
+std::optional<UserIdentity> userWithId(std::uint32_t) { return std::nullopt; }
+std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) { return std::nullopt; }
+bool onReadOnlyMount(const std::string&) { return false; }
+
 }  // namespace grmaint

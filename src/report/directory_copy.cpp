@@ -21,11 +21,11 @@ void removeQuietly(Platform& platform, const std::string& name) {
   }
 }
 
-// The files whose content the maintenance reads or writes.
-constexpr const auto& contentFiles = gameFileNames;
-// The temporary files of its whole-file writes, which a run removes.
+// The temporary files of its whole-file writes, which a run removes, and the
+// error log, which a run only appends to: the report reads the log's tail in
+// the game directory itself, so a log of any length costs the copies nothing.
 constexpr const char* temporaryFiles[] = {"DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP",
-                                          "HELLO.TXT.TMP"};
+                                          "HELLO.TXT.TMP", "GRMAINT.ERR"};
 
 bool oneOf(const std::string& name, const auto& names, bool ignoreCase) {
   for (const auto& known : names) {
@@ -122,7 +122,9 @@ CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& e
   const bool ignoreCase = source.namesIgnoreCase();
   for (const DirectoryEntry& entry : entries) {
     // Only the game's own files: nothing else of the directory is read.
-    const bool content = oneOf(entry.name, contentFiles, ignoreCase);
+    // The content of the files the maintenance reads or writes.
+    const bool content = oneOf(entry.name, gameFileNames, ignoreCase) &&
+                         !sameFileName(entry.name, std::string(errorLogName), ignoreCase);
     if (!content && !oneOf(entry.name, temporaryFiles, ignoreCase) &&
         !endsWithGrd(entry.name, ignoreCase)) {
       continue;

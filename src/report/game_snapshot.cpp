@@ -20,9 +20,10 @@ bool damagedBytes(std::string_view bytes) {
 
 // Visits every record of an open record file: `visit`(n, damaged).
 template <typename Visit>
-void eachRecord(RunState& run, RecordNumber count, std::size_t recordLength, std::size_t fields,
-                Visit visit) {
+void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, RecordNumber count,
+                std::size_t recordLength, std::size_t fields, Visit visit) {
   const std::uint64_t length = run.channel.file().size();
+  snapshot.recordFileBytes[std::string(name)] = length;
   for (RecordNumber n = 1; n <= count; ++n) {
     run.channel.readRecord(n);
     bool damaged = static_cast<std::uint64_t>(n) * recordLength > length;
@@ -58,7 +59,7 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   FileChannel& channel = run.channel;
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
-    eachRecord(run, run.playerCount, playerRecord::recordLength, playerRecord::widths.size(),
+    eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength, playerRecord::widths.size(),
                [&](RecordNumber, bool damaged) {
                  snapshot.players.push_back({channel.fieldText(playerRecord::nameField),
                                              channel.fieldText(playerRecord::lastDateField),
@@ -68,15 +69,17 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   if (snapshot.holds(std::string(stateRecord::fileName))) {
     openStateFile(run);
     eachRecord(
-        run, run.stateCount, stateRecord::recordLength, stateRecord::widths.size(),
+        run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, stateRecord::widths.size(),
         [&](RecordNumber, bool damaged) {
           snapshot.states.push_back({channel.fieldText(stateRecord::locationField),
-                                     channel.fieldText(stateRecord::heldSinceField), damaged});
+                                     channel.fieldText(stateRecord::heldSinceField),
+                                     channel.fieldText(stateRecord::teamFlagField),
+                                     channel.fieldText(stateRecord::teamNumberField), damaged});
         });
   }
   if (snapshot.holds(std::string(teamRecord::fileName))) {
     openTeamFile(run);
-    eachRecord(run, run.teamCount, teamRecord::recordLength, teamRecord::widths.size(),
+    eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, teamRecord::widths.size(),
                [&](RecordNumber, bool damaged) {
                  snapshot.teams.push_back({channel.fieldText(teamRecord::text1Field),
                                            channel.fieldText(teamRecord::text2Field),
@@ -86,7 +89,7 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   if (snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
     const std::string freeCode(gabRecord::codeWidth, ' ');
-    eachRecord(run, run.gabCount, gabRecord::recordLength, gabRecord::widths.size(),
+    eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength, gabRecord::widths.size(),
                [&](RecordNumber, bool damaged) {
                  snapshot.messages.push_back({channel.fieldText(gabRecord::dateField),
                                               channel.fieldText(gabRecord::codeField) != freeCode,

@@ -4,6 +4,8 @@
 // holding bytes that are neither text nor the NUL of never-written bytes).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ struct PlayerSlot {
 struct StateSlot {
   std::string location;   // field 1 as stored
   std::string heldSince;  // field 9 as stored
+  std::string teamFlag;    // field 8 as stored
+  std::string teamNumber;  // field 11 as stored
   bool damaged = false;
 };
 
@@ -72,6 +76,7 @@ struct GameSnapshot {
   std::optional<std::string> lastRunDate;  // the first item of DATE.GRD
   ScheduleText schedule;
   ShipRoster roster;
+  std::map<std::string, std::uint64_t> recordFileBytes;  // the length of each record file read
 
   bool holds(const std::string& name) const;
 };

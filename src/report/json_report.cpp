@@ -1,7 +1,11 @@
 #include "report/json_report.h"
 
+#include <cstdio>
+
+#include "report/failure_meanings.h"
 #include "report/json_writer.h"
 #include "report/report_options.h"
+#include "report/text_layout.h"
 
 namespace grmaint {
 namespace {
@@ -28,6 +32,29 @@ void optionalText(JsonWriter& json, std::string_view name, const std::optional<s
     json.null();
 }
 
+// YYYY-MM-DD for a date text that names a day of the calendar.
+std::optional<std::string> isoDate(std::string_view text) {
+  const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(text));
+  if (!day) return std::nullopt;
+  char iso[16];
+  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", day->year, day->month, day->day);
+  return std::string(iso);
+}
+
+// A date as the file holds it and, beside it as NAME_iso, in ISO 8601.
+void dateMembers(JsonWriter& json, const std::string& name, const std::optional<std::string>& text) {
+  optionalText(json, name, text);
+  optionalText(json, name + "_iso", text ? isoDate(*text) : std::nullopt);
+}
+
+void optionalInteger(JsonWriter& json, std::string_view name, const std::optional<int>& value) {
+  json.key(name);
+  if (value)
+    json.integer(*value);
+  else
+    json.null();
+}
+
 void players(JsonWriter& json, const Report& report) {
   json.key("players");
   json.beginArray();
@@ -35,7 +62,7 @@ void players(JsonWriter& json, const Report& report) {
     json.beginObject();
     json.memberInteger("number", player.number);
     json.member("name", player.name);
-    json.member("last_active", player.lastActive);
+    dateMembers(json, "last_active", player.lastActive);
     json.memberNumber("days", player.days);
     json.member("status", statusText(player.status));
     json.memberBoolean("damaged", player.damaged);
@@ -75,8 +102,8 @@ void held(JsonWriter& json, const Report& report) {
     json.beginObject();
     json.memberInteger("number", line.number);
     json.member("name", line.name);
-    json.member("held_since", line.heldSince);
-    optionalText(
+    dateMembers(json, "held_since", line.heldSince);
+    dateMembers(
         json, "let_go_on",
         line.letGoOn ? std::optional<std::string>(calendarText(*line.letGoOn)) : std::nullopt);
     json.endObject();
@@ -114,10 +141,10 @@ void season(JsonWriter& json, const SeasonView& view) {
     json.number(view.lengthDays);
   else
     json.null();
-  optionalText(json, "configured_date",
-               dated ? std::optional<std::string>(view.configuredDate) : std::nullopt);
-  optionalText(json, "rollover_date",
-               dated ? std::optional<std::string>(view.rolloverDate) : std::nullopt);
+  dateMembers(json, "configured_date",
+              dated ? std::optional<std::string>(view.configuredDate) : std::nullopt);
+  dateMembers(json, "rollover_date",
+              dated ? std::optional<std::string>(view.rolloverDate) : std::nullopt);
   json.memberBoolean("overdue", view.overdue);
   json.key("days_to_go");
   if (view.daysToGo)
@@ -185,23 +212,95 @@ void tonight(JsonWriter& json, const TonightView& view) {
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
   json.memberBoolean("season_off", view.seasonOffAfter);
-  optionalText(json, "next_rollover", view.nextRollover);
+  dateMembers(json, "next_rollover", view.nextRollover);
   texts(json, "error_log", view.errorLog);
+  json.key("failure");
+  if (view.failureCode && view.failureLabel) {
+    json.beginObject();
+    json.memberInteger("code", *view.failureCode);
+    json.member("code_meaning", failureMeaning(*view.failureCode));
+    json.memberInteger("label", *view.failureLabel);
+    json.member("label_meaning", stepMeaning(*view.failureLabel));
+    optionalText(json, "file", view.failureFile.empty() ? std::nullopt
+                                                        : std::optional<std::string>(view.failureFile));
+    optionalText(json, "cause", view.failureCause.empty()
+                                    ? std::nullopt
+                                    : std::optional<std::string>(view.failureCause));
+    json.endObject();
+  } else {
+    json.null();
+  }
   texts(json, "files_written", view.filesWritten);
   texts(json, "files_deleted", view.filesDeleted);
   json.endObject();
 }
 
+void errorLog(JsonWriter& json, const ErrorLogView& log) {
+  json.key("past_errors");
+  json.beginObject();
+  json.memberBoolean("file", log.present);
+  json.key("last_run_normal");
+  if (log.lastRunNormal)
+    json.boolean(*log.lastRunNormal);
+  else
+    json.null();
+  json.memberInteger("since_last_run", static_cast<long long>(log.sinceLastRun.size()));
+  json.key("records");
+  json.beginArray();
+  for (const ErrorRecord& record : log.last) {
+    json.beginObject();
+    dateMembers(json, "date", record.date);
+    json.member("time", record.time);
+    json.memberInteger("code", record.code);
+    json.member("code_meaning", failureMeaning(record.code));
+    json.memberInteger("label", record.label);
+    json.member("label_meaning", stepMeaning(record.label));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+void findings(JsonWriter& json, const std::vector<Finding>& list) {
+  json.key("findings");
+  json.beginArray();
+  for (const Finding& finding : list) {
+    json.beginObject();
+    json.member("severity", severityText(finding.severity));
+    json.member("file", finding.file);
+    json.member("message", finding.message);
+    optionalInteger(json, "code", finding.code);
+    optionalInteger(json, "label", finding.label);
+    json.endObject();
+  }
+  json.endArray();
+}
+
+void heading(JsonWriter& json, const Report& report) {
+  json.member("program", "grreport");
+  json.member("version", reportVersionNumber);
+  dateMembers(json, "date", report.date);
+  json.member("directory", report.directory);
+}
+
 }  // namespace
+
+std::string jsonFindings(const Report& report) {
+  JsonWriter json;
+  json.beginObject();
+  heading(json, report);
+  json.member("tonight", outcomeText(report.tonight.outcome));
+  json.memberInteger("exit_status", report.findings.empty() ? 0 : 1);
+  findings(json, report.findings);
+  json.endObject();
+  return json.finish();
+}
 
 std::string jsonReport(const Report& report) {
   JsonWriter json;
   json.beginObject();
-  json.member("program", "grreport");
-  json.member("version", reportVersionNumber);
-  json.member("date", report.date);
-  json.member("directory", report.directory);
-  optionalText(json, "last_run", report.lastRun);
+  heading(json, report);
+  dateMembers(json, "last_run", report.lastRun);
   json.key("left_out");
   json.beginArray();
   for (const LeftOutEntry& entry : report.leftOut) {
@@ -225,6 +324,8 @@ std::string jsonReport(const Report& report) {
   ships(json, report.roster);
   map(json, report.map);
   tonight(json, report.tonight);
+  errorLog(json, report.errorLog);
+  findings(json, report.findings);
   json.endObject();
   return json.finish();
 }

@@ -9,4 +9,8 @@ namespace grmaint {
 
 std::string jsonReport(const Report& report);
 
+// The check's document: the report's date and directory, tonight's outcome
+// and the findings.
+std::string jsonFindings(const Report& report);
+
 }  // namespace grmaint

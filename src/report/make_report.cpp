@@ -1,5 +1,7 @@
 #include "data/player_file.h"
 #include "report/directory_copy.h"
+#include "report/error_log.h"
+#include "report/game_check.h"
 #include "report/preview_platform.h"
 #include "report/report_program.h"
 #include "report/report_sections.h"
@@ -34,7 +36,8 @@ class PrivateDirectory {
 }  // namespace
 
 Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay) {
+                  CalendarDate date, DateTime timeOfDay,
+                  const std::optional<UserIdentity>& user) {
   // A maintenance run in progress finishes before the copy is taken. The
   // listing comes first: a private directory made in the temporary area is
   // never among the game's files, even when the game lives there.
@@ -51,6 +54,11 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   PreviewPlatform before(system.platformFor(beforeCopy.path()), date, timeOfDay);
   PreviewPlatform preview(system.platformFor(previewCopy.path()), date, timeOfDay);
   const CopyOutcome copied = copyGameFiles(source, entries, {&before, &preview});
+  std::optional<AccessFacts> facts;
+  if (system.accessFacts) {
+    const UserIdentity who = user ? *user : system.currentUser ? system.currentUser() : UserIdentity{};
+    facts = system.accessFacts(directory, who);
+  }
   lock.reset();
 
   RunState run(before);
@@ -69,7 +77,11 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.season = seasonView(run, game);
   report.roster = game.roster;
   report.map = gridMap(game);
-  report.tonight = previewTonight(preview, game);
+  report.errorLog = readErrorLog(source, game.lastRunDate);
+  std::optional<AccessModel> access;
+  if (facts) access.emplace(*facts);
+  report.tonight = previewTonight(preview, game, access ? &*access : nullptr);
+  report.findings = checkGame(report, game, facts);
   return report;
 }
 

@@ -1,5 +1,7 @@
 #include "report/preview_platform.h"
 
+#include "report/access_model.h"
+
 namespace grmaint {
 namespace {
 
@@ -53,30 +55,42 @@ DateTime PreviewPlatform::now() {
           timeOfDay_.hour, timeOfDay_.minute, timeOfDay_.second};
 }
 
+void PreviewPlatform::print(std::string_view text) {
+  // The error trap's lines are the last a run shows; the end is enough.
+  constexpr std::size_t kept = 4096;
+  console_.append(text);
+  if (console_.size() > 2 * kept) console_.erase(0, console_.size() - kept);
+}
+
 std::unique_ptr<File> PreviewPlatform::openFile(const std::string& name, OpenMode mode) {
   note(CopyOperation::open, name);
+  if (access_ != nullptr) access_->open(name, mode);
   return std::make_unique<LoggedFile>(*this, files_->openFile(name, mode), name);
 }
 
 std::unique_ptr<File> PreviewPlatform::openReplacement(const std::string& tempName,
                                                        const std::string& targetName) {
   note(CopyOperation::replace, tempName);
+  if (access_ != nullptr) access_->replace(tempName, targetName);
   return std::make_unique<LoggedFile>(*this, files_->openReplacement(tempName, targetName),
                                       tempName);
 }
 
 void PreviewPlatform::renameFile(const std::string& from, const std::string& to) {
   note(CopyOperation::rename, to);
+  if (access_ != nullptr) access_->rename(from, to);
   files_->renameFile(from, to);
 }
 
 void PreviewPlatform::removeFile(const std::string& name) {
   note(CopyOperation::remove, name);
+  if (access_ != nullptr) access_->remove(name);
   files_->removeFile(name);
 }
 
 std::vector<DirectoryEntry> PreviewPlatform::listDirectory() {
   note(CopyOperation::list, "");
+  if (access_ != nullptr) access_->list();
   return files_->listDirectory();
 }
 
@@ -84,6 +98,7 @@ void PreviewPlatform::syncFile(const std::string& name) { note(CopyOperation::sy
 
 std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory(const LockRequest&) {
   note(CopyOperation::lock, "");
+  if (access_ != nullptr) access_->lock();
   return std::make_unique<DirectoryLock>();
 }
 

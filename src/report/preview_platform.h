@@ -13,6 +13,8 @@
 
 namespace grmaint {
 
+class AccessModel;
+
 enum class CopyOperation {
   open,
   replace,
@@ -50,9 +52,15 @@ class PreviewPlatform final : public Platform {
   DateTime now() override;
   void seedRandom() override { files_->seedRandom(); }
   double randomFraction() override { return files_->randomFraction(); }
+  // While `access` is given, every file operation is first judged by it, so
+  // that the copy refuses what the game directory would refuse.
+  void guardWith(AccessModel* access) { access_ = access; }
+  // The end of what the run showed on the console.
+  const std::string& console() const { return console_; }
+
   void clearScreen() override {}
-  void print(std::string_view) override {}
-  void endLine() override {}
+  void print(std::string_view text) override;
+  void endLine() override { print("\n"); }
   void printError(std::string_view) override {}
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
@@ -70,6 +78,8 @@ class PreviewPlatform final : public Platform {
   CalendarDate date_;
   DateTime timeOfDay_;
   std::vector<CopyOperationRecord> operations_;
+  AccessModel* access_ = nullptr;
+  std::string console_;
 };
 
 }  // namespace grmaint

@@ -30,4 +30,8 @@ const char* outcomeText(TonightView::Outcome outcome) {
   return "?";
 }
 
+const char* severityText(Severity severity) {
+  return severity == Severity::failure ? "error" : "warning";
+}
+
 }  // namespace grmaint

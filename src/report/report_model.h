@@ -11,6 +11,7 @@
 #include "data/file_channel.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
+#include "report/error_log.h"
 #include "report/game_snapshot.h"
 #include "text/text_helpers.h"
 
@@ -99,8 +100,25 @@ struct TonightView {
   bool seasonOffAfter = false;
   std::optional<std::string> nextRollover;
   std::vector<std::string> errorLog;  // the lines the run appends to GRMAINT.ERR
+  // For a failed run: the code and label that the error trap shows, and
+  // what in the game causes the failure ("" when the game shows no cause).
+  std::optional<int> failureCode;
+  std::optional<int> failureLabel;
+  std::string failureCause;
+  std::string failureFile;  // the file it concerns, "" when the step names none
   std::vector<std::string> filesWritten;
   std::vector<std::string> filesDeleted;
+};
+
+// One thing the check finds wrong, the most serious kind first.
+enum class Severity { failure, problem };
+
+struct Finding {
+  Severity severity = Severity::problem;
+  std::string file;  // the game file it concerns, "." for the directory
+  std::string message;
+  std::optional<int> code;   // the failure code a run gives, where one applies
+  std::optional<int> label;  // the step label, where one applies
 };
 
 struct Report {
@@ -117,9 +135,12 @@ struct Report {
   ShipRoster roster;
   GridMap map;
   TonightView tonight;
+  ErrorLogView errorLog;          // GRMAINT.ERR as it stands
+  std::vector<Finding> findings;  // what the check finds wrong
 };
 
 const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
+const char* severityText(Severity severity);
 
 }  // namespace grmaint

@@ -39,6 +39,13 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
       return options;
     } else if (isOption && argument == "--json") {
       options.json = true;
+    } else if (isOption && argument == "--check") {
+      options.check = true;
+    } else if (isOption && argument == "--as") {
+      if (i + 1 == arguments.size()) return usageError("option '--as' needs a user name");
+      options.as = arguments[++i];
+    } else if (isOption && argument.rfind("--as=", 0) == 0) {
+      options.as = argument.substr(5);
     } else if (isOption && argument == "--date") {
       if (i + 1 == arguments.size()) return usageError("option '--date' needs a date MM-DD-YYYY");
       const std::string& text = arguments[++i];
@@ -60,16 +67,19 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string reportUsage() {
-  return "Usage: grreport [--date MM-DD-YYYY] [--json] [DIR]\n"
+  return "Usage: grreport [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR]\n"
          "Shows the Gullwind Reef game in DIR (default: the current directory) and\n"
          "what tonight's grmaint run would do there, without changing anything.\n"
          "\n"
+         "  --check            list only what is wrong, one line each, most serious first\n"
+         "  --as USER          foresee what USER may do in DIR (only when run as root)\n"
          "  --date MM-DD-YYYY  report as on that day instead of today\n"
          "  --json             write the report as one JSON document\n"
          "  --help             show this help and end\n"
          "  --version          show the version and end\n"
          "\n"
-         "Exit status: 0 report written, 1 the report could not be made,\n"
+         "Exit status: 0 report written (with --check: nothing is wrong), 1 the report\n"
+         "could not be made (with --check: tonight's run fails or something is wrong),\n"
          "2 bad usage or DIR is not a game directory.\n";
 }
 

@@ -1,4 +1,4 @@
-// The command line of grreport: [--date MM-DD-YYYY] [--json] [DIR].
+// The command line of grreport: [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR].
 #pragma once
 
 #include <optional>
@@ -17,6 +17,8 @@ struct ReportOptions {
   Action action = Action::report;
   std::optional<CalendarDate> date;  // nothing: today
   bool json = false;
+  bool check = false;            // the findings only, and an exit status that tells
+  std::optional<std::string> as;  // foresee access as this user (root only)
   std::string directory = ".";
   std::string error;  // the message for a usage error
 };

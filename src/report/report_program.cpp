@@ -6,6 +6,7 @@
 #include <new>
 
 #include "report/directory_copy.h"
+#include "report/game_check.h"
 #include "report/json_report.h"
 #include "report/report_options.h"
 #include "report/text_report.h"
@@ -21,8 +22,13 @@ ReportOutput usageFailure(const std::string& message) {
 }  // namespace
 
 ReportSystem realReportSystem() {
-  return {makeRealPlatform, makePrivateDirectory, removePrivateDirectory,
-          [](const std::string& text) { std::fputs(text.c_str(), stderr); }};
+  return {makeRealPlatform,
+          makePrivateDirectory,
+          removePrivateDirectory,
+          [](const std::string& text) { std::fputs(text.c_str(), stderr); },
+          gatherAccessFacts,
+          effectiveUser,
+          userNamed};
 }
 
 int finishReport(const ReportOutput& output, bool outputClosed) {
@@ -64,9 +70,20 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
                           "' is not a game directory (it holds none of SAILORS.GRD, GREEF.GRD, "
                           "DATE.GRD, GRMAINT.CFG)");
     }
+    std::optional<UserIdentity> user;
+    if (options.as) {
+      const bool root = system.currentUser && system.currentUser().uid == 0;
+      if (!root) return usageFailure("option '--as' is for root only");
+      user = system.userNamed ? system.userNamed(*options.as) : std::nullopt;
+      if (!user) return usageFailure("no user '" + *options.as + "'");
+    }
     const DateTime now = source->now();
     const CalendarDate date = options.date.value_or(dateOf(now));
-    const Report report = makeReport(system, *source, options.directory, date, now);
+    const Report report = makeReport(system, *source, options.directory, date, now, user);
+    if (options.check) {
+      return {report.findings.empty() ? 0 : 1,
+              options.json ? jsonFindings(report) : findingsText(report.findings), ""};
+    }
     return {0, options.json ? jsonReport(report) : textReport(report), ""};
   } catch (const std::bad_alloc&) {
     return {1, "", "grreport: cannot make the report: out of memory\n"};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "report/access_model.h"
 #include "report/calendar.h"
 #include "report/report_model.h"
 #include "platform/platform.h"
@@ -22,6 +23,12 @@ struct ReportSystem {
   std::function<void(const std::string& path)> removePrivateDirectory;
   // Tells the operator something at once, before the report is done.
   std::function<void(const std::string& text)> tell;
+  // Who may do what in the game directory, for `user`; nothing (or no
+  // function) where that cannot be foreseen.
+  std::function<std::optional<AccessFacts>(const std::string& directory, const UserIdentity& user)>
+      accessFacts;
+  std::function<UserIdentity()> currentUser;
+  std::function<std::optional<UserIdentity>(const std::string& name)> userNamed;
 };
 
 ReportSystem realReportSystem();
@@ -42,9 +49,11 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
 int finishReport(const ReportOutput& output, bool outputClosed);
 
 // The report on the game in `source`'s directory as on `date`, with the time
-// of day that a run would log. Copies the directory twice into private
-// directories: one to read, one to run the maintenance on.
+// of day that a run would log, and the check's findings. Copies the
+// directory twice into private directories: one to read, one to run the
+// maintenance on, as `user` could (by default the user who runs the report).
 Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay);
+                  CalendarDate date, DateTime timeOfDay,
+                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint

@@ -47,7 +47,12 @@ std::string textReport(const Report& report) {
   std::vector<std::string> lines;
   lines.push_back("Gullwind Reef report for " + report.date + " (" + reportVersionText + ")");
   lines.push_back(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
-  labelled(lines, "  Last run", report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)");
+  std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
+  if (report.errorLog.lastRunNormal) {
+    lastRun += *report.errorLog.lastRunNormal ? ", ended normally"
+                                              : ", failed (see Past errors)";
+  }
+  labelled(lines, "  Last run", lastRun);
   if (!report.leftOut.empty()) {
     std::vector<std::string> items;
     for (const LeftOutEntry& entry : report.leftOut) {
@@ -59,6 +64,7 @@ std::string textReport(const Report& report) {
   }
   appendGameSections(lines, report);
   appendGrid(lines, report);
+  appendPastErrors(lines, report);
   appendTonight(lines, report);
   return joined(lines);
 }

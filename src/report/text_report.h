@@ -18,6 +18,7 @@ std::string tonightText(const Report& report);
 void appendGameSections(std::vector<std::string>& lines, const Report& report);
 void appendGrid(std::vector<std::string>& lines, const Report& report);
 void appendTonight(std::vector<std::string>& lines, const Report& report);
+void appendPastErrors(std::vector<std::string>& lines, const Report& report);
 
 // Width of the labels of label-and-value lines.
 inline constexpr std::size_t labelWidth = 21;

@@ -1,4 +1,5 @@
-// The text section on what tonight's run would do.
+// The text sections on what went wrong before and what tonight's run would do.
+#include "report/failure_meanings.h"
 #include "report/text_layout.h"
 #include "report/text_report.h"
 
@@ -47,11 +48,38 @@ void outcome(std::vector<std::string>& lines, const Report& report) {
     case TonightView::Outcome::failed:
       words(lines, "  Outcome", "fails through the error trap; GRMAINT.ERR gets:");
       for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
+      if (tonight.failureCode && tonight.failureLabel) {
+        words(lines, "  Failure", "Error " + std::to_string(*tonight.failureCode) + ": " +
+                                      failureMeaning(*tonight.failureCode) + "; line " +
+                                      std::to_string(*tonight.failureLabel) + ": " +
+                                      stepMeaning(*tonight.failureLabel));
+        words(lines, "  Cause", tonight.failureCause.empty() ? "the game files show none"
+                                                             : printable(tonight.failureCause));
+      }
       break;
   }
 }
 
 }  // namespace
+
+void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
+  const ErrorLogView& log = report.errorLog;
+  lines.push_back("");
+  lines.push_back("Past errors (GRMAINT.ERR, the last " + std::to_string(errorRecordsShown) + ")");
+  if (log.last.empty()) {
+    words(lines, "  Records", log.present ? "none" : "none (no GRMAINT.ERR)");
+    return;
+  }
+  for (const ErrorRecord& record : log.last) {
+    words(lines, "  " + printable(record.date),
+          record.time + " Error " + std::to_string(record.code) + " in line " +
+              std::to_string(record.label) + ": " + failureMeaning(record.code) + "; " +
+              stepMeaning(record.label));
+  }
+  words(lines, "  Since last run",
+        std::to_string(log.sinceLastRun.size()) +
+            (log.sinceLastRun.size() == 1 ? " record" : " records"));
+}
 
 void appendTonight(std::vector<std::string>& lines, const Report& report) {
   const TonightView& tonight = report.tonight;

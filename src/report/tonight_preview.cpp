@@ -8,6 +8,9 @@
 #include "data/player_file.h"
 #include "data/state_file.h"
 #include "players/release.h"
+#include "report/access_model.h"
+#include "report/failure_meanings.h"
+#include "report/game_check.h"
 #include "run/run_sequence.h"
 #include "data/run_state.h"
 
@@ -135,10 +138,36 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   return view;
 }
 
-TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before) {
+std::optional<std::pair<int, int>> trapCodeAndLabel(std::string_view console) {
+  constexpr std::string_view start = "Error ";
+  constexpr std::string_view middle = " in line number ";
+  const std::size_t at = console.rfind(start);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t next = at + start.size();
+  const auto number = [&console, &next]() -> std::optional<int> {
+    int value = 0;
+    const std::size_t begin = next;
+    while (next < console.size() && next - begin < 9 && console[next] >= '0' && console[next] <= '9') {
+      value = value * 10 + (console[next++] - '0');
+    }
+    if (next == begin) return std::nullopt;
+    return value;
+  };
+  const std::optional<int> code = number();
+  if (!code || console.substr(next, middle.size()) != middle) return std::nullopt;
+  next += middle.size();
+  const std::optional<int> label = number();
+  if (!label) return std::nullopt;
+  return std::pair{*code, *label};
+}
+
+TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
+                           AccessModel* access) {
   const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
   const std::size_t first = preview.operations().size();
+  preview.guardWith(access);
   const int status = runMaintenance(preview);
+  preview.guardWith(nullptr);
   const std::vector<CopyOperationRecord> operations(
       preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
       preview.operations().end());
@@ -151,6 +180,15 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before)
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {
       if (line.find_first_not_of('*') != std::string::npos)
         view.errorLog.push_back(std::move(line));
+    }
+    if (const auto trapped = trapCodeAndLabel(preview.console())) {
+      view.failureCode = trapped->first;
+      view.failureLabel = trapped->second;
+      const std::optional<Denial> refused = access ? access->firstDenial() : std::nullopt;
+      view.failureCause = failureCause(before, view, refused);
+      view.failureFile = refused && static_cast<int>(refused->code) == trapped->first
+                             ? refused->file
+                             : stepFile(trapped->second);
     }
   }
   return view;

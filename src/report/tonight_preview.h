@@ -2,15 +2,26 @@
 // copy, and the copy before and after the run tells what it did.
 #pragma once
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "report/game_snapshot.h"
 #include "report/preview_platform.h"
 #include "report/report_model.h"
 
 namespace grmaint {
 
+class AccessModel;
+
 // Runs the maintenance on the copy that `preview` reaches, which holds the
-// same files as the one `before` was read from, and compares.
-TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before);
+// same files as the one `before` was read from, and compares. With `access`,
+// the run may do only what the game directory would let it.
+TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
+                           AccessModel* access);
+
+// The code and label of "Error C in line number L" on a run's console.
+std::optional<std::pair<int, int>> trapCodeAndLabel(std::string_view console);
 
 // What a run did, from the copy before and after it and the operations that
 // it made (in order).

@@ -16,7 +16,8 @@ const char* const gameFiles[] = {"SAILORS.GRD", "GREEF.GRD",   "TEAM.GRD", "WHO.
                                  "HELLO.TXT",   "GRMAINT.ERR"};
 
 // Both forms of the report: status 0, lines of at most 80 columns, a JSON
-// document that parses, and the directory as it was.
+// document that parses, and the directory as it was; the check gives 0 or 1
+// and its JSON parses too.
 void expectReports(const GameDir& game, const std::string& date) {
   const DirectoryImage before = imageOf(game.path());
   ReportHarness harness(game);
@@ -28,6 +29,12 @@ void expectReports(const GameDir& game, const std::string& date) {
   EXPECT_EQ(json.status, 0) << json.err;
   std::string error;
   EXPECT_TRUE(parseJson(json.out, &error)) << error;
+  const ReportOutput check = harness.run({"--check", "--date", date});
+  EXPECT_TRUE(check.status == 0 || check.status == 1) << check.err;
+  EXPECT_EQ(check.status == 0, check.out.empty()) << check.out;
+  const ReportOutput checkJson = harness.run({"--check", "--json", "--date", date});
+  EXPECT_EQ(checkJson.status, check.status) << checkJson.err;
+  EXPECT_TRUE(parseJson(checkJson.out, &error)) << error;
   EXPECT_EQ(imageOf(game.path()), before);
   EXPECT_TRUE(harness.privateDirectoriesGone());
 }

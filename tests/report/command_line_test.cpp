@@ -20,7 +20,7 @@ TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   const ReportOutput help = harness.runWithout({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, reportUsage());
-  EXPECT_EQ(help.out.rfind("Usage: grreport [--date MM-DD-YYYY] [--json] [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: grreport [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR]\n", 0), 0u);
   EXPECT_EQ(help.err, "");
   const ReportOutput version = harness.runWithout({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -26,6 +26,9 @@ ReportSystem ReportHarness::system() {
     return made_.back();
   };
   system.removePrivateDirectory = [](const std::string& path) { removePrivateDirectory(path); };
+  system.accessFacts = gatherAccessFacts;
+  system.currentUser = effectiveUser;
+  system.userNamed = userNamed;
   return system;
 }
 

@@ -43,7 +43,7 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "  Directory          " +
       game.path() +
       "\n"
-      "  Last run           04-09-1991\n"
+      "  Last run           04-09-1991, ended normally\n"
       "\n"
       "Players (4 records)\n"
       "   No  Name                           Last active Days  Status\n"
@@ -90,6 +90,9 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "  S ship, H holding cell (9,10), a digit: players in the cell (+: ten or\n"
       "  more), . nothing\n"
       "  Ships              (1,13) 1000, (2,14) 2000, (16,16) 25000\n"
+      "\n"
+      "Past errors (GRMAINT.ERR, the last 5)\n"
+      "  Records            none (no GRMAINT.ERR)\n"
       "\n"
       "Tonight's run on 04-10-1991\n"
       "  Outcome            done: \"Files Updated for 04-10-1991\"\n"
@@ -138,6 +141,11 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        },
        {"  Outcome            fails through the error trap; GRMAINT.ERR gets:",
         "                     04-10-1991, 12:00:00: Error 6 in line 2000",
+        "  Failure            Error 6: a number or index out of range; line 2000: the",
+        "                     rollover check",
+        "  Cause              GRMAINT.CFG line 2 (the rollover date) holds '1-1', which",
+        "                     the rollover cannot read as a month, day and year up to",
+        "                     9999",
         "  Players removed    none", "  Teams emptied      none", "  Players let go     none",
         "  Messages erased    none", "  Season rollover    no", "  Next rollover      1-1",
         "  Game wiped         no", "  Files written      DATE.GRD, GRMAINT.ERR, SHIPS.GRD",

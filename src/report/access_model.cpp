@@ -1,0 +1,223 @@
+#include "report/access_model.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace grmaint {
+namespace {
+
+constexpr const char* lockName = "GRMAINT.LCK";
+
+constexpr std::uint32_t readBit = 4;
+constexpr std::uint32_t writeBit = 2;
+constexpr std::uint32_t searchBit = 1;
+
+bool isRoot(const UserIdentity& user) { return user.uid == 0; }
+
+bool inGroup(const UserIdentity& user, std::uint32_t gid) {
+  return user.gid == gid || std::find(user.groups.begin(), user.groups.end(), gid) != user.groups.end();
+}
+
+// The owner's, the group's or the others' bits, whichever apply to the user.
+std::uint32_t bitsFor(const UserIdentity& user, const EntryStatus& entry) {
+  if (user.uid == entry.uid) return (entry.mode >> 6) & 7;
+  if (inGroup(user, entry.gid)) return (entry.mode >> 3) & 7;
+  return entry.mode & 7;
+}
+
+bool may(const UserIdentity& user, const EntryStatus& entry, std::uint32_t bits) {
+  if (isRoot(user)) return true;
+  return (bitsFor(user, entry) & bits) == bits;
+}
+
+std::string modeText(std::uint32_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::string ownerText(const EntryStatus& entry) {
+  std::string text = "owner ";
+  const std::optional<UserIdentity> owner = userWithId(entry.uid);
+  text += owner ? owner->name : std::to_string(entry.uid);
+  return text + ", group " + std::to_string(entry.gid) + ", mode " + modeText(entry.mode);
+}
+
+Denial denial(const UserIdentity& user, const std::string& file, const std::string& what,
+              const std::string& why) {
+  return {FailureCode::permissionDenied, file, userText(user) + " cannot " + what + " (" + why + ")"};
+}
+
+const char* accessText(Access access) {
+  switch (access) {
+    case Access::read:
+      return "read";
+    case Access::write:
+      return "write";
+    case Access::readWrite:
+      return "read and write";
+    default:
+      return "use";
+  }
+}
+
+}  // namespace
+
+std::string userText(const UserIdentity& user) {
+  return user.name.empty() ? "uid " + std::to_string(user.uid) : user.name;
+}
+
+const std::vector<std::string>& accessedNames() {
+  static const std::vector<std::string> names = {
+      "DATE.GRD",     "SHIPS.GRD",     "GRMAINT.CFG",     "HELLO.TXT",     "GRMAINT.ERR",
+      "SAILORS.GRD",  "GREEF.GRD",     "TEAM.GRD",        "WHO.GRD",       "GAB.GRD",
+      "GRMAINT.LCK",  "DATE.GRD.TMP",  "SHIPS.GRD.TMP",   "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
+  return names;
+}
+
+std::optional<AccessFacts> gatherAccessFacts(const std::string& directory,
+                                             const UserIdentity& user) {
+  if (!hasOwnersAndModes()) return std::nullopt;
+  const std::optional<EntryStatus> status = entryStatus(directory, ".");
+  if (!status || status->type != EntryType::directory) return std::nullopt;
+  AccessFacts facts;
+  facts.user = user;
+  facts.directory = *status;
+  facts.gameOwner = userWithId(status->uid);
+  facts.readOnlyMount = onReadOnlyMount(directory);
+  for (const std::string& name : accessedNames()) {
+    if (const std::optional<EntryStatus> entry = entryStatus(directory, name)) {
+      facts.entries[name] = *entry;
+    }
+  }
+  return facts;
+}
+
+std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& name,
+                                   Access access) {
+  const UserIdentity& user = facts.user;
+  const EntryStatus& dir = facts.directory;
+  if (!may(user, dir, searchBit)) {
+    return denial(user, ".", "enter the game directory", ownerText(dir));
+  }
+  const auto found = facts.entries.find(name);
+  const EntryStatus* entry = found == facts.entries.end() ? nullptr : &found->second;
+  const bool changesDirectory =
+      access == Access::create || access == Access::replace || access == Access::remove;
+  const bool writes = changesDirectory || access == Access::write || access == Access::readWrite;
+  if (writes && facts.readOnlyMount) {
+    return Denial{FailureCode::permissionDenied, name,
+                  "the game directory is on a file system mounted read-only"};
+  }
+  if (access == Access::list) {
+    if (may(user, dir, readBit)) return std::nullopt;
+    return denial(user, ".", "list the game directory", ownerText(dir));
+  }
+  if (changesDirectory) {
+    if (!may(user, dir, writeBit | searchBit)) {
+      const char* what = access == Access::create   ? "create files in the game directory"
+                         : access == Access::remove ? "delete files in the game directory"
+                                                    : "create and rename files in the game directory";
+      return denial(user, name, what, "directory " + ownerText(dir));
+    }
+    // In a sticky directory only the owner of an entry or of the directory
+    // may delete it or rename another over it.
+    const bool sticky = (dir.mode & 01000) != 0;
+    if (sticky && entry != nullptr && access != Access::create && !isRoot(user) &&
+        user.uid != dir.uid && user.uid != entry->uid) {
+      return denial(user, name, "replace " + name, "sticky directory, " + ownerText(*entry));
+    }
+    return std::nullopt;
+  }
+  if (entry == nullptr) return std::nullopt;
+  std::uint32_t bits = 0;
+  if (access == Access::read || access == Access::readWrite) bits |= readBit;
+  if (access == Access::write || access == Access::readWrite) bits |= writeBit;
+  if (may(user, *entry, bits)) return std::nullopt;
+  return denial(user, name, std::string(accessText(access)) + " " + name, ownerText(*entry));
+}
+
+void AccessModel::notAFile(const std::string& name) {
+  const EntryType type = facts_.entries.at(name).type;
+  const char* what = type == EntryType::directory      ? "a directory"
+                     : type == EntryType::symbolicLink ? "a symbolic link"
+                                                       : "a device, socket or FIFO";
+  Denial denied{FailureCode::notAFile, name, name + " is " + what + ", not a regular file"};
+  if (!first_) first_ = denied;
+  throw RunFailure(denied.code, denied.reason);
+}
+
+bool AccessModel::exists(const std::string& name) const {
+  return made_.count(name) != 0 || facts_.entries.count(name) != 0;
+}
+
+void AccessModel::require(const std::string& name, Access access) {
+  const bool own = made_.count(name) != 0 &&
+                   (access == Access::read || access == Access::write || access == Access::readWrite);
+  if (own && !facts_.readOnlyMount) return;
+  std::optional<Denial> denied = deniedAccess(facts_, name, access);
+  if (!denied) return;
+  if (!first_) first_ = *denied;
+  throw RunFailure(denied->code, denied->reason);
+}
+
+void AccessModel::open(const std::string& name, OpenMode mode) {
+  const auto found = facts_.entries.find(name);
+  if (made_.count(name) == 0 && found != facts_.entries.end() &&
+      found->second.type != EntryType::regularFile) {
+    // A link, directory or device in the place of a file is never opened.
+    notAFile(name);
+  }
+  switch (mode) {
+    case OpenMode::readOnly:
+      require(name, Access::read);
+      return;
+    case OpenMode::readWrite:
+      require(name, exists(name) ? Access::readWrite : Access::create);
+      break;
+    case OpenMode::append:
+      require(name, exists(name) ? Access::write : Access::create);
+      break;
+  }
+  made_.insert(name);
+}
+
+void AccessModel::replace(const std::string& tempName, const std::string&) {
+  require(tempName, Access::replace);
+  facts_.entries.erase(tempName);
+  made_.insert(tempName);
+}
+
+void AccessModel::rename(const std::string& from, const std::string& to) {
+  const auto found = facts_.entries.find(to);
+  if (found != facts_.entries.end() && found->second.type == EntryType::directory) notAFile(to);
+  require(to, Access::replace);
+  // The rename is made durable through the directory, which is opened to read.
+  require(".", Access::list);
+  made_.erase(from);
+  facts_.entries.erase(to);
+  made_.insert(to);
+}
+
+void AccessModel::remove(const std::string& name) {
+  require(name, Access::remove);
+  made_.erase(name);
+  facts_.entries.erase(name);
+}
+
+void AccessModel::list() { require(".", Access::list); }
+
+void AccessModel::lock() {
+  if (exists(lockName)) {
+    const auto found = facts_.entries.find(lockName);
+    if (found != facts_.entries.end() && found->second.type != EntryType::regularFile) {
+      notAFile(lockName);
+    }
+    require(lockName, Access::readWrite);
+  } else {
+    require(lockName, Access::create);
+    made_.insert(lockName);
+  }
+}
+
+}  // namespace grmaint

@@ -1,0 +1,79 @@
+// Who may do what in a game directory, foreseen from the owners, groups and
+// permission bits of the directory and its files and from a read-only mount,
+// for the user who runs the check or the one named with --as. The same
+// judgement serves the preview, whose private copies are always writable,
+// and the check's list of everything tonight's run needs.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/real_platform.h"
+
+namespace grmaint {
+
+struct AccessFacts {
+  UserIdentity user;                      // whose access is foreseen
+  std::optional<UserIdentity> gameOwner;  // the directory's owner
+  EntryStatus directory;
+  bool readOnlyMount = false;
+  std::map<std::string, EntryStatus> entries;  // the game's entries as they stand
+};
+
+// The facts of `directory` for `user`; nothing where the system keeps no
+// owners and permission bits, or the directory cannot be looked at.
+std::optional<AccessFacts> gatherAccessFacts(const std::string& directory,
+                                             const UserIdentity& user);
+
+// The names whose facts are gathered: the game's files, their temporary
+// files and the lock.
+const std::vector<std::string>& accessedNames();
+
+struct Denial {
+  FailureCode code = FailureCode::permissionDenied;
+  std::string file;    // the entry the run could not use, "." for the directory
+  std::string reason;  // what the user could not do, and why
+};
+
+enum class Access { read, write, readWrite, create, replace, remove, list };
+
+// Whether `facts.user` may do `access` to `name` as the entries stand.
+std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& name,
+                                   Access access);
+
+// "nobody" or "uid 65534".
+std::string userText(const UserIdentity& user);
+
+// The judgement over a run that changes the directory as it goes: what the
+// run makes itself belongs to it. Each operation throws RunFailure with the
+// code the real system would give, and keeps the first denial.
+class AccessModel {
+ public:
+  explicit AccessModel(AccessFacts facts) : facts_(std::move(facts)) {}
+
+  void open(const std::string& name, OpenMode mode);
+  void replace(const std::string& tempName, const std::string& targetName);
+  void rename(const std::string& from, const std::string& to);
+  void remove(const std::string& name);
+  void list();
+  void lock();
+
+  const std::optional<Denial>& firstDenial() const { return first_; }
+  const AccessFacts& facts() const { return facts_; }
+
+ private:
+  void require(const std::string& name, Access access);
+  bool exists(const std::string& name) const;
+  [[noreturn]] void notAFile(const std::string& name);
+
+  AccessFacts facts_;
+  std::set<std::string> made_;  // entries the run made, which are its own
+  std::optional<Denial> first_;
+};
+
+}  // namespace grmaint

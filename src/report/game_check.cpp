@@ -1,0 +1,344 @@
+#include "report/game_check.h"
+
+#include <algorithm>
+
+#include "data/gab_file.h"
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/tables.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+#include "report/failure_meanings.h"
+#include "report/text_layout.h"
+
+namespace grmaint {
+namespace {
+
+constexpr const char* configName = "GRMAINT.CFG";
+constexpr std::size_t datesListed = 5;
+
+std::string quoted(std::string_view text) { return "'" + printable(trimmedField(text)) + "'"; }
+
+// A team number as the team departure reads it: a whole number from 1 to 12.
+bool teamNumberInRange(std::string_view text) {
+  const Number number = numericValue(text);
+  return number >= 1 && number <= static_cast<Number>(teamCapacity) &&
+         number == static_cast<Number>(static_cast<int>(number));
+}
+
+std::string playerText(const GameSnapshot& game, std::size_t index) {
+  std::string text = "player " + std::to_string(index + 1);
+  if (index < game.players.size() && !game.players[index].free) {
+    const std::string name = printable(trimmedField(game.players[index].name));
+    if (!name.empty()) text += " (" + name + ")";
+  }
+  return text;
+}
+
+std::string teamNumberCause(const GameSnapshot& game, std::size_t index) {
+  return playerText(game, index) + ": state record " + std::to_string(index + 1) +
+         " of GREEF.GRD, field 11 (team number), holds " + quoted(game.states[index].teamNumber) +
+         "; a team number runs from 1 to 12";
+}
+
+// The first player in a team whose team number the departure refuses,
+// preferring those removed tonight.
+std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
+                                         const std::vector<RecordNumber>& preferred) {
+  std::optional<std::size_t> any;
+  for (std::size_t i = 0; i < game.states.size(); ++i) {
+    const StateSlot& state = game.states[i];
+    if (state.teamFlag != "1" || teamNumberInRange(state.teamNumber)) continue;
+    const bool removed = std::find(preferred.begin(), preferred.end(),
+                                   static_cast<RecordNumber>(i + 1)) != preferred.end();
+    if (removed || preferred.empty()) return i;
+    if (!any) any = i;
+  }
+  return any;
+}
+
+// Players departing tonight: those who hold a date and are not free. The
+// removal list of a failed preview is cut short, so every player counts.
+std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight) {
+  const int label = tonight.failureLabel.value_or(0);
+  if (label == 10 || label == 1400 || label == 1410 || label == 1420 || label == 12) {
+    if (const std::optional<std::size_t> index = badTeamMember(game, tonight.playersRemoved)) {
+      return teamNumberCause(game, *index);
+    }
+  }
+  if (game.teams.size() > teamCapacity && (label == 1002 || label == 1000)) {
+    return "TEAM.GRD holds " + std::to_string(game.teams.size()) +
+           " team records; the team table holds 12";
+  }
+  if (game.states.size() > playerCapacity && (label == 1007 || label == 2020 || label == 1000)) {
+    return "GREEF.GRD holds " + std::to_string(game.states.size()) +
+           " state records; the who table holds 48 players";
+  }
+  if (label >= 2000 && label <= 2098 && game.schedule.present) {
+    return "GRMAINT.CFG line 2 (the rollover date) holds " + quoted(game.schedule.rolloverDate) +
+           ", which the rollover cannot read as a month, day and year up to 9999";
+  }
+  return "";
+}
+
+Finding tonightFinding(const Report& report) {
+  const TonightView& tonight = report.tonight;
+  const int code = tonight.failureCode.value_or(0);
+  const int label = tonight.failureLabel.value_or(0);
+  Finding finding;
+  finding.severity = Severity::failure;
+  finding.code = tonight.failureCode;
+  finding.label = tonight.failureLabel;
+  finding.file = tonight.failureFile.empty() ? stepFile(label) : tonight.failureFile;
+  std::string message = "tonight's run fails with Error " + std::to_string(code) + " in line " +
+                        std::to_string(label) + " (" + failureMeaning(code) + ", in " +
+                        stepMeaning(label) + ")";
+  if (!tonight.failureCause.empty()) {
+    message += ": " + tonight.failureCause;
+  } else {
+    message += "; the game files show no cause";
+  }
+  switch (code) {
+    case 2:
+      message += "; move it out of the way";
+      break;
+    case 3:
+      message += "; give the user who runs grmaint that access, or run it as the game's owner";
+      break;
+    case 6:
+      message += "; correct the value before tonight's run";
+      break;
+    default:
+      break;
+  }
+  finding.message = std::move(message);
+  return finding;
+}
+
+// `known` holds the causes already told, which are not told again.
+void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
+                       std::vector<std::string> known) {
+  struct Need {
+    std::string name;
+    Access access;
+  };
+  std::vector<Need> needs{{".", Access::list}};
+  const auto present = [&facts](const std::string& name) { return facts.entries.count(name) != 0; };
+  needs.push_back({"GRMAINT.LCK", present("GRMAINT.LCK") ? Access::readWrite : Access::create});
+  for (const char* name : {"DATE.GRD", "SHIPS.GRD", configName, "HELLO.TXT"}) {
+    needs.push_back({std::string(name) + ".TMP", Access::replace});
+    needs.push_back({name, Access::replace});
+  }
+  for (const std::string_view name : {playerRecord::fileName, stateRecord::fileName,
+                                      teamRecord::fileName, whoRecord::fileName, gabRecord::fileName}) {
+    const std::string file(name);
+    needs.push_back({file, present(file) ? Access::readWrite : Access::create});
+  }
+  needs.push_back({"GRMAINT.ERR", present("GRMAINT.ERR") ? Access::write : Access::create});
+  for (const Need& need : needs) {
+    const std::optional<Denial> denied = deniedAccess(facts, need.name, need.access);
+    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
+    known.push_back(denied->reason);
+    std::string message = denied->reason + ", which tonight's run needs";
+    if (need.name == "GRMAINT.ERR") message += " to record a failure";
+    findings.push_back({Severity::failure, denied->file, message + ": fix the owner or the bits",
+                        static_cast<int>(FailureCode::permissionDenied), std::nullopt});
+  }
+}
+
+void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) {
+  const EntryStatus& dir = facts.directory;
+  for (const auto& [name, entry] : facts.entries) {
+    if (entry.type != EntryType::regularFile || name == "GRMAINT.LCK") continue;
+    if (entry.uid != dir.uid || entry.gid != dir.gid) {
+      findings.push_back({Severity::problem, name,
+                          "owned by uid " + std::to_string(entry.uid) + ", gid " +
+                              std::to_string(entry.gid) + ", the game directory by uid " +
+                              std::to_string(dir.uid) + ", gid " + std::to_string(dir.gid) +
+                              ": give the game's files one owner and group",
+                          std::nullopt, std::nullopt});
+    }
+    if (facts.gameOwner && facts.gameOwner->uid != 0) {
+      AccessFacts owner = facts;
+      owner.user = *facts.gameOwner;
+      if (deniedAccess(owner, name, Access::write)) {
+        findings.push_back({Severity::problem, name,
+                            "the game's own user " + userText(owner.user) +
+                                " (the directory's owner) cannot write it: fix its owner or bits",
+                            static_cast<int>(FailureCode::permissionDenied), std::nullopt});
+      }
+    }
+  }
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void addConfigFindings(std::vector<Finding>& findings, const Report& report,
+                       const GameSnapshot& game) {
+  const ScheduleText& schedule = game.schedule;
+  if (!schedule.present) return;
+  const std::string& length = schedule.seasonLengthText;
+  if (length == "NO" || length == "no") return;
+  if (!length.empty() && !allDigits(length)) {
+    findings.push_back({Severity::problem, configName,
+                        "line 1 holds " + quoted(length) +
+                            ", which is no season length (days as digits, or NO to switch the "
+                            "rollover off); tonight's run reads it as " +
+                            std::to_string(static_cast<long>(report.season.lengthDays)) + " days",
+                        std::nullopt, std::nullopt});
+  }
+  if (schedule.rolloverGiven && !schedule.rolloverDate.empty() &&
+      !parseCalendarDate(schedule.rolloverDate)) {
+    std::string message = "line 2 holds " + quoted(schedule.rolloverDate) +
+                          ", which is no calendar date MM-DD-YYYY";
+    if (report.season.overdue) {
+      message += "; tonight's run takes it as overdue and starts a new season, which resets every player";
+    }
+    findings.push_back({Severity::problem, configName, message + ": write the rollover date as MM-DD-YYYY",
+                        std::nullopt, std::nullopt});
+  }
+}
+
+void addRecordFindings(std::vector<Finding>& findings, const Report& report,
+                       const GameSnapshot& game) {
+  const std::pair<std::string_view, std::size_t> layouts[] = {
+      {playerRecord::fileName, playerRecord::recordLength},
+      {stateRecord::fileName, stateRecord::recordLength},
+      {teamRecord::fileName, teamRecord::recordLength},
+      {gabRecord::fileName, gabRecord::recordLength}};
+  for (const auto& [name, length] : layouts) {
+    const auto found = game.recordFileBytes.find(std::string(name));
+    if (found == game.recordFileBytes.end() || found->second % length == 0) continue;
+    findings.push_back({Severity::problem, std::string(name),
+                        std::to_string(found->second) + " bytes, no whole number of " +
+                            std::to_string(length) + "-byte records: the last record is torn; "
+                            "restore the file from a backup",
+                        std::nullopt, std::nullopt});
+  }
+  for (const LeftOutEntry& entry : report.leftOut) {
+    const bool unreadable = entry.reason == "unreadable";
+    findings.push_back({Severity::problem, entry.name,
+                        unreadable ? "cannot be read: the preview ran without it"
+                                   : "is " + std::string(entry.reason == "directory" ? "a directory" : "not a regular file") +
+                                         " in the place of a game file: move it out of the way",
+                        unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
+  }
+  if (game.teams.size() > teamCapacity) {
+    findings.push_back({Severity::problem, std::string(teamRecord::fileName),
+                        "holds " + std::to_string(game.teams.size()) +
+                            " team records, more than the 12 of the team table: the next season "
+                            "reset or team departure fails",
+                        6, std::nullopt});
+  }
+  const std::size_t players = std::max(game.states.size(), game.players.size());
+  if (players > playerCapacity) {
+    findings.push_back({Severity::problem,
+                        game.states.size() > playerCapacity ? std::string(stateRecord::fileName)
+                                                            : std::string(playerRecord::fileName),
+                        "holds " + std::to_string(players) +
+                            " player records, more than the 48 of the who table: the next season "
+                            "reset or table load fails",
+                        6, std::nullopt});
+  }
+  for (std::size_t i = 0; i < game.states.size(); ++i) {
+    const StateSlot& state = game.states[i];
+    if (state.teamFlag == "1" && !teamNumberInRange(state.teamNumber)) {
+      findings.push_back({Severity::problem, std::string(stateRecord::fileName),
+                          teamNumberCause(game, i) + ": the run that removes this player fails",
+                          6, 10});
+    }
+  }
+}
+
+void addFutureDates(std::vector<Finding>& findings, const std::string& file, const std::string& what,
+                    const std::vector<std::pair<std::size_t, std::string>>& dated, long today) {
+  std::vector<std::string> items;
+  for (const auto& [number, text] : dated) {
+    const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(text));
+    if (!day || dayNumber(*day) <= today) continue;
+    items.push_back(what + " " + std::to_string(number) + " " + quoted(text));
+  }
+  if (items.empty()) return;
+  std::string message = "dates after the report's date: ";
+  for (std::size_t i = 0; i < items.size() && i < datesListed; ++i) {
+    message += (i == 0 ? "" : ", ") + items[i];
+  }
+  if (items.size() > datesListed) message += " and " + std::to_string(items.size() - datesListed) + " more";
+  findings.push_back({Severity::problem, file, message + ": check the system clock and the records",
+                      std::nullopt, std::nullopt});
+}
+
+void addDateFindings(std::vector<Finding>& findings, const Report& report, const GameSnapshot& game) {
+  const std::optional<CalendarDate> date = parseCalendarDate(report.date);
+  if (!date) return;
+  const long today = dayNumber(*date);
+  if (game.lastRunDate) addFutureDates(findings, "DATE.GRD", "the last run", {{1, *game.lastRunDate}}, today);
+  std::vector<std::pair<std::size_t, std::string>> players;
+  for (std::size_t i = 0; i < game.players.size(); ++i) {
+    if (!game.players[i].free) players.push_back({i + 1, game.players[i].lastDate});
+  }
+  addFutureDates(findings, std::string(playerRecord::fileName), "player", players, today);
+  std::vector<std::pair<std::size_t, std::string>> held;
+  for (std::size_t i = 0; i < game.states.size(); ++i) held.push_back({i + 1, game.states[i].heldSince});
+  addFutureDates(findings, std::string(stateRecord::fileName), "held since, record", held, today);
+  std::vector<std::pair<std::size_t, std::string>> messages;
+  for (std::size_t i = 0; i < game.messages.size(); ++i) {
+    if (game.messages[i].inUse) messages.push_back({i + 1, game.messages[i].date});
+  }
+  addFutureDates(findings, std::string(gabRecord::fileName), "message", messages, today);
+}
+
+void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log) {
+  const std::vector<ErrorRecord>& since = log.sinceLastRun;
+  const std::size_t first = since.size() > errorRecordsShown ? since.size() - errorRecordsShown : 0;
+  for (std::size_t i = first; i < since.size(); ++i) {
+    const ErrorRecord& record = since[i];
+    std::string message = "since the last good run: " + printable(record.date) + " " +
+                          printable(record.time) + " Error " + std::to_string(record.code) +
+                          " in line " + std::to_string(record.label) + " (" +
+                          failureMeaning(record.code) + ", in " + stepMeaning(record.label) + ")";
+    if (i == first && first > 0) message += ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
+    findings.push_back({Severity::problem, errorLogFileName, message, record.code, record.label});
+  }
+}
+
+}  // namespace
+
+std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
+                         const std::optional<Denial>& refused) {
+  const int code = tonight.failureCode.value_or(0);
+  if (refused && static_cast<int>(refused->code) == code) return refused->reason;
+  if (code == static_cast<int>(FailureCode::outOfRange)) return outOfRangeCause(game, tonight);
+  return "";
+}
+
+std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
+                               const std::optional<AccessFacts>& facts) {
+  std::vector<Finding> findings;
+  if (report.tonight.outcome == TonightView::Outcome::failed) findings.push_back(tonightFinding(report));
+  if (facts) {
+    addAccessFindings(findings, *facts, {report.tonight.failureCause});
+    addOwnerFindings(findings, *facts);
+  }
+  addConfigFindings(findings, report, game);
+  addRecordFindings(findings, report, game);
+  addDateFindings(findings, report, game);
+  addErrorLogFindings(findings, report.errorLog);
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    return a.severity == Severity::failure && b.severity != Severity::failure;
+  });
+  return findings;
+}
+
+std::string findingsText(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& finding : findings) {
+    text += severityText(finding.severity);
+    text += " " + printable(finding.file) + ": " + finding.message + "\n";
+  }
+  return text;
+}
+
+}  // namespace grmaint

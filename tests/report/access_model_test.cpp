@@ -1,0 +1,87 @@
+// The access judgement on its own, for the cases a test directory cannot
+// arrange: other users' groups, a sticky directory, a read-only mount.
+#include <gtest/gtest.h>
+
+#include "report/access_model.h"
+
+namespace grmaint {
+namespace {
+
+constexpr std::uint32_t game = 1000;
+constexpr std::uint32_t crew = 2000;
+
+EntryStatus entry(EntryType type, std::uint32_t uid, std::uint32_t gid, std::uint32_t mode) {
+  return {type, uid, gid, mode, 0};
+}
+
+AccessFacts factsFor(std::uint32_t uid, std::vector<std::uint32_t> groups, std::uint32_t dirMode,
+                     std::uint32_t fileMode, bool readOnly = false) {
+  AccessFacts facts;
+  facts.user = {"user", uid, groups.empty() ? uid : groups.front(), groups};
+  facts.directory = entry(EntryType::directory, game, crew, dirMode);
+  facts.readOnlyMount = readOnly;
+  facts.entries["WHO.GRD"] = entry(EntryType::regularFile, game, crew, fileMode);
+  return facts;
+}
+
+struct AccessCase {
+  const char* name;
+  AccessFacts facts;
+  std::string file;
+  Access access;
+  bool denied;
+};
+
+TEST(ReportAccessModelTest, OwnerGroupOthersStickyAndReadOnlyMount) {
+  const AccessCase cases[] = {
+      {"owner writes its file", factsFor(game, {game}, 0755, 0644), "WHO.GRD", Access::readWrite, false},
+      {"owner of a read-only file", factsFor(game, {game}, 0755, 0444), "WHO.GRD", Access::readWrite, true},
+      {"group member by a second group", factsFor(3000, {3000, crew}, 0775, 0664), "WHO.GRD", Access::readWrite, false},
+      {"group bits do not reach others", factsFor(3000, {3000}, 0775, 0664), "WHO.GRD", Access::readWrite, true},
+      {"owner bits rule the owner even below the group's", factsFor(game, {crew}, 0755, 0064), "WHO.GRD", Access::read, true},
+      {"others read", factsFor(3000, {3000}, 0755, 0644), "WHO.GRD", Access::read, false},
+      {"no search on the directory", factsFor(3000, {3000}, 0770, 0666), "WHO.GRD", Access::read, true},
+      {"create needs the directory's write bit", factsFor(3000, {3000}, 0755, 0666), "GAB.GRD", Access::create, true},
+      {"the group may create", factsFor(3000, {crew}, 0775, 0666), "GAB.GRD", Access::create, false},
+      {"sticky: replacing another's file", factsFor(3000, {crew}, 01775, 0666), "WHO.GRD", Access::replace, true},
+      {"sticky: creating a new one", factsFor(3000, {crew}, 01775, 0666), "GAB.GRD", Access::replace, false},
+      {"list needs the read bit", factsFor(3000, {3000}, 0711, 0666), ".", Access::list, true},
+      {"root is refused nothing", factsFor(0, {0}, 0500, 0000), "WHO.GRD", Access::readWrite, false},
+      {"a read-only mount refuses root a write", factsFor(0, {0}, 0755, 0644, true), "WHO.GRD", Access::write, true},
+      {"a read-only mount still lets read", factsFor(game, {game}, 0755, 0644, true), "WHO.GRD", Access::read, false},
+  };
+  for (const AccessCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(deniedAccess(each.facts, each.file, each.access).has_value(), each.denied);
+  }
+}
+
+TEST(ReportAccessModelTest, WhatARunMakesIsItsOwn) {
+  AccessModel model(factsFor(3000, {crew}, 0775, 0444));
+  // The old file may not be written, but a replacement made by the run may.
+  EXPECT_THROW(model.open("WHO.GRD", OpenMode::readWrite), RunFailure);
+  ASSERT_TRUE(model.firstDenial());
+  EXPECT_EQ(model.firstDenial()->file, "WHO.GRD");
+  model.replace("WHO.GRD.TMP", "WHO.GRD");
+  model.rename("WHO.GRD.TMP", "WHO.GRD");
+  EXPECT_NO_THROW(model.open("WHO.GRD", OpenMode::readWrite));
+  EXPECT_NO_THROW(model.open("GAB.GRD", OpenMode::readWrite));
+  EXPECT_NO_THROW(model.lock());
+}
+
+TEST(ReportAccessModelTest, ANonFileInThePlaceOfAFileIsCodeTwo) {
+  AccessFacts facts = factsFor(game, {game}, 0755, 0644);
+  facts.entries["SAILORS.GRD"] = entry(EntryType::directory, game, game, 0755);
+  AccessModel model(facts);
+  try {
+    model.open("SAILORS.GRD", OpenMode::readWrite);
+    ADD_FAILURE() << "opened a directory";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.code(), FailureCode::notAFile);
+  }
+  ASSERT_TRUE(model.firstDenial());
+  EXPECT_EQ(model.firstDenial()->reason, "SAILORS.GRD is a directory, not a regular file");
+}
+
+}  // namespace
+}  // namespace grmaint

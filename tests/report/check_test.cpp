@@ -1,0 +1,302 @@
+// grreport --check through the real programs: each fixture gives its
+// finding and exit status, and where the check foresees a failure, the real
+// grmaint run that follows (as the user the check spoke for) fails with the
+// very code and label; where it foresees none, the run ends normally.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "json_value.h"
+#include "report/calendar.h"
+#include "report_fixtures.h"
+
+namespace grmaint::reportTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t nobody = 65534;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Runs `program` with `arguments` in `directory`, as `uid` (and its group)
+// when given; output and errors go to files of `scratch`.
+ProgramRun runAs(const char* program, const std::vector<std::string>& arguments,
+                 const std::string& directory, const std::string& scratch,
+                 std::optional<std::uint32_t> uid) {
+  const std::string outPath = scratch + "/out";
+  const std::string errPath = scratch + "/err";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    // Into the directory first, as a scheduler would: a user who may not
+    // enter it can still be started there.
+    if (::chdir(directory.c_str()) != 0) std::_Exit(103);
+    if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) {
+      std::_Exit(102);
+    }
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    std::_Exit(101);
+  }
+  int status = 0;
+  ProgramRun run;
+  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = slurp(outPath);
+  run.err = slurp(errPath);
+  return run;
+}
+
+CalendarDate today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string daysAgo(long days) { return calendarText(addDays(today(), -days)); }
+
+// A game that tonight's run (on the real date) finishes normally: Alice
+// stays in team 1, Bob has been away 40 days and leaves team 2, Cara is
+// held and goes, the season rolls over in two months.
+void liveGame(const GameDir& game) {
+  const CalendarDate rollover = addDays(today(), 60);
+  game.write("DATE.GRD", daysAgo(1) + "\r\n");
+  game.write("GRMAINT.CFG", crlfLines({"90", calendarText({rollover.year, rollover.month, 1})}));
+  game.write("SAILORS.GRD", records({playerRec("Alice", daysAgo(1)), playerRec("Bob", daysAgo(40)),
+                                     playerRec("Cara", daysAgo(5))}));
+  game.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "2"),
+                                   stateRec("0910", "0", daysAgo(3))}));
+  game.write("WHO.GRD", records({whoRec("0305", "Alice"), whoRec("0406", "Bob"), whoRec("0910", "Cara")}));
+  game.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "01000000", "500"),
+                                  teamRec("Gulls", "Beta", "02000000", "75")}));
+  game.write("GAB.GRD", records({gabRec("AB", daysAgo(2))}));
+  game.write("SHIPS.GRD", crlfLines({"1,13,1000", "2,14,2000"}));
+}
+
+void giveTo(const GameDir& game, std::uint32_t uid) {
+  ASSERT_EQ(::chown(game.path().c_str(), uid, uid), 0);
+  for (const auto& entry : fs::directory_iterator(game.path())) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), uid, uid), 0);
+  }
+}
+
+void setMode(const GameDir& game, const std::string& name, fs::perms mode) {
+  fs::permissions(name == "." ? fs::path(game.path()) : fs::path(game.path()) / name, mode);
+}
+
+struct Foreseen {
+  int code = 0;
+  int label = 0;
+};
+
+// The failure the check's first line foresees, if it foresees one.
+std::optional<Foreseen> foreseenFailure(const std::string& check) {
+  static const std::regex failure("^error [^\n]*tonight's run fails with Error ([0-9]+) in line ([0-9]+)");
+  std::smatch match;
+  if (!std::regex_search(check, match, failure)) return std::nullopt;
+  return Foreseen{std::stoi(match[1]), std::stoi(match[2])};
+}
+
+struct CheckCase {
+  std::string name;
+  bool asNobody = false;  // the directory is nobody's and both programs run as nobody
+  std::function<void(const GameDir&)> spoil;
+  std::string finding;                // a line of the check holds this text
+  std::optional<Foreseen> failure;    // what the check and then the run give
+};
+
+void expectCheckThenRun(const CheckCase& each) {
+  SCOPED_TRACE(each.name);
+  GameDir game;
+  GameDir scratch;
+  liveGame(game);
+  if (each.asNobody) giveTo(game, nobody);
+  each.spoil(game);
+  std::vector<std::string> arguments{"--check"};
+  if (each.asNobody) arguments.insert(arguments.end(), {"--as", "nobody"});
+  arguments.push_back(game.path());
+  const ProgramRun check = runAs(GRREPORT_PROGRAM, arguments, scratch.path(), scratch.path(), std::nullopt);
+  EXPECT_EQ(check.err, "");
+  if (each.finding.empty()) {
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "");
+  } else {
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find(each.finding), std::string::npos) << check.out;
+  }
+  const std::optional<Foreseen> foreseen = foreseenFailure(check.out);
+  ASSERT_EQ(foreseen.has_value(), each.failure.has_value()) << check.out;
+  if (foreseen) {
+    EXPECT_EQ(foreseen->code, each.failure->code);
+    EXPECT_EQ(foreseen->label, each.failure->label);
+  }
+
+  const ProgramRun run = runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(),
+                               each.asNobody ? std::optional<std::uint32_t>(nobody) : std::nullopt);
+  if (!foreseen) {
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Files Updated for " + calendarText(today())), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error " + std::to_string(foreseen->code) + " in line number " +
+                         std::to_string(foreseen->label) + " "),
+            std::string::npos)
+      << run.out;
+}
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
+  const CheckCase cases[] = {
+      {"clean game", false, [](const GameDir&) {}, "", std::nullopt},
+      {"malformed rollover date", false,
+       [](const GameDir& g) { g.write("GRMAINT.CFG", crlfLines({"90", "1x-45-2026"})); },
+       "warning GRMAINT.CFG: line 2 holds '1x-45-2026', which is no calendar date MM-DD-YYYY; "
+       "tonight's run takes it as overdue and starts a new season, which resets every player",
+       std::nullopt},
+      {"bad team number", false,
+       [](const GameDir& g) {
+         g.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "13"),
+                                       stateRec("0910", "0", daysAgo(3))}));
+       },
+       "player 2 (Bob): state record 2 of GREEF.GRD, field 11 (team number), holds '13'",
+       Foreseen{6, 10}},
+      {"torn record file", false,
+       [](const GameDir& g) { g.write("GAB.GRD", records({gabRec("AB", daysAgo(2))}) + "torn"); },
+       "warning GAB.GRD: 237 bytes, no whole number of 233-byte records", std::nullopt},
+      {"failures since the last good run", false,
+       [](const GameDir& g) {
+         g.write("GRMAINT.ERR", std::string(51, '*') + "\r\n" + daysAgo(3) +
+                                    ", 02:00:00: Error 4 in line 1130 \r\n" + std::string(51, '*') +
+                                    "\r\n" + daysAgo(1) + ", 02:00:00: Error 3 in line 1300 \r\n");
+       },
+       "warning GRMAINT.ERR: since the last good run: " + daysAgo(1) +
+           " 02:00:00 Error 3 in line 1300 (permission denied, or a read-only file system, in "
+           "opening WHO.GRD, the who file)",
+       std::nullopt},
+  };
+  for (const CheckCase& each : cases) expectCheckThenRun(each);
+}
+
+TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to act as nobody";
+  const CheckCase cases[] = {
+      {"the game's own user", true, [](const GameDir&) {}, "", std::nullopt},
+      {"read-only WHO.GRD", true,
+       [](const GameDir& g) { setMode(g, "WHO.GRD", fs::perms(0444)); },
+       "error WHO.GRD: tonight's run fails with Error 3 in line 1300 (permission denied, or a "
+       "read-only file system, in opening WHO.GRD, the who file): nobody cannot read and write "
+       "WHO.GRD (owner nobody, group 65534, mode 0444)",
+       Foreseen{3, 1300}},
+      {"read-only directory", true,
+       [](const GameDir& g) { setMode(g, ".", fs::perms(0555)); },
+       "nobody cannot create files in the game directory (directory owner nobody, group 65534, "
+       "mode 0555)",
+       Foreseen{3, 4}},
+      {"read-only directory with a lock file", true,
+       [](const GameDir& g) {
+         g.write("GRMAINT.LCK", "");
+         ASSERT_EQ(::chown((g.path() + "/GRMAINT.LCK").c_str(), nobody, nobody), 0);
+         setMode(g, ".", fs::perms(0555));
+       },
+       "nobody cannot create and rename files in the game directory", Foreseen{3, 6}},
+      {"a directory nobody cannot enter", true,
+       [](const GameDir& g) {
+         ASSERT_EQ(::chown(g.path().c_str(), 0, 0), 0);
+         setMode(g, ".", fs::perms(0700));
+       },
+       "nobody cannot enter the game directory", Foreseen{3, 4}},
+      {"SAILORS.GRD owned by root and not open to others", true,
+       [](const GameDir& g) {
+         ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), 0, 0), 0);
+         setMode(g, "SAILORS.GRD", fs::perms(0600));
+       },
+       "owned by uid 0, gid 0, the game directory by uid 65534, gid 65534", Foreseen{3, 1380}},
+  };
+  for (const CheckCase& each : cases) expectCheckThenRun(each);
+}
+
+TEST(ReportCheckTest, AFileOwnedByAnotherUserIsAFindingForRoot) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to give a file away";
+  const CheckCase owned{"SAILORS.GRD owned by nobody", false,
+                        [](const GameDir& g) {
+                          ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), nobody, nobody), 0);
+                        },
+                        "warning SAILORS.GRD: owned by uid 65534, gid 65534, the game directory by "
+                        "uid 0, gid 0: give the game's files one owner and group",
+                        std::nullopt};
+  expectCheckThenRun(owned);
+}
+
+TEST(ReportCheckTest, AsIsForRootAndForUsersThatExist) {
+  GameDir game;
+  liveGame(game);
+  ReportHarness harness(game);
+  const ReportOutput unknown = harness.run({"--check", "--as", "no-such-user-here"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            runningAsRoot() ? "grreport: no user 'no-such-user-here'\nTry 'grreport --help' for more information.\n"
+                            : "grreport: option '--as' is for root only\nTry 'grreport --help' for more information.\n");
+  EXPECT_EQ(harness.run({"--check", "--as"}).status, 2);
+}
+
+TEST(ReportCheckTest, JsonFindingsAreObjectsWithTheirCodeAndLabel) {
+  GameDir game;
+  liveGame(game);
+  game.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "13"),
+                                   stateRec("0910", "0", daysAgo(3))}));
+  game.write("GRMAINT.CFG", crlfLines({"9O", calendarText(addDays(today(), 30))}));
+  ReportHarness harness(game);
+  const CalendarDate now = today();
+  harness.today = {now.year, now.month, now.day, 12, 0, 0};
+  const ReportOutput output = harness.run({"--check", "--json"});
+  EXPECT_EQ(output.status, 1);
+  std::string error;
+  const std::optional<JsonValue> document = parseJson(output.out, &error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ((*document)["tonight"].text, "failed");
+  EXPECT_EQ((*document)["exit_status"].number, 1);
+  const JsonValue& findings = (*document)["findings"];
+  ASSERT_EQ(findings.items.size(), 3u) << output.out;
+  EXPECT_EQ(findings[0]["severity"].text, "error");
+  EXPECT_EQ(findings[0]["file"].text, "GREEF.GRD");
+  EXPECT_EQ(findings[0]["code"].number, 6);
+  EXPECT_EQ(findings[0]["label"].number, 10);
+  EXPECT_EQ(findings[1]["severity"].text, "warning");
+  EXPECT_EQ(findings[1]["file"].text, "GRMAINT.CFG");
+  EXPECT_EQ(findings[1]["code"].kind, JsonValue::Kind::null);
+  EXPECT_NE(findings[1]["message"].text.find("line 1 holds '9O', which is no season length"),
+            std::string::npos);
+  EXPECT_EQ(findings[2]["file"].text, "GREEF.GRD");
+  EXPECT_EQ(findings[2]["code"].number, 6);
+}
+
+}  // namespace
+}  // namespace grmaint::reportTest
