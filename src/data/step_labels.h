@@ -43,6 +43,10 @@ inline constexpr int tablesState = 1000;
 inline constexpr int tablesTeams = 1002;
 inline constexpr int tablesWho = 1007;
 inline constexpr int tablesClose = 1020;
+// The text helpers, which no step of the run reaches with a failure.
+inline constexpr int numberText = 1080;
+inline constexpr int trimRight = 1090;
+inline constexpr int trimRightEnd = 1095;
 // The record buffer.
 inline constexpr int unpackRecord = 1060;
 inline constexpr int packRecord = 1070;
@@ -67,6 +71,7 @@ inline constexpr int resetWho = 2030;
 inline constexpr int resetTeams = 2040;
 inline constexpr int nextSeason = 2050;
 inline constexpr int rolloverConfig = 2051;
+inline constexpr int rolloverGab = 2070;
 // The announcement file.
 inline constexpr int announcements = 2080;
 inline constexpr int announcementsOpened = 2081;
@@ -85,9 +90,20 @@ inline constexpr int writeDefaultConfig = 2100;
 // is no label of the program.
 std::string_view stepLabelText(int label);
 
+// The same at more length, for a report, as "opening WHO.GRD, the who file";
+// "unknown step" for a number that is no label.
+std::string_view stepMeaning(int label);
+
+// The game file that a step works on, or "" when it names none.
+std::string_view stepFile(int label);
+
 // What a failure code means, for instance "permission denied" for 3; "" for a
 // number that is no failure code.
 std::string_view failureCodeText(int code);
+
+// The same at more length, as "permission denied, or a read-only file
+// system"; "unknown failure code" for a number that is no failure code.
+std::string_view failureMeaning(int code);
 
 // One line for the operator on a failure at `label`, without a line end:
 // "error 3 (permission denied) at step 1300 (who file): WHO.GRD: Permission

@@ -8,7 +8,7 @@
 #include "data/tables.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
-#include "report/failure_meanings.h"
+#include "data/step_labels.h"
 #include "report/text_layout.h"
 
 namespace grmaint {
@@ -89,10 +89,10 @@ Finding tonightFinding(const Report& report) {
   finding.severity = Severity::failure;
   finding.code = tonight.failureCode;
   finding.label = tonight.failureLabel;
-  finding.file = tonight.failureFile.empty() ? stepFile(label) : tonight.failureFile;
+  finding.file = tonight.failureFile.empty() ? std::string(stepFile(label)) : tonight.failureFile;
   std::string message = "tonight's run fails with Error " + std::to_string(code) + " in line " +
-                        std::to_string(label) + " (" + failureMeaning(code) + ", in " +
-                        stepMeaning(label) + ")";
+                        std::to_string(label) + " (" + std::string(failureMeaning(code)) + ", in " +
+                        std::string(stepMeaning(label)) + ")";
   if (!tonight.failureCause.empty()) {
     message += ": " + tonight.failureCause;
   } else {
@@ -298,7 +298,7 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
     std::string message = "since the last good run: " + printable(record.date) + " " +
                           printable(record.time) + " Error " + std::to_string(record.code) +
                           " in line " + std::to_string(record.label) + " (" +
-                          failureMeaning(record.code) + ", in " + stepMeaning(record.label) + ")";
+                          std::string(failureMeaning(record.code)) + ", in " + std::string(stepMeaning(record.label)) + ")";
     if (i == first && first > 0) message += ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
     findings.push_back({Severity::problem, errorLogFileName, message, record.code, record.label});
   }

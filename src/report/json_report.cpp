@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "report/failure_meanings.h"
+#include "data/step_labels.h"
 #include "report/json_writer.h"
 #include "report/report_options.h"
 #include "report/text_layout.h"
@@ -218,9 +218,9 @@ void tonight(JsonWriter& json, const TonightView& view) {
   if (view.failureCode && view.failureLabel) {
     json.beginObject();
     json.memberInteger("code", *view.failureCode);
-    json.member("code_meaning", failureMeaning(*view.failureCode));
+    json.member("code_meaning", std::string(failureMeaning(*view.failureCode)));
     json.memberInteger("label", *view.failureLabel);
-    json.member("label_meaning", stepMeaning(*view.failureLabel));
+    json.member("label_meaning", std::string(stepMeaning(*view.failureLabel)));
     optionalText(json, "file", view.failureFile.empty() ? std::nullopt
                                                         : std::optional<std::string>(view.failureFile));
     optionalText(json, "cause", view.failureCause.empty()
@@ -252,9 +252,9 @@ void errorLog(JsonWriter& json, const ErrorLogView& log) {
     dateMembers(json, "date", record.date);
     json.member("time", record.time);
     json.memberInteger("code", record.code);
-    json.member("code_meaning", failureMeaning(record.code));
+    json.member("code_meaning", std::string(failureMeaning(record.code)));
     json.memberInteger("label", record.label);
-    json.member("label_meaning", stepMeaning(record.label));
+    json.member("label_meaning", std::string(stepMeaning(record.label)));
     json.endObject();
   }
   json.endArray();

@@ -1,5 +1,5 @@
 // The text sections on what went wrong before and what tonight's run would do.
-#include "report/failure_meanings.h"
+#include "data/step_labels.h"
 #include "report/text_layout.h"
 #include "report/text_report.h"
 
@@ -50,9 +50,9 @@ void outcome(std::vector<std::string>& lines, const Report& report) {
       for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
       if (tonight.failureCode && tonight.failureLabel) {
         words(lines, "  Failure", "Error " + std::to_string(*tonight.failureCode) + ": " +
-                                      failureMeaning(*tonight.failureCode) + "; line " +
+                                      std::string(failureMeaning(*tonight.failureCode)) + "; line " +
                                       std::to_string(*tonight.failureLabel) + ": " +
-                                      stepMeaning(*tonight.failureLabel));
+                                      std::string(stepMeaning(*tonight.failureLabel)));
         words(lines, "  Cause", tonight.failureCause.empty() ? "the game files show none"
                                                              : printable(tonight.failureCause));
       }
@@ -73,8 +73,8 @@ void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
   for (const ErrorRecord& record : log.last) {
     words(lines, "  " + printable(record.date),
           record.time + " Error " + std::to_string(record.code) + " in line " +
-              std::to_string(record.label) + ": " + failureMeaning(record.code) + "; " +
-              stepMeaning(record.label));
+              std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) + "; " +
+              std::string(stepMeaning(record.label)));
   }
   words(lines, "  Since last run",
         std::to_string(log.sinceLastRun.size()) +

@@ -9,7 +9,7 @@
 #include "data/state_file.h"
 #include "players/release.h"
 #include "report/access_model.h"
-#include "report/failure_meanings.h"
+#include "data/step_labels.h"
 #include "report/game_check.h"
 #include "run/run_sequence.h"
 #include "data/run_state.h"
@@ -188,7 +188,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
       view.failureCause = failureCause(before, view, refused);
       view.failureFile = refused && static_cast<int>(refused->code) == trapped->first
                              ? refused->file
-                             : stepFile(trapped->second);
+                             : std::string(stepFile(trapped->second));
     }
   }
   return view;
