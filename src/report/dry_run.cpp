@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "report/game_check.h"
 #include "report/text_report.h"
 #include "platform/real_platform.h"
 #include "run/run_sequence.h"
@@ -12,7 +13,10 @@ int dryRunPreview(const ReportSystem& system, Platform& source, const std::strin
   std::string text;
   try {
     const DateTime now = source.now();
-    text = tonightText(makeReport(system, source, directory, dateOf(now), now));
+    const Report report = makeReport(system, source, directory, dateOf(now), now);
+    text = tonightText(report);
+    // What the check finds follows the preview, as grreport --check says it.
+    if (!report.findings.empty()) text += "\nFindings\n" + findingsText(report.findings);
   } catch (const std::bad_alloc&) {
     source.printError("grmaint: cannot preview tonight's run: out of memory\n");
     return exitFailed;

@@ -254,7 +254,7 @@ std::set<std::string> deletedFiles(const std::string& text) {
   std::istringstream lines(text.substr(at));
   std::string line;
   while (std::getline(lines, line)) {
-    if (!list.empty() && line.find_first_not_of(' ') < 20) break;
+    if (!list.empty() && (line.empty() || line.find_first_not_of(' ') < 20)) break;
     list += (list.empty() ? "" : " ") + line.substr(std::min(line.size(), std::size_t{21}));
   }
   std::istringstream items(list);
@@ -286,9 +286,12 @@ TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees)
     const std::string dryRun = game.platform().console();
     EXPECT_EQ(game.platform().errors(), "");
     EXPECT_EQ(imageOf(game.path()), before);
-    // The same section as the report, from the same code.
+    // The same section as the report, from the same code, then the same
+    // findings as the check, if there are any.
     ASSERT_NE(report.find("\nTonight's run on "), std::string::npos);
-    EXPECT_EQ(dryRun, report.substr(report.find("\nTonight's run on ") + 1));
+    const std::string section = report.substr(report.find("\nTonight's run on ") + 1);
+    const std::string findings = harness.run({"--check"}).out;
+    EXPECT_EQ(dryRun, section + (findings.empty() ? "" : "\nFindings\n" + findings));
 
     const int status = maintenanceProgram({}, game.platform(), system);
     const DirectoryImage after = imageOf(game.path());
