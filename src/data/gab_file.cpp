@@ -6,7 +6,7 @@
 namespace grmaint {
 
 void openGabFile(RunState& run) {
-  StepLabel step(run, 1390);
+  StepLabel step(run, stepLabel::openGab);
   run.gabCount =
       run.channel.openRecordFile({gabRecord::fileName, gabRecord::recordLength, gabRecord::widths});
 }

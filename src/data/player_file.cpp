@@ -8,7 +8,7 @@
 namespace grmaint {
 
 void openPlayerFile(RunState& run) {
-  StepLabel step(run, 1380);
+  StepLabel step(run, stepLabel::openPlayer);
   run.playerCount = run.channel.openRecordFile(
       {playerRecord::fileName, playerRecord::recordLength, playerRecord::widths});
 }

@@ -26,13 +26,13 @@ int drawRounded(RunState& run, int span, int low, int high) {
 }  // namespace
 
 ShipRows drawShipRows(RunState& run) {
-  StepLabel step(run, 1120);
+  StepLabel step(run, stepLabel::roster);
   ShipRows rows{};
   for (std::size_t i = 1; i <= shipRowCount; ++i) {
     for (;;) {
-      step.set(1125);
+      step.set(stepLabel::rosterFirst);
       const int first = drawRounded(run, 16, 1, 16);
-      step.set(1126);
+      step.set(stepLabel::rosterRow);
       const int second = drawRounded(run, 4, 13, 16);
       bool taken = false;
       for (std::size_t j = 1; j < i; ++j) {
@@ -56,9 +56,9 @@ ShipRows drawShipRows(RunState& run) {
 }
 
 void makeShipRoster(RunState& run) {
-  StepLabel step(run, 1120);
+  StepLabel step(run, stepLabel::roster);
   const ShipRows rows = drawShipRows(run);
-  step.set(1130);
+  step.set(stepLabel::rosterWrite);
   std::vector<std::string> lines;
   for (std::size_t i = 1; i <= shipRowCount; ++i) {
     lines.push_back(std::to_string(rows[i].first) + "," + std::to_string(rows[i].second) + "," +

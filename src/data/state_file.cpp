@@ -6,7 +6,7 @@
 namespace grmaint {
 
 void openStateFile(RunState& run) {
-  StepLabel step(run, 1270);
+  StepLabel step(run, stepLabel::openState);
   run.stateCount = run.channel.openRecordFile(
       {stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
 }

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "data/run_state.h"
+#include "data/step_labels.h"
 
 namespace grmaint {
 
@@ -23,6 +24,10 @@ class StepLabel {
   ~StepLabel() {
     if (!finished_ && std::uncaught_exceptions() == 0) run_.currentStep = saved_;
   }
+
+  // Begins a step of the run sequence itself, which has no caller to give a
+  // label back to: the label stands until the next step begins.
+  static void enter(RunState& run, int label) { run.currentStep = label; }
 
   // Moves on to the next labelled stretch of the same operation.
   void set(int label) { run_.currentStep = label; }

@@ -41,14 +41,14 @@ void loadWhoEntry(RunState& run, RecordNumber p) {
 }  // namespace
 
 void loadTables(RunState& run) {
-  StepLabel step(run, 1000);
+  StepLabel step(run, stepLabel::tablesState);
   openStateFile(run);
   if (run.stateCount > 0) {
     run.channel.readRecord(run.currentRecord);
     unpackRecord(run);
   }
 
-  step.set(1002);
+  step.set(stepLabel::tablesTeams);
   run.channel.closeFile();
   openTeamFile(run);
   if (run.teamCount > 0) {
@@ -63,7 +63,7 @@ void loadTables(RunState& run) {
     }
   }
 
-  step.set(1007);
+  step.set(stepLabel::tablesWho);
   run.channel.closeFile();
   openWhoFile(run);
   if (run.whoCount > 0) {
@@ -76,7 +76,7 @@ void loadTables(RunState& run) {
     }
   }
 
-  step.set(1020);
+  step.set(stepLabel::tablesClose);
   run.channel.closeFile();
 }
 

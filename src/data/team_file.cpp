@@ -6,7 +6,7 @@
 namespace grmaint {
 
 void openTeamFile(RunState& run) {
-  StepLabel step(run, 1280);
+  StepLabel step(run, stepLabel::openTeam);
   run.teamCount = run.channel.openRecordFile(
       {teamRecord::fileName, teamRecord::recordLength, teamRecord::widths});
 }

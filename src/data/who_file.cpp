@@ -6,7 +6,7 @@
 namespace grmaint {
 
 void openWhoFile(RunState& run) {
-  StepLabel step(run, 1300);
+  StepLabel step(run, stepLabel::openWho);
   run.whoCount =
       run.channel.openRecordFile({whoRecord::fileName, whoRecord::recordLength, whoRecord::widths});
 }

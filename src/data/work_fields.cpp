@@ -6,13 +6,13 @@
 namespace grmaint {
 
 void unpackRecord(RunState& run) {
-  StepLabel step(run, 1060);
+  StepLabel step(run, stepLabel::unpackRecord);
   for (std::size_t k = 1; k <= fieldCount; ++k) run.workFields[k].assign(run.channel.fieldView(k));
   step.finish();
 }
 
 void packRecord(RunState& run) {
-  StepLabel step(run, 1070);
+  StepLabel step(run, stepLabel::packRecord);
   for (std::size_t k = 1; k <= fieldCount; ++k) run.channel.setField(k, run.workFields[k]);
 }
 

@@ -42,7 +42,7 @@ DayCount countDays(RunState& run, StepLabel& step, std::string_view dateText) {
     return result;
   }
 
-  step.set(1370);
+  step.set(stepLabel::dayCountDays);
   result.elapsedDays = count < 1 ? 0 : count;
   return result;
 }
@@ -50,7 +50,7 @@ DayCount countDays(RunState& run, StepLabel& step, std::string_view dateText) {
 }  // namespace
 
 DayCount daysSince(RunState& run, std::string_view dateText) {
-  StepLabel step(run, 1340);
+  StepLabel step(run, stepLabel::dayCount);
   const DayCount result = countDays(run, step, dateText);
   step.finish();
   return result;

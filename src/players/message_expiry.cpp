@@ -10,7 +10,7 @@
 namespace grmaint {
 
 void expireMessages(RunState& run) {
-  StepLabel step(run, 19);
+  StepLabel step(run, stepLabel::messages);
   openGabFile(run);
   RecordNumber freeCount = 0;
   const std::string freeCode(gabRecord::codeWidth, ' ');

@@ -54,7 +54,7 @@ bool anyPlayerLeft(RunState& run) {
 }  // namespace
 
 void removePlayer(RunState& run, RecordNumber n) {
-  StepLabel step(run, 10);
+  StepLabel step(run, stepLabel::playerPass);
   run.channel.closeFile();
   openStateFile(run);
   run.channel.readRecord(n);
@@ -62,20 +62,20 @@ void removePlayer(RunState& run, RecordNumber n) {
   run.channel.closeFile();
   if (run.workFields[stateRecord::teamFlagField] == "1") leaveTeam(run, n);
 
-  step.set(14);
+  step.set(stepLabel::stateRecord);
   openStateFile(run);
   for (std::size_t k = 1; k <= 19; ++k) run.workFields[k].assign(1, ' ');
   packRecord(run);
   run.channel.writeRecord(n);
 
-  step.set(15);
+  step.set(stepLabel::whoRecord);
   run.channel.closeFile();
   openWhoFile(run);
   run.channel.readRecord(n);
   for (std::size_t k = 1; k <= whoRecord::fieldsInRecord; ++k) run.channel.setField(k, " ");
   run.channel.writeRecord(n);
 
-  step.set(16);
+  step.set(stepLabel::playerRecord);
   run.channel.closeFile();
   openPlayerFile(run);
   for (std::size_t k = 1; k <= playerRecord::widths.size(); ++k) run.channel.setField(k, " ");
@@ -107,7 +107,7 @@ std::size_t wipeGameFiles(RunState& run) {
 }
 
 PassOutcome playerPass(RunState& run) {
-  StepLabel step(run, 10);
+  StepLabel step(run, stepLabel::playerPass);
   openPlayerFile(run);
   if (run.playerCount == 0) {
     run.channel.closeFile();
@@ -116,7 +116,7 @@ PassOutcome playerPass(RunState& run) {
   run.passCount = run.playerCount;
 
   for (RecordNumber n = 1; n <= run.passCount; ++n) {
-    step.set(10);
+    step.set(stepLabel::playerPass);
     run.currentRecord = n;
     run.channel.readRecord(n);
     const DayCount count = daysSince(run, run.channel.fieldView(playerRecord::lastDateField));
@@ -127,7 +127,7 @@ PassOutcome playerPass(RunState& run) {
     if (count.elapsedDays > inactivityLimit) removePlayer(run, n);
   }
 
-  step.set(16);
+  step.set(stepLabel::playerRecord);
   run.channel.closeFile();
   if (!anyPlayerLeft(run)) {
     run.wipedFiles = wipeGameFiles(run);

@@ -20,9 +20,9 @@ std::size_t drawWhole(RunState& run, int span, int low) {
 }
 
 void letGo(RunState& run, StepLabel& step, RecordNumber p) {
-  step.set(930);
+  step.set(stepLabel::releaseDraw);
   const std::size_t first = drawWhole(run, 16, 1);
-  step.set(19);
+  step.set(stepLabel::messages);
   const std::size_t second = drawWhole(run, 2, 14);
   const NumberTexts& texts = run.tables.numberTexts;
   run.workFields[stateRecord::locationField] = texts.at(first) + texts.at(second);
@@ -45,12 +45,12 @@ void letGo(RunState& run, StepLabel& step, RecordNumber p) {
 }  // namespace
 
 void releaseHeldPlayers(RunState& run, RecordNumber count) {
-  StepLabel step(run, 17);
+  StepLabel step(run, stepLabel::release);
   run.channel.closeFile();
   openStateFile(run);
   const std::string blankDate(stateRecord::heldSinceWidth, ' ');
   for (RecordNumber p = 1; p <= count; ++p) {
-    step.set(17);
+    step.set(stepLabel::release);
     run.channel.readRecord(p);
     // A record is unpacked only when it is written back.
     const FileChannel& channel = run.channel;
@@ -61,7 +61,7 @@ void releaseHeldPlayers(RunState& run, RecordNumber count) {
         letGo(run, step, p);
       }
     } else {
-      step.set(19);
+      step.set(stepLabel::messages);
       if (channel.fieldView(stateRecord::heldSinceField) != blankDate) {
         unpackRecord(run);
         run.workFields[stateRecord::heldSinceField] = blankDate;
@@ -70,7 +70,7 @@ void releaseHeldPlayers(RunState& run, RecordNumber count) {
       }
     }
   }
-  step.set(19);
+  step.set(stepLabel::messages);
   run.channel.closeFile();
 }
 

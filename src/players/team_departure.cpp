@@ -16,7 +16,7 @@ Number slotValue(const std::string& members, std::size_t slot) {
 
 void leaveTeam(RunState& run, RecordNumber n) {
   // Steps 1 and 2 run under the label of the removal that calls this.
-  StepLabel step(run, 10);
+  StepLabel step(run, stepLabel::playerPass);
   const Number teamNumber = numericValue(run.workFields[stateRecord::teamNumberField]);
   if (teamNumber < 1 || teamNumber > static_cast<Number>(TeamTable::capacity) ||
       teamNumber != static_cast<Number>(static_cast<RecordNumber>(teamNumber))) {
@@ -29,13 +29,13 @@ void leaveTeam(RunState& run, RecordNumber n) {
   TeamEntry& team = run.teamTable[t];
   const auto player = static_cast<Number>(n);
 
-  step.set(1400);
+  step.set(stepLabel::teamSlot);
   std::size_t playerSlot = 0;
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
     if (slotValue(team.members, k) == player) playerSlot = k;
   }
 
-  step.set(1410);
+  step.set(stepLabel::teamEmptied);
   bool otherMember = false;
   for (std::size_t k = 1; k <= teamRecord::memberSlots && !otherMember; ++k) {
     const Number value = slotValue(team.members, k);
@@ -48,13 +48,13 @@ void leaveTeam(RunState& run, RecordNumber n) {
     team.memberValues.fill(0);
   }
 
-  step.set(1420);
+  step.set(stepLabel::teamSlotCleared);
   if (playerSlot != 0) {
     replaceChars(team.members, 2 * playerSlot - 1, "00");
     team.memberValues[playerSlot] = 0;
   }
 
-  step.set(12);
+  step.set(stepLabel::teamRecord);
   run.channel.setField(teamRecord::text1Field, team.text1);
   run.channel.setField(teamRecord::text2Field, team.text2);
   run.channel.setField(teamRecord::membersField, team.members);
@@ -64,7 +64,7 @@ void leaveTeam(RunState& run, RecordNumber n) {
   }
   run.channel.writeRecord(t);
 
-  step.set(14);
+  step.set(stepLabel::stateRecord);
   run.channel.closeFile();
 }
 

@@ -15,7 +15,7 @@ bool isAnnouncementLine(std::string_view line) {
 }
 
 std::string announcementLine(RunState& run, std::string_view dayCode) {
-  StepLabel step(run, 2098);
+  StepLabel step(run, stepLabel::announcementLine);
   const std::string& date = run.rolloverDate;
   const Number month = numericValue(midText(date, 1, 2));
   if (month < 1 || month > 12 || month != static_cast<Number>(static_cast<int>(month))) {
@@ -109,10 +109,10 @@ constexpr std::size_t readSize = 64 * 1024;
 }  // namespace
 
 void updateAnnouncements(RunState& run) {
-  StepLabel step(run, 2080);
+  StepLabel step(run, stepLabel::announcements);
   std::string newLines;
   try {
-    step.set(2086);
+    step.set(stepLabel::announcementsNewLines);
     const Number month = numericValue(midText(run.rolloverDate, 1, 2)) - 1;
     const std::string base = twoDigitText(month < 1 ? 12 : month);
     for (const char* day : {"15", "20", "25"}) newLines += announcementLine(run, base + day) + "\r\n";
@@ -120,7 +120,7 @@ void updateAnnouncements(RunState& run) {
     return;  // no date to announce: the old file stays as it was
   }
 
-  step.set(2080);
+  step.set(stepLabel::announcements);
   File* old = nullptr;
   try {
     old = &run.channel.openText(std::string(announcementFileName), OpenMode::readOnly);
@@ -134,27 +134,27 @@ void updateAnnouncements(RunState& run) {
   try {
     WholeFileWriter writer(run.platform, std::string(announcementFileName));
     if (old != nullptr) {
-      step.set(2081);
+      step.set(stepLabel::announcementsOpened);
       KeptLineCopier copier(writer);
       std::string block(readSize, '\0');
       for (std::uint64_t offset = 0;;) {
-        step.set(2083);
+        step.set(stepLabel::announcementsReadLine);
         const std::size_t got = old->readAt(offset, block.data(), block.size());
         if (got == 0) {
           copier.finish();
           break;
         }
         offset += got;
-        step.set(2084);
+        step.set(stepLabel::announcementsKeepLine);
         if (!copier.take(std::string_view(block.data(), got))) break;
       }
-      step.set(2085);
+      step.set(stepLabel::announcementsRead);
       run.channel.closeFile();
     }
-    step.set(2090);
+    step.set(stepLabel::announcementsWrite);
     writer.append(newLines);
     writer.commit();
-    step.set(2095);
+    step.set(stepLabel::announcementsWritten);
   } catch (const RunFailure&) {
     // A failed update leaves the old file as it was; the run goes on.
     run.channel.abandon();

@@ -62,19 +62,19 @@ void writeTeamRecords(RunState& run) {
 }  // namespace
 
 GridPosition randomGridPosition(RunState& run) {
-  StepLabel step(run, 950);
+  StepLabel step(run, stepLabel::gridFirst);
   for (;;) {
-    step.set(950);
+    step.set(stepLabel::gridFirst);
     GridPosition position;
     position.first = static_cast<int>(std::floor(run.platform.randomFraction() * 16)) + 1;
-    step.set(951);
+    step.set(stepLabel::gridSecond);
     position.second = static_cast<int>(std::floor(run.platform.randomFraction() * 16)) + 1;
     if (position.first != 9 || position.second != 10) return position;
   }
 }
 
 void resetGameFiles(RunState& run) {
-  StepLabel step(run, 2020);
+  StepLabel step(run, stepLabel::resetState);
   openStateFile(run);
   run.channel.closeFile();
   const RecordNumber n = run.stateCount;
@@ -83,7 +83,7 @@ void resetGameFiles(RunState& run) {
     failOutOfRange("GREEF.GRD holds " + std::to_string(n) + " players");
   }
   for (run.currentRecord = 1; run.currentRecord <= n; ++run.currentRecord) {
-    step.set(2020);
+    step.set(stepLabel::resetState);
     run.channel.closeFile();
     loadTables(run);
     const GridPosition position = randomGridPosition(run);
@@ -97,18 +97,18 @@ void resetGameFiles(RunState& run) {
     packRecord(run);
     run.channel.writeRecord(run.currentRecord);
 
-    step.set(2030);
+    step.set(stepLabel::resetWho);
     run.channel.closeFile();
     WhoEntry& who = run.whoTable[run.currentRecord];
     who.location = location;
     who.field6 = 100;
     writeWhoRecords(run);
 
-    step.set(2040);
+    step.set(stepLabel::resetTeams);
     run.channel.closeFile();
     writeTeamRecords(run);
 
-    step.set(2050);
+    step.set(stepLabel::nextSeason);
     run.channel.closeFile();
   }
 }

@@ -76,7 +76,7 @@ SeasonLength normaliseSeasonLength(RunState& run) {
 }
 
 void checkRollover(RunState& run) {
-  StepLabel step(run, 2000);
+  StepLabel step(run, stepLabel::rolloverCheck);
   bool configChanged = false;
   if (run.rolloverDate.empty()) {
     scheduleFirstRollover(run);
@@ -98,12 +98,12 @@ void checkRollover(RunState& run) {
   // A date past the year 9999 has no four-digit year: refused before the
   // reset, so that nothing of the game changes for a date that cannot be kept.
   if (next.year > 9999) {
-    step.set(2050);
+    step.set(stepLabel::nextSeason);
     failOutOfRange("rollover after " + run.rolloverDate + " falls past the year 9999");
   }
   resetGameFiles(run);
 
-  step.set(2050);
+  step.set(stepLabel::nextSeason);
   replaceChars(run.rolloverDate, 1, twoDigitText(next.month));
   replaceChars(run.rolloverDate, 7, numberText(next.year));
   replaceChars(run.rolloverDate, 4, "01");
@@ -113,7 +113,7 @@ void checkRollover(RunState& run) {
   // rollover does comes first and is durable before it, so that a run
   // stopped earlier leaves the old schedule, and the next run does the whole
   // rollover again.
-  step.set(2051);
+  step.set(stepLabel::rolloverConfig);
   try {
     run.platform.removeFile(std::string(gabRecord::fileName));
   } catch (const RunFailure&) {

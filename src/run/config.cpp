@@ -23,10 +23,10 @@ bool readConfig(RunState& run) {
     run.channel.closeFile();
     return false;
   } catch (const RunFailure&) {
-    run.currentStep = stepLabel::configFallback;
+    StepLabel::enter(run, stepLabel::configFallback);
     run.channel.abandon();
   }
-  run.currentStep = stepLabel::defaultConfig;
+  StepLabel::enter(run, stepLabel::defaultConfig);
   writeDefaultConfig(run);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "data/step_label.h"
 #include "data/ship_roster.h"
 #include "data/text_file.h"
 #include "players/player_pass.h"
@@ -21,7 +22,7 @@ namespace {
 
 
 void startUp(RunState& run) {
-  run.currentStep = stepLabel::startUp;
+  StepLabel::enter(run, stepLabel::startUp);
   run.workFields.fill(std::string());
   run.platform.seedRandom();
   run.versionText = "2.00";
@@ -29,7 +30,7 @@ void startUp(RunState& run) {
 }
 
 void showBanner(RunState& run) {
-  run.currentStep = stepLabel::banner;
+  StepLabel::enter(run, stepLabel::banner);
   const std::pair<int, std::string> lines[] = {
       {38, "::::::::"},
       {13, "(                     ::::::::::::::"},
@@ -62,7 +63,7 @@ void showBanner(RunState& run) {
 
 // Returns false when the program has already run today.
 bool dailyGuard(RunState& run) {
-  run.currentStep = stepLabel::dailyGuard;
+  StepLabel::enter(run, stepLabel::dailyGuard);
   run.lastRunDate.clear();
   try {
     File& file = run.channel.openText(std::string(dayMarkerName), OpenMode::readOnly);
@@ -73,11 +74,11 @@ bool dailyGuard(RunState& run) {
   } catch (const RunFailure&) {
     // Missing, empty or unreadable: as if the program had not run today,
     // whatever was read before the failure.
-    run.currentStep = stepLabel::guardFallback;
+    StepLabel::enter(run, stepLabel::guardFallback);
     run.channel.abandon();
     run.lastRunDate.clear();
   }
-  run.currentStep = stepLabel::dailyGuard;
+  StepLabel::enter(run, stepLabel::dailyGuard);
   if (todayText(run) != run.lastRunDate) return true;
   run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate;
   showLine(run);
@@ -105,7 +106,7 @@ void removeStaleReplacements(RunState& run) {
 void recordDay(RunState& run) { writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)}); }
 
 void showClosing(RunState& run) {
-  run.currentStep = stepLabel::closing;
+  StepLabel::enter(run, stepLabel::closing);
   run.outLine = std::string(26, ' ') + "Files Updated for " + todayText(run);
   showText(run);
 }
@@ -123,7 +124,7 @@ int runMaintenance(Platform& platform) {
   try {
     startUp(run);
     showBanner(run);
-    run.currentStep = stepLabel::lookupTables;
+    StepLabel::enter(run, stepLabel::lookupTables);
     buildTables(run.tables);
   } catch (const std::exception&) {
     // Nothing has been written and the trap is not armed.
@@ -132,7 +133,7 @@ int runMaintenance(Platform& platform) {
   try {
     // Two starts at once must not both pass the guard: the second waits here
     // and then finds today's date.
-    run.currentStep = stepLabel::dailyGuard;
+    StepLabel::enter(run, stepLabel::dailyGuard);
     LockRequest request;
     request.use = LockUse::run;
     request.limit = lockWaitLimit;
@@ -154,12 +155,12 @@ int runMaintenance(Platform& platform) {
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
   try {
-    run.currentStep = stepLabel::recordDay;
+    StepLabel::enter(run, stepLabel::recordDay);
     removeStaleReplacements(run);
     recordDay(run);
     makeShipRoster(run);
     const bool wroteDefault = readConfig(run);
-    run.currentStep = stepLabel::recordDay;
+    StepLabel::enter(run, stepLabel::recordDay);
     if (!wroteDefault && !isSeasonOff(run.seasonLengthText)) {
       checkRollover(run);
     }
@@ -168,7 +169,7 @@ int runMaintenance(Platform& platform) {
       platform.printError(wipeNotice(run.wipedFiles));
       return exitDone;
     }
-    run.currentStep = stepLabel::closing;
+    StepLabel::enter(run, stepLabel::closing);
     run.channel.syncWrittenFiles();
     showClosing(run);
     return exitDone;
