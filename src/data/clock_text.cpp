@@ -34,17 +34,23 @@ std::string joined(int a, int b, int c, std::size_t lastWidth, char separator) {
 
 std::string dateText(const DateTime& when) { return joined(when.month, when.day, when.year, 4, '-'); }
 
+TodayParts todayPartsOf(const DateTime& day) {
+  TodayParts parts;
+  parts.clockYear = day.year;
+  parts.clockMonth = day.month;
+  parts.clockDay = day.day;
+  parts.text = dateText(day);
+  parts.month = numericValue(midText(parts.text, 1, 2));
+  parts.day = numericValue(midText(parts.text, 4, 2));
+  parts.year = numericValue(lastChars(parts.text, 4));
+  return parts;
+}
+
 const TodayParts& todayParts(RunState& run) {
   const DateTime now = run.platform.now();
   TodayParts& today = run.today;
   if (now.year != today.clockYear || now.month != today.clockMonth || now.day != today.clockDay) {
-    today.clockYear = now.year;
-    today.clockMonth = now.month;
-    today.clockDay = now.day;
-    today.text = dateText(now);
-    today.month = numericValue(midText(today.text, 1, 2));
-    today.day = numericValue(midText(today.text, 4, 2));
-    today.year = numericValue(lastChars(today.text, 4));
+    today = todayPartsOf(now);
   }
   return today;
 }

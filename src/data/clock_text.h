@@ -23,6 +23,8 @@ struct TodayParts {
   Number year = 0;   // the last four characters
 };
 const TodayParts& todayParts(RunState& run);
+// The same for any day, without a clock.
+TodayParts todayPartsOf(const DateTime& day);
 
 // MM-DD-YYYY.
 std::string todayText(RunState& run);

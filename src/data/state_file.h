@@ -28,6 +28,14 @@ inline constexpr std::size_t heldSinceField = 9;
 inline constexpr std::size_t teamNumberField = 11;
 }  // namespace stateRecord
 
+// The holding cell, where a held player waits: grid position 9, 10, stored as
+// the location "0910" (two digits each).
+inline constexpr int holdingFirst = 9;
+inline constexpr int holdingSecond = 10;
+inline constexpr std::string_view holdingLocation = "0910";
+static_assert(holdingLocation[0] - '0' == holdingFirst / 10 && holdingLocation[1] - '0' == holdingFirst % 10 &&
+              holdingLocation[2] - '0' == holdingSecond / 10 && holdingLocation[3] - '0' == holdingSecond % 10);
+
 // Opens GREEF.GRD on the channel and sets stateCount.
 void openStateFile(RunState& run);
 

@@ -11,4 +11,8 @@ void openTeamFile(RunState& run) {
       {teamRecord::fileName, teamRecord::recordLength, teamRecord::widths});
 }
 
+Number memberSlotValue(std::string_view members, std::size_t slot) {
+  return numericValue(midText(members, 2 * slot - 1, 2));
+}
+
 }  // namespace grmaint

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/record_layout.h"
+#include "text/text_helpers.h"
 
 namespace grmaint {
 
@@ -28,6 +29,10 @@ inline constexpr std::size_t membersField = 3;
 inline constexpr std::size_t firstMemberValueField = 4;
 inline constexpr std::size_t memberSlots = 4;
 }  // namespace teamRecord
+
+// The player number in member slot k (1 to memberSlots) of a team's members
+// text: characters 2k-1 and 2k, as numericValue reads them (0 for a free slot).
+Number memberSlotValue(std::string_view members, std::size_t slot);
 
 // Opens TEAM.GRD on the channel and sets teamCount.
 void openTeamFile(RunState& run);

@@ -6,10 +6,7 @@
 
 namespace grmaint {
 
-namespace {
-
-DayCount countDays(RunState& run, StepLabel& step, std::string_view dateText) {
-  const TodayParts& today = todayParts(run);
+DayCount dayCount(std::string_view dateText, const TodayParts& today, const MonthDays& monthDays) {
   DayCount result;
   result.dateMonth = numericValue(midText(dateText, 1, 2));
   const Number day = numericValue(midText(dateText, 4, 2));
@@ -24,34 +21,32 @@ DayCount countDays(RunState& run, StepLabel& step, std::string_view dateText) {
   Number count = 0;
   if (year < todayYear) {
     if (month < 12) {
-      result.elapsedDays = 31;
+      result.elapsedDays = farBackDays;
       return result;
     }
     if (month == 12 && todayMonth == 1 && year == todayYear - 1) {
-      count = todayDay - day + 31;
+      count = todayDay - day + monthDays[12];
     } else {
-      result.elapsedDays = month == 12 ? 31 : 0;
+      result.elapsedDays = month == 12 ? farBackDays : 0;
       return result;
     }
   } else if (month == todayMonth) {
     count = todayDay - day;
   } else if (month + 1 == todayMonth) {
-    count = run.tables.monthDays[static_cast<std::size_t>(month)] - day + todayDay;
+    count = monthDays[static_cast<std::size_t>(month)] - day + todayDay;
   } else {
-    result.elapsedDays = month + 1 < todayMonth ? 31 : 0;
+    result.elapsedDays = month + 1 < todayMonth ? farBackDays : 0;
     return result;
   }
 
-  step.set(stepLabel::dayCountDays);
   result.elapsedDays = count < 1 ? 0 : count;
   return result;
 }
 
-}  // namespace
-
 DayCount daysSince(RunState& run, std::string_view dateText) {
+  // The count itself cannot fail; the label stands for its stretch all the same.
   StepLabel step(run, stepLabel::dayCount);
-  const DayCount result = countDays(run, step, dateText);
+  const DayCount result = dayCount(dateText, todayParts(run), run.tables.monthDays);
   step.finish();
   return result;
 }

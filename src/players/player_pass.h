@@ -2,6 +2,8 @@
 // release from holding and message expiry, in that order.
 #pragma once
 
+#include "players/day_count.h"
+
 #include <cstddef>
 
 #include "data/file_channel.h"
@@ -11,8 +13,6 @@ namespace grmaint {
 
 struct RunState;
 
-// A player is removed when the last activity lies more than this many days back.
-inline constexpr Number inactivityLimit = 30;
 
 enum class PassOutcome {
   continueRun,  // go on with the closing message

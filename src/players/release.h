@@ -2,16 +2,12 @@
 #pragma once
 
 #include "data/file_channel.h"
+#include "players/day_count.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
 
 struct RunState;
-
-// The grid cell that holds players until a daily run lets them go.
-inline constexpr const char* holdingLocation = "0910";
-// A held player is let go when held for more than this many days.
-inline constexpr Number holdingLimit = 1;
 
 // Visits players 1 to `count`: a player held for more than one day gets a new
 // location (second coordinate 14 or 15), copied to the who record, and a blank

@@ -6,14 +6,6 @@
 #include "data/step_label.h"
 
 namespace grmaint {
-namespace {
-
-Number slotValue(const std::string& members, std::size_t slot) {
-  return numericValue(midText(members, 2 * slot - 1, 2));
-}
-
-}  // namespace
-
 void leaveTeam(RunState& run, RecordNumber n) {
   // Steps 1 and 2 run under the label of the removal that calls this.
   StepLabel step(run, stepLabel::playerPass);
@@ -32,13 +24,13 @@ void leaveTeam(RunState& run, RecordNumber n) {
   step.set(stepLabel::teamSlot);
   std::size_t playerSlot = 0;
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
-    if (slotValue(team.members, k) == player) playerSlot = k;
+    if (memberSlotValue(team.members, k) == player) playerSlot = k;
   }
 
   step.set(stepLabel::teamEmptied);
   bool otherMember = false;
   for (std::size_t k = 1; k <= teamRecord::memberSlots && !otherMember; ++k) {
-    const Number value = slotValue(team.members, k);
+    const Number value = memberSlotValue(team.members, k);
     otherMember = value > 0 && value != player;
   }
   if (!otherMember) {

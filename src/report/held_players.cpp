@@ -1,9 +1,9 @@
 // The players held at the holding location, and the day each one goes.
 #include <cmath>
 
+#include "data/run_state.h"
 #include "players/day_count.h"
 #include "players/release.h"
-#include "report/preview_platform.h"
 #include "report/report_sections.h"
 #include "report/text_layout.h"
 
@@ -30,12 +30,13 @@ std::optional<CalendarDate> namedDay(std::string_view text) {
   return CalendarDate{y, m, d};
 }
 
+TodayParts partsOf(CalendarDate date) { return todayPartsOf(DateTime{date.year, date.month, date.day}); }
+
 }  // namespace
 
-std::optional<CalendarDate> releaseDay(RunState& run, PreviewPlatform& clock,
+std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate from,
                                        std::string_view heldSince) {
-  const CalendarDate from = clock.date();
-  if (daysSince(run, heldSince).dateMonth == 0) return std::nullopt;
+  if (dayCount(heldSince, partsOf(from), monthDays).dateMonth == 0) return std::nullopt;
   // Before the held date's own day the count is 0: the search starts there.
   CalendarDate start = from;
   if (const std::optional<CalendarDate> named = namedDay(heldSince)) {
@@ -44,14 +45,14 @@ std::optional<CalendarDate> releaseDay(RunState& run, PreviewPlatform& clock,
   std::optional<CalendarDate> found;
   for (long i = 0; i < searchedDays && !found; ++i) {
     const CalendarDate candidate = addDays(start, i);
-    clock.setDate(candidate);
-    if (daysSince(run, heldSince).elapsedDays > holdingLimit) found = candidate;
+    if (dayCount(heldSince, partsOf(candidate), monthDays).elapsedDays > holdingLimit) {
+      found = candidate;
+    }
   }
-  clock.setDate(from);
   return found;
 }
 
-std::vector<HeldLine> heldLines(RunState& run, PreviewPlatform& clock, const GameSnapshot& game) {
+std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game) {
   std::vector<HeldLine> lines;
   const std::size_t count = std::min(game.players.size(), game.states.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -61,7 +62,7 @@ std::vector<HeldLine> heldLines(RunState& run, PreviewPlatform& clock, const Gam
     line.number = static_cast<RecordNumber>(i + 1);
     if (!game.players[i].free) line.name = trimmedField(game.players[i].name);
     line.heldSince = trimmedField(state.heldSince);
-    line.letGoOn = releaseDay(run, clock, state.heldSince);
+    line.letGoOn = releaseDay(run.tables.monthDays, date, state.heldSince);
     lines.push_back(std::move(line));
   }
   return lines;

@@ -72,7 +72,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.hasPlayerFile = game.holds(std::string(playerRecord::fileName));
   report.players = playerLines(run, game);
   report.teams = teamLines(game);
-  report.held = heldLines(run, before, game);
+  report.held = heldLines(run, date, game);
   report.gab = gabSummary(run, game);
   report.season = seasonView(run, game);
   report.roster = game.roster;

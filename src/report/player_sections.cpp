@@ -1,4 +1,5 @@
 // The players, the teams and the gab messages as they stand.
+#include "data/team_file.h"
 #include "players/day_count.h"
 #include "players/message_expiry.h"
 #include "players/player_pass.h"
@@ -39,9 +40,8 @@ std::vector<TeamLine> teamLines(const GameSnapshot& game) {
     line.name = trimmedField(slot.text1);
     line.secondText = trimmedField(slot.text2);
     line.damaged = slot.damaged;
-    for (int k = 1; k <= 4; ++k) {
-      const Number player =
-          numericValue(midText(slot.members, static_cast<std::size_t>(2 * k - 1), 2));
+    for (int k = 1; k <= static_cast<int>(teamRecord::memberSlots); ++k) {
+      const Number player = memberSlotValue(slot.members, static_cast<std::size_t>(k));
       if (player == 0) continue;
       TeamMember member{k, player, std::nullopt};
       if (player >= 1 && player <= static_cast<Number>(game.players.size())) {

@@ -3,6 +3,8 @@
 // each form shows them in its own way.
 #pragma once
 
+#include "data/state_file.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -72,7 +74,7 @@ struct GridCell {
 };
 
 inline constexpr int gridSize = 16;
-inline constexpr GridCell holdingCell{9, 10};
+inline constexpr GridCell holdingCell{holdingFirst, holdingSecond};
 
 struct PlayerPosition {
   RecordNumber number = 0;

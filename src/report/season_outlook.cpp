@@ -16,10 +16,7 @@ SeasonView seasonView(RunState& run, const GameSnapshot& game) {
     view.state = SeasonView::State::off;
     return view;
   }
-  const std::string kept = run.seasonLengthText;
-  run.seasonLengthText = schedule.seasonLengthText;
-  view.lengthDays = normaliseSeasonLength(run).days;
-  run.seasonLengthText = kept;
+  view.lengthDays = seasonLengthOf(schedule.seasonLengthText).days;
 
   view.configuredDate = schedule.rolloverDate;
   if (view.configuredDate.empty()) {

@@ -1,6 +1,7 @@
 #include "report/tonight_preview.h"
 
 #include "data/config_file.h"
+#include "data/team_file.h"
 
 #include <algorithm>
 #include <set>
@@ -51,8 +52,8 @@ std::vector<std::string> linesFrom(Platform& platform, const std::string& name,
 }
 
 bool teamHadPlayer(const std::string& members) {
-  for (std::size_t k = 1; k <= 4; ++k) {
-    if (numericValue(midText(members, 2 * k - 1, 2)) > 0) return true;
+  for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
+    if (memberSlotValue(members, k) > 0) return true;
   }
   return false;
 }

@@ -69,7 +69,7 @@ GridPosition randomGridPosition(RunState& run) {
     position.first = static_cast<int>(std::floor(run.platform.randomFraction() * 16)) + 1;
     step.set(stepLabel::gridSecond);
     position.second = static_cast<int>(std::floor(run.platform.randomFraction() * 16)) + 1;
-    if (position.first != 9 || position.second != 10) return position;
+    if (position.first != holdingFirst || position.second != holdingSecond) return position;
   }
 }
 

@@ -10,7 +10,7 @@ struct GridPosition {
   int second = 0;  // 1 to 16
 };
 
-// A random grid position, each coordinate 1 to 16, never the holding cell 9, 10.
+// A random grid position, each coordinate 1 to 16, never the holding cell.
 GridPosition randomGridPosition(RunState& run);
 
 // Gives every state record a new location and the season-start values, the

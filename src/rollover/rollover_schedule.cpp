@@ -56,9 +56,9 @@ bool rolloverOverdue(std::string_view rolloverDate, std::string_view today) {
          now.year > rollover.year;
 }
 
-SeasonLength normaliseSeasonLength(RunState& run) {
+SeasonLength seasonLengthOf(std::string_view text) {
   SeasonLength season;
-  season.days = numericValue(run.seasonLengthText);
+  season.days = numericValue(text);
   if (season.days > 90) {
     season.days = 90;
     season.changed = true;
@@ -71,7 +71,13 @@ SeasonLength normaliseSeasonLength(RunState& run) {
     season.days = std::floor(season.days / 30) * 30;
     season.changed = true;
   }
-  run.seasonLengthText = numberText(season.days);
+  season.text = numberText(season.days);
+  return season;
+}
+
+SeasonLength normaliseSeasonLength(RunState& run) {
+  SeasonLength season = seasonLengthOf(run.seasonLengthText);
+  run.seasonLengthText = season.text;
   return season;
 }
 

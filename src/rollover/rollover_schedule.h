@@ -1,6 +1,7 @@
 // When a season ends, and when the next one ends.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "text/text_helpers.h"
@@ -12,7 +13,11 @@ struct RunState;
 struct SeasonLength {
   Number days = 0;     // 30, 60 or 90
   bool changed = false;  // the number itself had to change
+  std::string text;    // the days as the configuration holds them
 };
+
+// The season length that a text names, brought to 30, 60 or 90 days.
+SeasonLength seasonLengthOf(std::string_view text);
 
 // Brings seasonLengthText to "30", "60" or "90".
 SeasonLength normaliseSeasonLength(RunState& run);
