@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/version.h"
 #include "data/step_labels.h"
 #include "report/json_writer.h"
 #include "report/report_options.h"
@@ -278,7 +279,7 @@ void findings(JsonWriter& json, const std::vector<Finding>& list) {
 
 void heading(JsonWriter& json, const Report& report) {
   json.member("program", "grreport");
-  json.member("version", reportVersionNumber);
+  json.member("version", std::string(versionText));
   dateMembers(json, "date", report.date);
   json.member("directory", report.directory);
 }

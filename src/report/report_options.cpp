@@ -1,6 +1,10 @@
 #include "report/report_options.h"
 
+#include "platform/version.h"
+
 namespace grmaint {
+
+std::string reportVersionText() { return "grreport " + std::string(versionText); }
 namespace {
 
 ReportOptions usageError(std::string message) {

@@ -9,8 +9,8 @@
 
 namespace grmaint {
 
-inline constexpr const char* reportVersionNumber = "2.00";
-inline constexpr const char* reportVersionText = "grreport 2.00";
+// "grreport 2.00": the report's version as its title and --version show it.
+std::string reportVersionText();
 
 struct ReportOptions {
   enum class Action { report, help, version, usageError };

@@ -57,7 +57,7 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
     case ReportOptions::Action::help:
       return {0, reportUsage(), ""};
     case ReportOptions::Action::version:
-      return {0, std::string(reportVersionText) + "\n", ""};
+      return {0, reportVersionText() + "\n", ""};
     case ReportOptions::Action::usageError:
       return usageFailure(options.error);
     case ReportOptions::Action::report:

@@ -45,7 +45,7 @@ std::string playerItem(const Report& report, RecordNumber number) {
 
 std::string textReport(const Report& report) {
   std::vector<std::string> lines;
-  lines.push_back("Gullwind Reef report for " + report.date + " (" + reportVersionText + ")");
+  lines.push_back("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
   lines.push_back(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
   if (report.errorLog.lastRunNormal) {

@@ -25,15 +25,6 @@ DateParts dateParts(std::string_view text) {
           numericValue(lastChars(text, 4))};
 }
 
-// The month `months` after `month`, carrying into the next year.
-void addMonths(Number& month, Number& year, Number months) {
-  month += months;
-  if (month > 12) {
-    month -= 12;
-    year += 1;
-  }
-}
-
 void scheduleFirstRollover(RunState& run) {
   const DateParts today = dateParts(todayText(run));
   const SeasonLength season = normaliseSeasonLength(run);

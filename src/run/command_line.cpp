@@ -1,10 +1,7 @@
 #include "run/command_line.h"
 
+#include "platform/version.h"
 #include "run/run_sequence.h"
-
-#ifndef GRMAINT_VERSION
-#error "GRMAINT_VERSION, the project's version, comes from the build"
-#endif
 
 namespace grmaint {
 namespace {
@@ -72,7 +69,7 @@ std::string maintenanceUsage(bool slashHelp) {
          "To run again on the day of a failure, remove DATE.GRD.\n";
 }
 
-std::string maintenanceVersionText() { return std::string("grmaint ") + GRMAINT_VERSION; }
+std::string maintenanceVersionText() { return "grmaint " + std::string(projectVersion); }
 
 bool holdsGameFiles(Platform& directory) {
   const bool ignoreCase = directory.namesIgnoreCase();

@@ -36,11 +36,7 @@ void writeDefaultConfig(RunState& run) {
   std::string date = todayText(run);
   Number month = numericValue(midText(date, 1, 2));
   Number year = numericValue(lastChars(date, 4));
-  month += 3;
-  if (month > 12) {
-    month -= 12;
-    year += 1;
-  }
+  addMonths(month, year, 3);
   replaceChars(date, 1, twoDigitText(month));
   replaceChars(date, 7, numberText(year));
   replaceChars(date, 4, "01");

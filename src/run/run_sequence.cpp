@@ -1,5 +1,7 @@
 #include "run/run_sequence.h"
 
+#include "platform/version.h"
+
 #include <new>
 #include <string>
 
@@ -25,7 +27,7 @@ void startUp(RunState& run) {
   StepLabel::enter(run, stepLabel::startUp);
   run.workFields.fill(std::string());
   run.platform.seedRandom();
-  run.versionText = "2.00";
+  run.versionText = versionText;
   run.platform.clearScreen();
 }
 

@@ -89,4 +89,12 @@ std::string twoDigitText(Number number) {
   return text;
 }
 
+void addMonths(Number& month, Number& year, Number months) {
+  month += months;
+  if (month > 12) {
+    month -= 12;
+    year += 1;
+  }
+}
+
 }  // namespace grmaint

@@ -36,4 +36,7 @@ void replaceChars(std::string& text, std::size_t first, std::string_view replace
 // A month or other number of 1 to 2 digits as two digits ("3" gives "03").
 std::string twoDigitText(Number number);
 
+// The month `months` (at most 12) after `month`, carrying into the next year.
+void addMonths(Number& month, Number& year, Number months);
+
 }  // namespace grmaint
