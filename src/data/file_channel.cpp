@@ -101,6 +101,9 @@ void FileChannel::writeRecord(RecordNumber n) {
     if (std::find(writtenFiles_.begin(), writtenFiles_.end(), fileName_) == writtenFiles_.end()) {
       writtenFiles_.push_back(fileName_);
     }
+    if (std::find(everWritten_.begin(), everWritten_.end(), fileName_) == everWritten_.end()) {
+      everWritten_.push_back(fileName_);
+    }
   }
   const bool dirty = dirtyEnd_ > dirtyStart_;
   if (dirty && dirtyLabel_ != currentStep_) flushWrites();

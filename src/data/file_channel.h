@@ -62,6 +62,8 @@ class FileChannel {
   // the work done is replaced, and before the run ends. The channel must be
   // closed.
   void syncWrittenFiles();
+  // Every record file written through the channel in this run, in order.
+  const std::vector<std::string>& filesWritten() const { return everWritten_; }
 
   // Slot k's text: exactly the field's width in characters.
   std::string fieldText(std::size_t k) const;
@@ -95,6 +97,7 @@ class FileChannel {
   std::uint64_t fileLength_ = 0;
   bool wroteOpenFile_ = false;
   std::vector<std::string> writtenFiles_;
+  std::vector<std::string> everWritten_;
   std::string buffer_;
   FieldSlots slots_;
   // The window: the file's bytes from windowOffset_ on, windowLength_ of

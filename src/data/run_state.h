@@ -8,6 +8,7 @@
 #include "data/file_channel.h"
 #include "data/tables.h"
 #include "data/clock_text.h"
+#include "data/run_summary.h"
 #include "platform/platform.h"
 #include "text/lookup_tables.h"
 
@@ -41,6 +42,8 @@ struct RunState {
   RecordNumber passCount = 0;
   RecordNumber currentRecord = 0;
   std::size_t wipedFiles = 0;  // the files the empty-game wipe deleted
+
+  RunSummary summary;
 
   TeamTable teamTable;
   WhoTable whoTable;

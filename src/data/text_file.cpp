@@ -112,6 +112,7 @@ void writeTextFileWhole(RunState& run, const std::string& name,
     writer.append("\r\n");
   }
   writer.commit();
+  noteFile(run.summary.filesWritten, name);
 }
 
 }  // namespace grmaint

@@ -19,11 +19,15 @@ void expireMessages(RunState& run) {
     if (daysSince(run, run.channel.fieldView(gabRecord::dateField)).elapsedDays > messageLifetime) {
       for (std::size_t k = 1; k <= gabRecord::fieldsInRecord; ++k) run.channel.setField(k, "  ");
       run.channel.writeRecord(r);
+      run.summary.messagesErased.push_back(r);
     }
     if (run.channel.fieldView(gabRecord::codeField) == freeCode) ++freeCount;
   }
   run.channel.closeFile();
-  if (run.gabCount == freeCount) run.platform.removeFile(std::string(gabRecord::fileName));
+  if (run.gabCount == freeCount) {
+    run.platform.removeFile(std::string(gabRecord::fileName));
+    noteFile(run.summary.filesDeleted, std::string(gabRecord::fileName));
+  }
 }
 
 }  // namespace grmaint

@@ -80,6 +80,7 @@ void removePlayer(RunState& run, RecordNumber n) {
   openPlayerFile(run);
   for (std::size_t k = 1; k <= playerRecord::widths.size(); ++k) run.channel.setField(k, " ");
   run.channel.writeRecord(n);
+  run.summary.playersRemoved.push_back(n);
 }
 
 std::size_t wipeGameFiles(RunState& run) {
@@ -96,13 +97,16 @@ std::size_t wipeGameFiles(RunState& run) {
       playerFiles.push_back(entry.name);
     } else {
       run.platform.removeFile(entry.name);
+      noteFile(run.summary.filesDeleted, entry.name);
       ++deleted;
     }
   }
   for (const std::string& name : playerFiles) {
     run.platform.removeFile(name);
+    noteFile(run.summary.filesDeleted, name);
     ++deleted;
   }
+  run.summary.gameWiped = true;
   return deleted;
 }
 

@@ -40,6 +40,7 @@ void letGo(RunState& run, StepLabel& step, RecordNumber p) {
   openStateFile(run);
   packRecord(run);
   run.channel.writeRecord(p);
+  run.summary.playersReleased.push_back(p);
 }
 
 }  // namespace

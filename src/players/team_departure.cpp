@@ -55,6 +55,7 @@ void leaveTeam(RunState& run, RecordNumber n) {
                          numberText(team.memberValues[k]));
   }
   run.channel.writeRecord(t);
+  if (!otherMember) run.summary.teamsEmptied.push_back(t);
 
   step.set(stepLabel::stateRecord);
   run.channel.closeFile();

@@ -58,17 +58,6 @@ bool teamHadPlayer(const std::string& members) {
   return false;
 }
 
-// Whether the run opened GREEF.GRD before it first opened SAILORS.GRD: only
-// the season reset reads the state file ahead of the player pass.
-bool resetRan(const std::vector<CopyOperationRecord>& operations) {
-  for (const CopyOperationRecord& record : operations) {
-    if (record.operation != CopyOperation::open) continue;
-    if (record.fileName == stateRecord::fileName) return true;
-    if (record.fileName == playerRecord::fileName) return false;
-  }
-  return false;
-}
-
 void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot& after,
                const std::vector<CopyOperationRecord>& operations) {
   std::set<std::string> written;
@@ -90,7 +79,8 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
 }  // namespace
 
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<CopyOperationRecord>& operations, int exitStatus) {
+                       const std::vector<CopyOperationRecord>& operations, int exitStatus,
+                       const RunSummary& summary) {
   TonightView view;
   view.exitStatus = exitStatus;
   for (std::size_t i = 0; i < before.players.size(); ++i) {
@@ -120,7 +110,7 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
       view.messagesErased.push_back(static_cast<RecordNumber>(i + 1));
     }
   }
-  view.rollover = resetRan(operations);
+  view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
   view.seasonOffAfter =
@@ -139,35 +129,13 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   return view;
 }
 
-std::optional<std::pair<int, int>> trapCodeAndLabel(std::string_view console) {
-  constexpr std::string_view start = "Error ";
-  constexpr std::string_view middle = " in line number ";
-  const std::size_t at = console.rfind(start);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::size_t next = at + start.size();
-  const auto number = [&console, &next]() -> std::optional<int> {
-    int value = 0;
-    const std::size_t begin = next;
-    while (next < console.size() && next - begin < 9 && console[next] >= '0' && console[next] <= '9') {
-      value = value * 10 + (console[next++] - '0');
-    }
-    if (next == begin) return std::nullopt;
-    return value;
-  };
-  const std::optional<int> code = number();
-  if (!code || console.substr(next, middle.size()) != middle) return std::nullopt;
-  next += middle.size();
-  const std::optional<int> label = number();
-  if (!label) return std::nullopt;
-  return std::pair{*code, *label};
-}
-
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access) {
   const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
   const std::size_t first = preview.operations().size();
   preview.guardWith(access);
-  const int status = runMaintenance(preview);
+  RunSummary summary;
+  const int status = runMaintenance(preview, &summary);
   preview.guardWith(nullptr);
   const std::vector<CopyOperationRecord> operations(
       preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
@@ -176,20 +144,20 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
   RunState run(preview);
   buildTables(run.tables);
   const GameSnapshot after = readGameSnapshot(run);
-  TonightView view = compareRun(before, after, operations, status);
+  TonightView view = compareRun(before, after, operations, status, summary);
   if (status == exitFailed) {
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {
       if (line.find_first_not_of('*') != std::string::npos)
         view.errorLog.push_back(std::move(line));
     }
-    if (const auto trapped = trapCodeAndLabel(preview.console())) {
-      view.failureCode = trapped->first;
-      view.failureLabel = trapped->second;
+    if (const std::optional<RunFailureRecord>& failure = summary.failure) {
+      view.failureCode = failure->code;
+      view.failureLabel = failure->label;
       const std::optional<Denial> refused = access ? access->firstDenial() : std::nullopt;
       view.failureCause = failureCause(before, view, refused);
-      view.failureFile = refused && static_cast<int>(refused->code) == trapped->first
+      view.failureFile = refused && static_cast<int>(refused->code) == failure->code
                              ? refused->file
-                             : std::string(stepFile(trapped->second));
+                             : std::string(stepFile(failure->label));
     }
   }
   return view;

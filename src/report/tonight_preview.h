@@ -2,6 +2,8 @@
 // copy, and the copy before and after the run tells what it did.
 #pragma once
 
+#include "data/run_summary.h"
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,12 +22,10 @@ class AccessModel;
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access);
 
-// The code and label of "Error C in line number L" on a run's console.
-std::optional<std::pair<int, int>> trapCodeAndLabel(std::string_view console);
-
-// What a run did, from the copy before and after it and the operations that
-// it made (in order).
+// What a run did, from the copy before and after it, the operations that it
+// made (in order) and its own summary.
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<CopyOperationRecord>& operations, int exitStatus);
+                       const std::vector<CopyOperationRecord>& operations, int exitStatus,
+                       const RunSummary& summary);
 
 }  // namespace grmaint

@@ -154,6 +154,7 @@ void updateAnnouncements(RunState& run) {
     step.set(stepLabel::announcementsWrite);
     writer.append(newLines);
     writer.commit();
+    noteFile(run.summary.filesWritten, std::string(announcementFileName));
     step.set(stepLabel::announcementsWritten);
   } catch (const RunFailure&) {
     // A failed update leaves the old file as it was; the run goes on.

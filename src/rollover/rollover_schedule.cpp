@@ -98,6 +98,7 @@ void checkRollover(RunState& run) {
     step.set(stepLabel::nextSeason);
     failOutOfRange("rollover after " + run.rolloverDate + " falls past the year 9999");
   }
+  run.summary.seasonReset = true;
   resetGameFiles(run);
 
   step.set(stepLabel::nextSeason);
@@ -113,6 +114,7 @@ void checkRollover(RunState& run) {
   step.set(stepLabel::rolloverConfig);
   try {
     run.platform.removeFile(std::string(gabRecord::fileName));
+    noteFile(run.summary.filesDeleted, std::string(gabRecord::fileName));
   } catch (const RunFailure&) {
     // Typically there is no gab file; the rollover goes on.
   }

@@ -17,6 +17,7 @@ std::string spacedNumber(int number) { return " " + std::to_string(number) + " "
 }  // namespace
 
 void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
+  run.summary.failure = RunFailureRecord{failure.number(), stepLabel, failure.file(), failure.reason()};
   const int failureCode = failure.number();
   Platform& platform = run.platform;
   // A data file may still be open; the log takes the channel after it.

@@ -120,8 +120,10 @@ std::string wipeNotice(std::size_t count) {
          (count == 1 ? " file" : " files") + " (*.GRD); the next run starts a new game\n";
 }
 
-int runMaintenance(Platform& platform) {
-  RunState run(platform);
+namespace {
+
+int runSequence(RunState& run) {
+  Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock> lock;
   try {
     startUp(run);
@@ -190,6 +192,18 @@ int runMaintenance(Platform& platform) {
     errorTrap(run, RunFailure(FailureCode::ioError, "", "", failure.what()), run.currentStep);
   }
   return exitFailed;
+}
+
+}  // namespace
+
+int runMaintenance(Platform& platform, RunSummary* summary) {
+  RunState run(platform);
+  const int status = runSequence(run);
+  if (summary != nullptr) {
+    *summary = std::move(run.summary);
+    for (const std::string& name : run.channel.filesWritten()) noteFile(summary->filesWritten, name);
+  }
+  return status;
 }
 
 }  // namespace grmaint

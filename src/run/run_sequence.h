@@ -8,6 +8,7 @@
 namespace grmaint {
 
 class Platform;
+struct RunSummary;
 
 // Exit statuses of a run.
 enum ExitStatus : int {
@@ -25,8 +26,9 @@ enum ExitStatus : int {
 // and inside the scheduler's own start timeout.
 inline constexpr std::chrono::minutes lockWaitLimit{10};
 
-// Runs the whole maintenance sequence once and returns its exit status.
-int runMaintenance(Platform& platform);
+// Runs the whole maintenance sequence once and returns its exit status; fills
+// `summary`, when given, with what the run did.
+int runMaintenance(Platform& platform, RunSummary* summary = nullptr);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.
