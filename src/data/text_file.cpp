@@ -10,7 +10,7 @@ constexpr int endOfFile = -1;
 
 int TextReader::peek() {
   if (position_ == buffer_.size()) {
-    if (ended_) return endOfFile;
+    if (ended_ || fileOffset_ >= longestTextFile) return endOfFile;
     buffer_.resize(chunkSize);
     const std::size_t got = file_.readAt(fileOffset_, buffer_.data(), chunkSize);
     buffer_.resize(got);

@@ -17,6 +17,11 @@ struct RunState;
 // Longest item or line kept; the rest of it is read and dropped.
 inline constexpr std::size_t longestTextLine = 64 * 1024;
 
+// Text files read as items or lines: only their first megabyte is read, the
+// rest counts as the end of the file, so that a huge or endless file (a
+// sparse one, one that keeps growing) costs a run no more than that.
+inline constexpr std::uint64_t longestTextFile = 1024 * 1024;
+
 class TextReader {
  public:
   explicit TextReader(File& file) : file_(file) {}

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <ctime>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
@@ -104,6 +104,13 @@ class PosixFile final : public File {
     if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
     if (!S_ISREG(info.st_mode)) {
       throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_, "not a regular file");
+    }
+    // Root never works on a file with other links: one of them may lie outside
+    // the game directory. (A run in another user's game is that user, who may
+    // keep hard-linked backups.)
+    if (info.st_nlink > 1 && ::geteuid() == 0) {
+      throw RunFailure(FailureCode::notAFile, name_ + " has other links", name_,
+                       "a file with other links (hard links)");
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
   }
@@ -239,7 +246,7 @@ class PosixPlatform final : public Platform {
     struct stat old {};
     const bool replacing =
         ::fstatat(directory(), targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(old.st_mode);
+        S_ISREG(old.st_mode) && (old.st_nlink == 1 || !mayChangeOwner());
     // A fresh file of its own: whatever stands under the temporary name, a
     // symbolic link above all, is removed rather than followed.
     if (::unlinkat(directory(), tempName.c_str(), 0) != 0 && errno != ENOENT) {
@@ -341,6 +348,7 @@ class PosixPlatform final : public Platform {
   bool namesIgnoreCase() const override { return false; }
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
+    if (request.use == LockUse::run) actAsDirectoryOwner();
     const int fd = openLockFile(request.use);
     if (fd < 0) return nullptr;
     auto lock = std::make_unique<PosixDirectoryLock>(fd);
@@ -415,6 +423,30 @@ class PosixPlatform final : public Platform {
     return bits;
   }
 
+  // Run as root in a directory that belongs to another user, the run takes on
+  // that user's identity (user, group, supplementary groups) for good, so
+  // that it can do nothing there that the game's owner could not: write
+  // through a hard link planted in the game, pass the owner's quota, or give
+  // the owner a file that was not theirs.
+  void actAsDirectoryOwner() {
+    if (::geteuid() != 0) return;
+    struct stat dir {};
+    if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+    if (dir.st_uid == 0) return;
+    const uid_t uid = dir.st_uid;
+    gid_t gid = dir.st_gid;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(64 * 1024);
+    const bool named = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                       found != nullptr;
+    if (named) gid = found->pw_gid;
+    const bool grouped = named ? ::initgroups(found->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
+    if (!grouped || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+      failWithErrno("take on the identity of the owner of " + directory_, errno);
+    }
+  }
+
   // Returns the lock file's descriptor, or -1 when a report has none to use.
   int openLockFile(LockUse use) {
     struct stat dir {};
@@ -433,13 +465,14 @@ class PosixPlatform final : public Platform {
     }
     if (fd < 0) failWithErrno("lock " + directory_, errno);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
       ::close(fd);
-      throw RunFailure(FailureCode::notAFile, std::string(lockFileName) + " is not a file",
-                       lockFileName, "not a regular file");
+      throw RunFailure(FailureCode::notAFile, std::string(lockFileName) + " is not a file of its own",
+                       lockFileName, "not a regular file with one link");
     }
-    if (use == LockUse::run && (made || info.st_uid == ::geteuid() || mayChangeOwner())) {
-      // A lock file left wider open by an older run, or by the umask, is narrowed.
+    // Only a lock file that this run made is given an owner and its bits; one
+    // found there is used as it is, whoever put it there.
+    if (use == LockUse::run && made) {
       if (mayChangeOwner() && ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
         const int error = errno;
         ::close(fd);

@@ -2,6 +2,7 @@
 
 #include "data/game_files.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace grmaint {
@@ -58,8 +59,12 @@ void placeEmpty(const std::vector<Platform*>& copies, const std::string& name) {
 std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
                     const std::string& name) {
   std::unique_ptr<File> in;
+  std::uint64_t length = 0;
   try {
     in = source.openFile(name, OpenMode::readOnly);
+    // What the file holds when it is opened: a file that keeps growing
+    // (another process writing, a hostile one) never keeps the copy going.
+    length = in->size();
   } catch (const RunFailure& failure) {
     return reasonFor(failure);
   }
@@ -67,10 +72,11 @@ std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
   for (Platform* copy : copies) outs.push_back(copy->openFile(name, OpenMode::readWrite));
   std::string block(copyBlockSize, '\0');
   std::uint64_t offset = 0;
-  for (;;) {
+  while (offset < length) {
     std::size_t got = 0;
     try {
-      got = in->readAt(offset, block.data(), block.size());
+      got = in->readAt(offset, block.data(),
+                       static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - offset)));
     } catch (const RunFailure& failure) {
       outs.clear();
       for (Platform* copy : copies) removeQuietly(*copy, name);

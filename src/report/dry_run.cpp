@@ -33,7 +33,11 @@ MaintenanceSystem realMaintenanceSystem() {
   MaintenanceSystem system;
   system.directoryName = currentDirectoryName;
   system.dryRun = [](Platform& source) {
-    return dryRunPreview(realReportSystem(), source, ".");
+    // An interrupted dry run removes its private copies, as a report does.
+    installInterruptCleanup();
+    const int status = dryRunPreview(realReportSystem(), source, ".");
+    if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
+    return status;
   };
 #ifdef _WIN32
   system.slashHelp = true;

@@ -216,6 +216,59 @@ TEST(GameLockTest, ReportNeverCreatesTheLockFile) {
   EXPECT_TRUE(game.names().empty());
 }
 
+TEST(GameLockTest, RootRunsAsTheOwnerOfAnotherUsersGame) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t gameUser = 65534;
+  GameDir game;
+  ASSERT_EQ(::chown(game.path().c_str(), gameUser, gameUser), 0);
+  // A file of root's, renamed in under the lock's name by the game's owner.
+  game.write("GRMAINT.LCK", "root secret");
+  ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0600), 0);
+  EXPECT_EQ(inChild([&] {
+              const auto platform = makeRealPlatform(game.path());
+              try {
+                platform->lockGameDirectory({LockUse::run, {}, {}});
+                return 1;
+              } catch (const RunFailure& failure) {
+                if (failure.code() != FailureCode::permissionDenied) return 2;
+              }
+              return ::geteuid() == gameUser && ::getuid() == gameUser ? 10 : 3;
+            }),
+            10);
+  struct stat info {};
+  ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(game.read("GRMAINT.LCK"), "root secret");
+  // Without the planted file, the owner's own lock file is made and held.
+  fs::remove(game.path() + "/GRMAINT.LCK");
+  EXPECT_EQ(inChild([&] {
+              const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
+              return lock != nullptr && ::geteuid() == gameUser ? 10 : 1;
+            }),
+            10);
+  ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, gameUser);
+}
+
+TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  GameDir game;
+  GameDir outside;
+  outside.write("shadow", "root:$6$secret");
+  fs::create_hard_link(outside.path() + "/shadow", game.path() + "/SAILORS.GRD");
+  const auto platform = makeRealPlatform(game.path());
+  for (const OpenMode mode : {OpenMode::readOnly, OpenMode::readWrite, OpenMode::append}) {
+    try {
+      platform->openFile("SAILORS.GRD", mode);
+      ADD_FAILURE() << "opened a file with another link";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.code(), FailureCode::notAFile);
+    }
+  }
+  EXPECT_EQ(outside.read("shadow"), "root:$6$secret");
+}
+
 TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
   GameDir game;
   game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));
