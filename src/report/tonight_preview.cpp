@@ -59,9 +59,9 @@ bool teamHadPlayer(const std::string& members) {
 
 // Whether the run opened GREEF.GRD before it first opened SAILORS.GRD: only
 // the season reset reads the state file ahead of the player pass.
-bool resetRan(const std::vector<CopyOperationRecord>& operations) {
-  for (const CopyOperationRecord& record : operations) {
-    if (record.operation != CopyOperation::open) continue;
+bool resetRan(const std::vector<OperationRecord>& operations) {
+  for (const OperationRecord& record : operations) {
+    if (record.operation != FileOperation::open) continue;
     if (record.fileName == stateRecord::fileName) return true;
     if (record.fileName == playerRecord::fileName) return false;
   }
@@ -69,11 +69,11 @@ bool resetRan(const std::vector<CopyOperationRecord>& operations) {
 }
 
 void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot& after,
-               const std::vector<CopyOperationRecord>& operations) {
+               const std::vector<OperationRecord>& operations) {
   std::set<std::string> written;
-  for (const CopyOperationRecord& record : operations) {
+  for (const OperationRecord& record : operations) {
     const bool writes =
-        record.operation == CopyOperation::write || record.operation == CopyOperation::rename;
+        record.operation == FileOperation::write || record.operation == FileOperation::rename;
     if (writes && after.holds(record.fileName)) written.insert(record.fileName);
   }
   for (const std::string& name : after.names) {
@@ -89,7 +89,7 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
 }  // namespace
 
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<CopyOperationRecord>& operations, int exitStatus) {
+                       const std::vector<OperationRecord>& operations, int exitStatus) {
   TonightView view;
   view.exitStatus = exitStatus;
   for (std::size_t i = 0; i < before.players.size(); ++i) {
@@ -168,7 +168,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
   preview.guardWith(access);
   const int status = runMaintenance(preview);
   preview.guardWith(nullptr);
-  const std::vector<CopyOperationRecord> operations(
+  const std::vector<OperationRecord> operations(
       preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
       preview.operations().end());
 

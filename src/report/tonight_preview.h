@@ -26,6 +26,6 @@ std::optional<std::pair<int, int>> trapCodeAndLabel(std::string_view console);
 // What a run did, from the copy before and after it and the operations that
 // it made (in order).
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<CopyOperationRecord>& operations, int exitStatus);
+                       const std::vector<OperationRecord>& operations, int exitStatus);
 
 }  // namespace grmaint
