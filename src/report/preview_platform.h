@@ -9,34 +9,13 @@
 #include <vector>
 
 #include "report/calendar.h"
-#include "platform/platform.h"
+#include "platform/operation_log.h"
 
 namespace grmaint {
 
 class AccessModel;
 
-enum class CopyOperation {
-  open,
-  replace,
-  rename,
-  remove,
-  list,
-  lock,
-  size,
-  read,
-  write,
-  truncate,
-  flush,
-  sync,
-  close
-};
-
-struct CopyOperationRecord {
-  CopyOperation operation;
-  std::string fileName;  // for rename the new name; empty for list and lock
-};
-
-class PreviewPlatform final : public Platform {
+class PreviewPlatform final : public LoggingPlatform {
  public:
   // `files` reaches the copy; `timeOfDay` gives the hours, minutes and seconds.
   PreviewPlatform(std::unique_ptr<Platform> files, CalendarDate date, DateTime timeOfDay);
@@ -44,16 +23,11 @@ class PreviewPlatform final : public Platform {
 
   void setDate(CalendarDate date) { date_ = date; }
   CalendarDate date() const { return date_; }
-  const std::vector<CopyOperationRecord>& operations() const { return operations_; }
-  void note(CopyOperation operation, const std::string& fileName) {
-    operations_.push_back({operation, fileName});
-  }
+  void note(FileOperation operation, const std::string& fileName) { record(operation, fileName); }
 
   DateTime now() override;
-  void seedRandom() override { files_->seedRandom(); }
-  double randomFraction() override { return files_->randomFraction(); }
-  // While `access` is given, every file operation is first judged by it, so
-  // that the copy refuses what the game directory would refuse.
+  // While `access` is given, every operation on the directory is first judged
+  // by it, so that the copy refuses what the game directory would refuse.
   void guardWith(AccessModel* access) { access_ = access; }
   // The end of what the run showed on the console.
   const std::string& console() const { return console_; }
@@ -62,22 +36,15 @@ class PreviewPlatform final : public Platform {
   void print(std::string_view text) override;
   void endLine() override { print("\n"); }
   void printError(std::string_view) override {}
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
-  std::unique_ptr<File> openReplacement(const std::string& tempName,
-                                        const std::string& targetName) override;
-  void renameFile(const std::string& from, const std::string& to) override;
-  void removeFile(const std::string& name) override;
-  std::vector<DirectoryEntry> listDirectory() override;
-  bool namesIgnoreCase() const override { return files_->namesIgnoreCase(); }
-  // A private copy needs no sync and no lock: both are only noted.
+  // A private copy needs no sync and no lock: both are only logged.
   void syncFile(const std::string& name) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
  private:
-  std::unique_ptr<Platform> files_;
+  void beforeOperation(const OperationCall& call) override;
+
   CalendarDate date_;
   DateTime timeOfDay_;
-  std::vector<CopyOperationRecord> operations_;
   AccessModel* access_ = nullptr;
   std::string console_;
 };

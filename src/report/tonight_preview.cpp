@@ -59,11 +59,11 @@ bool teamHadPlayer(const std::string& members) {
 }
 
 void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot& after,
-               const std::vector<CopyOperationRecord>& operations) {
+               const std::vector<OperationRecord>& operations) {
   std::set<std::string> written;
-  for (const CopyOperationRecord& record : operations) {
+  for (const OperationRecord& record : operations) {
     const bool writes =
-        record.operation == CopyOperation::write || record.operation == CopyOperation::rename;
+        record.operation == FileOperation::write || record.operation == FileOperation::rename;
     if (writes && after.holds(record.fileName)) written.insert(record.fileName);
   }
   for (const std::string& name : after.names) {
@@ -79,7 +79,7 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
 }  // namespace
 
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<CopyOperationRecord>& operations, int exitStatus,
+                       const std::vector<OperationRecord>& operations, int exitStatus,
                        const RunSummary& summary) {
   TonightView view;
   view.exitStatus = exitStatus;
@@ -137,7 +137,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
   RunSummary summary;
   const int status = runMaintenance(preview, &summary);
   preview.guardWith(nullptr);
-  const std::vector<CopyOperationRecord> operations(
+  const std::vector<OperationRecord> operations(
       preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
       preview.operations().end());
 

@@ -25,7 +25,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
 // What a run did, from the copy before and after it, the operations that it
 // made (in order) and its own summary.
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<CopyOperationRecord>& operations, int exitStatus,
+                       const std::vector<OperationRecord>& operations, int exitStatus,
                        const RunSummary& summary);
 
 }  // namespace grmaint

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/platform_wrapper.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -90,21 +91,18 @@ TEST(ReportReadOnlyTest, TheGameDirectoryIsByteForByteUnchanged) {
 // The platform over the game directory, watched: any open that is not for
 // reading, and any write, rename or removal, fails the test; the largest
 // read is kept.
-class WatchedPlatform final : public Platform {
+class WatchedPlatform final : public PlatformWrapper {
  public:
   WatchedPlatform(std::unique_ptr<Platform> inner, std::size_t& largestRead)
-      : inner_(std::move(inner)), largestRead_(largestRead) {}
+      : PlatformWrapper(std::move(inner)), largestRead_(largestRead) {}
 
-  DateTime now() override { return inner_->now(); }
-  void seedRandom() override { inner_->seedRandom(); }
-  double randomFraction() override { return inner_->randomFraction(); }
   void clearScreen() override { ADD_FAILURE() << "console"; }
   void print(std::string_view) override { ADD_FAILURE() << "console"; }
   void endLine() override { ADD_FAILURE() << "console"; }
   void printError(std::string_view) override { ADD_FAILURE() << "diagnostics"; }
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     EXPECT_EQ(mode, OpenMode::readOnly) << name;
-    return std::make_unique<WatchedFile>(inner_->openFile(name, mode), largestRead_);
+    return std::make_unique<WatchedFile>(PlatformWrapper::openFile(name, mode), largestRead_);
   }
   std::unique_ptr<File> openReplacement(const std::string& temp, const std::string&) override {
     ADD_FAILURE() << "replacement " << temp;
@@ -114,35 +112,29 @@ class WatchedPlatform final : public Platform {
     ADD_FAILURE() << "rename " << from;
   }
   void removeFile(const std::string& name) override { ADD_FAILURE() << "remove " << name; }
-  std::vector<DirectoryEntry> listDirectory() override { return inner_->listDirectory(); }
-  bool namesIgnoreCase() const override { return inner_->namesIgnoreCase(); }
   void syncFile(const std::string& name) override { ADD_FAILURE() << "sync " << name; }
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     EXPECT_EQ(request.use, LockUse::report);
-    return inner_->lockGameDirectory(request);
+    return PlatformWrapper::lockGameDirectory(request);
   }
 
  private:
-  class WatchedFile final : public File {
+  class WatchedFile final : public FileWrapper {
    public:
     WatchedFile(std::unique_ptr<File> inner, std::size_t& largestRead)
-        : inner_(std::move(inner)), largestRead_(largestRead) {}
-    std::uint64_t size() override { return inner_->size(); }
+        : FileWrapper(std::move(inner)), largestRead_(largestRead) {}
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
       largestRead_ = std::max(largestRead_, count);
-      return inner_->readAt(offset, buffer, count);
+      return FileWrapper::readAt(offset, buffer, count);
     }
     void writeAt(std::uint64_t, std::string_view) override { ADD_FAILURE() << "write"; }
     void truncate(std::uint64_t) override { ADD_FAILURE() << "truncate"; }
     void flush() override { ADD_FAILURE() << "flush"; }
-    void close() override { inner_->close(); }
 
    private:
-    std::unique_ptr<File> inner_;
     std::size_t& largestRead_;
   };
 
-  std::unique_ptr<Platform> inner_;
   std::size_t& largestRead_;
 };
 

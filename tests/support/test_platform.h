@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/operation_log.h"
 #include "platform/random_source.h"
 
 namespace grmaint::testing {
 
-enum class Operation { open, size, read, write, truncate, flush, close, rename, remove, list, sync };
-
-const char* operationName(Operation operation);
+// The test log's operations are the platform's own. It counts the opening of
+// a replacement as an open of its temporary file, and the lock apart.
+using Operation = FileOperation;
+using OperationRecord = grmaint::OperationRecord;
+using grmaint::operationName;
 
 // A rule that makes file operations fail. Unset members match anything.
 struct FaultRule {
@@ -28,12 +30,7 @@ struct FaultRule {
   bool partial = false;                 // a failing write puts half its bytes first, as on a full disk
 };
 
-struct OperationRecord {
-  Operation operation;
-  std::string fileName;
-};
-
-class TestPlatform final : public Platform {
+class TestPlatform final : public LoggingPlatform {
  public:
   explicit TestPlatform(std::string directory);
   ~TestPlatform() override;
@@ -67,8 +64,7 @@ class TestPlatform final : public Platform {
   // Console text printed after the last clear of the screen.
   std::string consoleSinceClear() const { return console_.substr(lastClearOffset_); }
 
-  const std::vector<OperationRecord>& operations() const { return operations_; }
-  long operationCount() const { return static_cast<long>(operations_.size()); }
+  long operationCount() const { return static_cast<long>(operations().size()); }
   int openFiles() const { return openFiles_; }
 
   // Platform.
@@ -79,13 +75,8 @@ class TestPlatform final : public Platform {
   void print(std::string_view text) override { console_.append(text); }
   void endLine() override { console_.push_back('\n'); }
   void printError(std::string_view text) override { errors_.append(text); }
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
-  void renameFile(const std::string& from, const std::string& to) override;
-  void removeFile(const std::string& name) override;
-  std::vector<DirectoryEntry> listDirectory() override;
-  void syncFile(const std::string& name) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
   // Another process holds the lock for longer than any wait: a lock request
   // says it waits and then fails as at the end of its limit.
@@ -97,16 +88,20 @@ class TestPlatform final : public Platform {
   // How many times a lock on the directory was taken.
   int locks() const { return locks_; }
 
-  // Counts an operation and throws when a rule says it fails. Returns true
-  // when the process is to stop dead at this operation.
-  bool operation(Operation operation, const std::string& fileName);
+ private:
+  class TestFile;
+
+  // Counts the operation, then throws when a rule says it fails, or stops
+  // the process dead when it is the one to crash at. A write to crash at is
+  // left to the file, which puts half of it first: stopsAtThisWrite() says so.
+  void beforeOperation(const OperationCall& call) override;
+  std::unique_ptr<File> logFile(std::unique_ptr<File> file, const std::string& name) override;
+  bool stopsAtThisWrite() const { return stopAtWrite_; }
   // The rule that fails this write half done, if one does.
   const FaultRule* failingRule() const { return failing_; }
   [[noreturn]] static void stopDead();
   void fileClosed() { --openFiles_; }
 
- private:
-  std::unique_ptr<Platform> real_;
   DateTime now_{1991, 4, 10, 12, 0, 0};
   std::function<DateTime(int)> clock_;
   int clockReads_ = 0;
@@ -116,7 +111,7 @@ class TestPlatform final : public Platform {
   RandomSource fallback_;
   std::vector<FaultRule> faults_;
   const FaultRule* failing_ = nullptr;
-  std::vector<OperationRecord> operations_;
+  bool stopAtWrite_ = false;
   std::string console_;
   std::string errors_;
   std::size_t lastClearOffset_ = 0;

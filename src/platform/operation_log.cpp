@@ -1,0 +1,100 @@
+#include "platform/operation_log.h"
+
+namespace grmaint {
+
+const char* operationName(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::open: return "open";
+    case FileOperation::replace: return "replace";
+    case FileOperation::rename: return "rename";
+    case FileOperation::remove: return "remove";
+    case FileOperation::list: return "list";
+    case FileOperation::lock: return "lock";
+    case FileOperation::sync: return "sync";
+    case FileOperation::size: return "size";
+    case FileOperation::read: return "read";
+    case FileOperation::write: return "write";
+    case FileOperation::truncate: return "truncate";
+    case FileOperation::flush: return "flush";
+    case FileOperation::close: return "close";
+  }
+  return "?";
+}
+
+std::uint64_t LoggingFile::size() {
+  platform_.observe({FileOperation::size, name_});
+  return FileWrapper::size();
+}
+
+std::size_t LoggingFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) {
+  platform_.observe({FileOperation::read, name_});
+  return FileWrapper::readAt(offset, buffer, count);
+}
+
+void LoggingFile::writeAt(std::uint64_t offset, std::string_view data) {
+  platform_.observe({FileOperation::write, name_});
+  FileWrapper::writeAt(offset, data);
+}
+
+void LoggingFile::truncate(std::uint64_t length) {
+  platform_.observe({FileOperation::truncate, name_});
+  FileWrapper::truncate(length);
+}
+
+void LoggingFile::flush() {
+  platform_.observe({FileOperation::flush, name_});
+  FileWrapper::flush();
+}
+
+void LoggingFile::close() {
+  platform_.observe({FileOperation::close, name_});
+  FileWrapper::close();
+}
+
+void LoggingPlatform::observe(const OperationCall& call) {
+  record(call.operation, call.fileName);
+  beforeOperation(call);
+}
+
+std::unique_ptr<File> LoggingPlatform::logFile(std::unique_ptr<File> file,
+                                               const std::string& name) {
+  return std::make_unique<LoggingFile>(*this, std::move(file), name);
+}
+
+std::unique_ptr<File> LoggingPlatform::openFile(const std::string& name, OpenMode mode) {
+  observe({.operation = FileOperation::open, .fileName = name, .mode = mode});
+  return logFile(PlatformWrapper::openFile(name, mode), name);
+}
+
+std::unique_ptr<File> LoggingPlatform::openReplacement(const std::string& tempName,
+                                                       const std::string& targetName) {
+  observe({FileOperation::replace, tempName, targetName});
+  return logFile(PlatformWrapper::openReplacement(tempName, targetName), tempName);
+}
+
+void LoggingPlatform::renameFile(const std::string& from, const std::string& to) {
+  observe({FileOperation::rename, to, from});
+  PlatformWrapper::renameFile(from, to);
+}
+
+void LoggingPlatform::removeFile(const std::string& name) {
+  observe({FileOperation::remove, name});
+  PlatformWrapper::removeFile(name);
+}
+
+std::vector<DirectoryEntry> LoggingPlatform::listDirectory() {
+  observe({FileOperation::list, {}});
+  return PlatformWrapper::listDirectory();
+}
+
+void LoggingPlatform::syncFile(const std::string& name) {
+  observe({FileOperation::sync, name});
+  PlatformWrapper::syncFile(name);
+}
+
+std::unique_ptr<DirectoryLock> LoggingPlatform::lockGameDirectory(const LockRequest& request) {
+  observe({FileOperation::lock, {}});
+  return PlatformWrapper::lockGameDirectory(request);
+}
+
+}  // namespace grmaint

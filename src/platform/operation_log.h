@@ -1,0 +1,108 @@
+// One log of file operations, for the platforms that watch what a run does:
+// a LoggingPlatform records every operation on the directory and on the files
+// it opened, in order, and lets a subclass judge each one before it runs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform_wrapper.h"
+
+namespace grmaint {
+
+enum class FileOperation {
+  open,
+  replace,
+  rename,
+  remove,
+  list,
+  lock,
+  sync,
+  size,
+  read,
+  write,
+  truncate,
+  flush,
+  close
+};
+
+// The operation's name as failures and test traces show it: "open", "write".
+const char* operationName(FileOperation operation);
+
+struct OperationRecord {
+  FileOperation operation;
+  std::string fileName;  // for rename the new name; empty for list and lock
+};
+
+// An operation about to run: what the log records of it, and the arguments
+// that a judge of it needs beyond the file's name.
+struct OperationCall {
+  FileOperation operation;
+  const std::string& fileName;         // as the log records it
+  std::string_view otherName = {};     // a replacement's target, a rename's old name
+  OpenMode mode = OpenMode::readOnly;  // of an open
+};
+
+class LoggingPlatform;
+
+// A file whose operations go into its platform's log under the name it was
+// opened with.
+class LoggingFile : public FileWrapper {
+ public:
+  LoggingFile(LoggingPlatform& platform, std::unique_ptr<File> target, std::string name)
+      : FileWrapper(std::move(target)), platform_(platform), name_(std::move(name)) {}
+
+  std::uint64_t size() override;
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override;
+  void writeAt(std::uint64_t offset, std::string_view data) override;
+  void truncate(std::uint64_t length) override;
+  void flush() override;
+  void close() override;
+
+ protected:
+  const std::string& name() const { return name_; }
+
+ private:
+  LoggingPlatform& platform_;
+  std::string name_;
+};
+
+class LoggingPlatform : public PlatformWrapper {
+ public:
+  explicit LoggingPlatform(std::unique_ptr<Platform> target) : PlatformWrapper(std::move(target)) {}
+
+  // Every operation so far, the ones that failed included.
+  const std::vector<OperationRecord>& operations() const { return operations_; }
+
+  // Records the operation and hands it to beforeOperation; what that throws,
+  // this throws, and the caller does not run the operation.
+  void observe(const OperationCall& call);
+  // Records an operation without judging it.
+  void record(FileOperation operation, const std::string& fileName) {
+    operations_.push_back({operation, fileName});
+  }
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
+  std::unique_ptr<File> openReplacement(const std::string& tempName,
+                                        const std::string& targetName) override;
+  void renameFile(const std::string& from, const std::string& to) override;
+  void removeFile(const std::string& name) override;
+  std::vector<DirectoryEntry> listDirectory() override;
+  void syncFile(const std::string& name) override;
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
+
+ protected:
+  // Called for each operation once it is in the log and before it runs: a
+  // subclass may count it, refuse it by throwing RunFailure, or end there.
+  virtual void beforeOperation(const OperationCall&) {}
+  // Wraps a file just opened under `name` so that its operations are logged;
+  // a subclass may return its own LoggingFile.
+  virtual std::unique_ptr<File> logFile(std::unique_ptr<File> file, const std::string& name);
+
+ private:
+  std::vector<OperationRecord> operations_;
+};
+
+}  // namespace grmaint

@@ -1,0 +1,80 @@
+// Forwarding platforms: a PlatformWrapper passes every call to the platform it
+// wraps, a FileWrapper every call to the file it wraps, so that a platform
+// built on another one overrides only the calls it changes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace grmaint {
+
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> target) : target_(std::move(target)) {}
+
+  std::uint64_t size() override { return target_->size(); }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    return target_->readAt(offset, buffer, count);
+  }
+  void writeAt(std::uint64_t offset, std::string_view data) override {
+    target_->writeAt(offset, data);
+  }
+  void truncate(std::uint64_t length) override { target_->truncate(length); }
+  void flush() override { target_->flush(); }
+  void close() override { target_->close(); }
+
+ protected:
+  // The wrapped file; empty once released.
+  File* target() const { return target_.get(); }
+  // Takes the wrapped file away, for a wrapper that closes it on its own terms.
+  std::unique_ptr<File> releaseTarget() { return std::move(target_); }
+
+ private:
+  std::unique_ptr<File> target_;
+};
+
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(std::unique_ptr<Platform> target) : target_(std::move(target)) {}
+
+  DateTime now() override { return target_->now(); }
+  void seedRandom() override { target_->seedRandom(); }
+  double randomFraction() override { return target_->randomFraction(); }
+
+  void clearScreen() override { target_->clearScreen(); }
+  void print(std::string_view text) override { target_->print(text); }
+  void endLine() override { target_->endLine(); }
+  void printError(std::string_view text) override { target_->printError(text); }
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    return target_->openFile(name, mode);
+  }
+  std::unique_ptr<File> openReplacement(const std::string& tempName,
+                                        const std::string& targetName) override {
+    return target_->openReplacement(tempName, targetName);
+  }
+  void renameFile(const std::string& from, const std::string& to) override {
+    target_->renameFile(from, to);
+  }
+  void removeFile(const std::string& name) override { target_->removeFile(name); }
+  std::vector<DirectoryEntry> listDirectory() override { return target_->listDirectory(); }
+  void syncFile(const std::string& name) override { target_->syncFile(name); }
+
+  bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
+
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
+    return target_->lockGameDirectory(request);
+  }
+
+ protected:
+  Platform& target() const { return *target_; }
+
+ private:
+  std::unique_ptr<Platform> target_;
+};
+
+}  // namespace grmaint
