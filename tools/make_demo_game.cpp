@@ -4,8 +4,11 @@
 // new, a configuration due for rollover and an announcement file.
 //
 // Usage: make-demo-game DIRECTORY [--ordinary]
+//        make-demo-game --record-lengths
 // With --ordinary the next rollover lies months ahead, so the run releases the
 // held player and erases the old messages instead of starting a new season.
+// --record-lengths prints each record file's name and record length, from the
+// program's own layouts, for the scripts that show or compare record files.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -43,11 +46,24 @@ int main(int argc, char** argv) {
   using namespace grmaint;
   const char* const usage =
       "usage: make-demo-game DIRECTORY [--ordinary]\n"
+      "       make-demo-game --record-lengths\n"
       "Makes a small Gullwind Reef game in DIRECTORY, dated relative to today;\n"
-      "with --ordinary its next rollover lies months ahead.\n";
+      "with --ordinary its next rollover lies months ahead. --record-lengths\n"
+      "prints each record file's name and record length.\n";
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::cout << usage;
+    return 0;
+  }
+  if (argc == 2 && first == "--record-lengths") {
+    for (const auto& [name, length] :
+         {std::pair{playerRecord::fileName, playerRecord::recordLength},
+          std::pair{stateRecord::fileName, stateRecord::recordLength},
+          std::pair{teamRecord::fileName, teamRecord::recordLength},
+          std::pair{whoRecord::fileName, whoRecord::recordLength},
+          std::pair{gabRecord::fileName, gabRecord::recordLength}}) {
+      std::cout << name << ' ' << length << '\n';
+    }
     return 0;
   }
   const bool ordinary = argc == 3 && std::string_view(argv[2]) == "--ordinary";

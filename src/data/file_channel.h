@@ -80,7 +80,6 @@ class FileChannel {
 
   bool isOpen() const { return file_ != nullptr; }
   File& file();
-  const FieldSlots& slots() const { return slots_; }
 
   // Throws unless no file is open: `name` is what was to be opened.
   void requireClosed(const std::string& name) const;

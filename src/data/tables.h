@@ -46,8 +46,6 @@ class IndexedTable {
   Entry& operator[](RecordNumber index) { return entries_[checked(index)]; }
   const Entry& operator[](RecordNumber index) const { return entries_[checked(index)]; }
 
-  static void requireIndex(RecordNumber index) { (void)checked(index); }
-
  private:
   static std::size_t checked(RecordNumber index);
   std::array<Entry, Capacity + 1> entries_{};

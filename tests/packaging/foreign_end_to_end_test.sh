@@ -30,6 +30,9 @@ trap 'rm -rf "$work"' EXIT
 
 # A record file with the first `mask` bytes of each record blanked.
 masked() { fold -b -w "$2" "$1" | cut -b "$(($3 + 1))-"; }
+# The record length of a record file, from the program's own layouts.
+lengths=$("$build/make-demo-game" --record-lengths)
+length_of() { awk -v name="$1" '$1 == name { print $2 }' <<<"$lengths"; }
 
 # Called in a condition, where set -e is off: every comparison returns itself.
 # The game's files; the POSIX program's lock file has no Windows counterpart
@@ -43,8 +46,9 @@ compare_games() {
     [ -f "$native/$name" ] || continue
     case "$name" in
       SHIPS.GRD) [ "$(grep -c $'\r$' "$foreign/$name")" -eq 14 ] || return 1 ;;
-      GREEF.GRD) diff <(masked "$native/$name" 84 4) <(masked "$foreign/$name" 84 4) || return 1 ;;
-      WHO.GRD) diff <(masked "$native/$name" 82 4) <(masked "$foreign/$name" 82 4) || return 1 ;;
+      GREEF.GRD | WHO.GRD)
+        diff <(masked "$native/$name" "$(length_of "$name")" 4) \
+          <(masked "$foreign/$name" "$(length_of "$name")" 4) || return 1 ;;
       GRMAINT.ERR) diff <(sed 's/, [0-9:]*: /, /' "$native/$name") <(sed 's/, [0-9:]*: /, /' "$foreign/$name") ||
                      return 1 ;;
       *) cmp "$native/$name" "$foreign/$name" || return 1 ;;
