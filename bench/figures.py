@@ -21,6 +21,20 @@ def calls(summary):
     return counts
 
 
+def total_calls(summary):
+    # "% time  seconds  usecs/call  calls  [errors]  total"
+    for line in open(summary):
+        tokens = line.split()
+        if len(tokens) >= 5 and tokens[-1] == "total" and tokens[3].isdigit():
+            return int(tokens[3])
+    return 0
+
+
+def target(name, measured, limit):
+    verdict = "met" if float(measured) <= float(limit) else "not met"
+    print(f"| {name} | {measured} | {limit} | {verdict} |")
+
+
 def main(command, *args):
     if command == "median":
         print(f"{median_ms(*args):.2f}")
@@ -30,6 +44,10 @@ def main(command, *args):
     elif command == "calls":
         counts = calls(args[0])
         print(", ".join(f"{name} {counts[name]}" for name in FILE_CALLS if name in counts))
+    elif command == "total-calls":
+        print(total_calls(args[0]))
+    elif command == "target":
+        target(*args)
     elif command == "per-record":
         counts = calls(args[0])
         io = counts.get("pread64", 0) + counts.get("pwrite64", 0)
