@@ -5,9 +5,9 @@ namespace grmaint {
 
 struct RunState;
 
-// WorkFields(k) := fieldText(k) for k = 1 to fieldCount.
+// Copies every field of the state record in the buffer into the work fields.
 void unpackRecord(RunState& run);
-// setField(k, WorkFields(k)) for k = 1 to fieldCount.
+// Sets every field of the record buffer from the work fields.
 void packRecord(RunState& run);
 
 }  // namespace grmaint

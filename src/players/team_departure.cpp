@@ -10,11 +10,10 @@ void leaveTeam(RunState& run, RecordNumber n) {
   // Steps 1 and 2 run under the label of the removal that calls this.
   StepLabel step(run, stepLabel::playerPass);
   const Number teamNumber = numericValue(run.workFields[stateRecord::teamNumberField]);
-  if (teamNumber < 1 || teamNumber > static_cast<Number>(TeamTable::capacity) ||
-      teamNumber != static_cast<Number>(static_cast<RecordNumber>(teamNumber))) {
-    failOutOfRange("team number " + numberText(teamNumber));
-  }
-  const auto t = static_cast<RecordNumber>(teamNumber);
+  const std::optional<long long> teamIndex =
+      wholeNumberIn(teamNumber, 1, static_cast<long long>(TeamTable::capacity));
+  if (!teamIndex) failOutOfRange("team number " + numberText(teamNumber));
+  const auto t = static_cast<RecordNumber>(*teamIndex);
   openTeamFile(run);
   run.channel.readRecord(t);
   loadTeamEntry(run, t);

@@ -17,12 +17,10 @@ bool isAnnouncementLine(std::string_view line) {
 std::string announcementLine(RunState& run, std::string_view dayCode) {
   StepLabel step(run, stepLabel::announcementLine);
   const std::string& date = run.rolloverDate;
-  const Number month = numericValue(midText(date, 1, 2));
-  if (month < 1 || month > 12 || month != static_cast<Number>(static_cast<int>(month))) {
-    failOutOfRange("rollover month of " + date);
-  }
+  const std::optional<long long> month = wholeNumberIn(numericValue(midText(date, 1, 2)), 1, 12);
+  if (!month) failOutOfRange("rollover month of " + date);
   return std::string(dayCode) + "Rollover on " +
-         run.tables.monthNames[static_cast<std::size_t>(month)] + " " +
+         run.tables.monthNames[static_cast<std::size_t>(*month)] + " " +
          numberText(numericValue(midText(date, 4, 2))) + ", " + std::string(lastChars(date, 4));
 }
 

@@ -14,8 +14,9 @@ struct RunState;
 // returns true: the run then skips the rollover check.
 bool readConfig(RunState& run);
 
-// rolloverDate := the first day of the month three months on; writes "90" and
-// that date, then renews the announcements. seasonLengthText is left as it was.
+// Sets rolloverDate to the first day of the month three months on, writes
+// "90" and that date, then renews the announcements. seasonLengthText is left
+// as it was.
 void writeDefaultConfig(RunState& run);
 
 }  // namespace grmaint

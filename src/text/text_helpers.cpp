@@ -97,4 +97,12 @@ void addMonths(Number& month, Number& year, Number months) {
   }
 }
 
+std::optional<long long> wholeNumberIn(Number value, long long low, long long high) {
+  // The range test comes first, so that the conversion is always defined.
+  if (!(value >= static_cast<Number>(low) && value <= static_cast<Number>(high))) return std::nullopt;
+  const auto whole = static_cast<long long>(value);
+  if (static_cast<Number>(whole) != value) return std::nullopt;
+  return whole;
+}
+
 }  // namespace grmaint

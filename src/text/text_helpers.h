@@ -2,6 +2,7 @@
 // texts that dates and fields rely on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ void replaceChars(std::string& text, std::size_t first, std::string_view replace
 
 // A month or other number of 1 to 2 digits as two digits ("3" gives "03").
 std::string twoDigitText(Number number);
+
+// `value` when it is a whole number from `low` to `high`, else nothing.
+std::optional<long long> wholeNumberIn(Number value, long long low, long long high);
 
 // The month `months` (at most 12) after `month`, carrying into the next year.
 void addMonths(Number& month, Number& year, Number months);
