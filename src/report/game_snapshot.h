@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text_helpers.h"
@@ -85,9 +86,7 @@ struct GameSnapshot {
 // not opened, so reading creates nothing.
 GameSnapshot readGameSnapshot(RunState& run);
 
-// Reads the record files into the snapshot (its names already listed).
-void readRecordFiles(RunState& run, GameSnapshot& snapshot);
-// Reads DATE.GRD, GRMAINT.CFG and SHIPS.GRD into the snapshot.
-void readTextFiles(RunState& run, GameSnapshot& snapshot);
+// A field as stored without its trailing blanks and NUL bytes.
+std::string trimmedField(std::string_view field);
 
 }  // namespace grmaint

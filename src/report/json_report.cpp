@@ -6,7 +6,6 @@
 #include "data/step_labels.h"
 #include "report/json_writer.h"
 #include "report/report_options.h"
-#include "report/text_layout.h"
 
 namespace grmaint {
 namespace {

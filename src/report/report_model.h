@@ -1,23 +1,28 @@
-// The content of a report, shared by the text and the JSON form. Texts from
-// the game files are kept as stored (trailing blanks and NUL bytes removed);
-// each form shows them in its own way.
+// The content of a report, shared by the text and the JSON form, and the
+// builders of its sections. Texts from the game files are kept as stored
+// (trailing blanks and NUL bytes removed); each form shows them in its own way.
 #pragma once
-
-#include "data/state_file.h"
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/file_channel.h"
+#include "data/state_file.h"
+#include "platform/platform.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
-#include "report/error_log.h"
+#include "report/game_check.h"
 #include "report/game_snapshot.h"
+#include "text/lookup_tables.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
+
+struct RunState;
+struct ReportSystem;
 
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
 
@@ -112,17 +117,6 @@ struct TonightView {
   std::vector<std::string> filesDeleted;
 };
 
-// One thing the check finds wrong, the most serious kind first.
-enum class Severity { failure, problem };
-
-struct Finding {
-  Severity severity = Severity::problem;
-  std::string file;  // the game file it concerns, "." for the directory
-  std::string message;
-  std::optional<int> code;   // the failure code a run gives, where one applies
-  std::optional<int> label;  // the step label, where one applies
-};
-
 struct Report {
   std::string date;
   std::string directory;
@@ -143,6 +137,39 @@ struct Report {
 
 const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
-const char* severityText(Severity severity);
+
+// Every byte that is not printable ASCII becomes '?'.
+std::string printable(std::string_view text);
+
+// The sections of the game as it stands, built from the snapshot of the copy
+// that the report reads. Day counts come from the maintenance's own day
+// count, on the report's date.
+std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
+std::vector<TeamLine> teamLines(const GameSnapshot& game);
+GabSummary gabSummary(RunState& run, const GameSnapshot& game);
+
+// The players whose state record holds the holding location, as on `date`.
+std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
+
+// The first day from `from` on whose run a player held since `heldSince` is
+// let go: the first day on which the day count of heldSince passes the
+// holding limit. Nothing when no such day comes.
+std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate from,
+                                       std::string_view heldSince);
+
+SeasonView seasonView(RunState& run, const GameSnapshot& game);
+
+GridMap gridMap(const GameSnapshot& game);
+
+// The cell that a location "FFSS" names, when it names one.
+std::optional<GridCell> cellOf(std::string_view location);
+
+// The report on the game in `source`'s directory as on `date`, with the time
+// of day that a run would log, and the check's findings. Copies the
+// directory twice into private directories: one to read, one to run the
+// maintenance on, as `user` could (by default the user who runs the report).
+Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
+                  CalendarDate date, DateTime timeOfDay,
+                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint

@@ -30,21 +30,6 @@ std::vector<std::string> wrap(std::string_view label, const std::vector<std::str
 
 }  // namespace
 
-std::string trimmedField(std::string_view field) {
-  std::size_t end = field.size();
-  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
-  return std::string(field.substr(0, end));
-}
-
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7f) c = '?';
-  }
-  return shown;
-}
-
 std::string padRight(std::string_view text, std::size_t width) {
   std::string result(text);
   if (result.size() < width) result.append(width - result.size(), ' ');

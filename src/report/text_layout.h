@@ -10,12 +10,6 @@ namespace grmaint {
 
 inline constexpr std::size_t reportWidth = 80;
 
-// A field as stored without its trailing blanks and NUL bytes.
-std::string trimmedField(std::string_view field);
-
-// Every byte that is not printable ASCII becomes '?'.
-std::string printable(std::string_view text);
-
 std::string padRight(std::string_view text, std::size_t width);
 std::string padLeft(std::string_view text, std::size_t width);
 

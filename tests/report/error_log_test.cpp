@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "report/error_log.h"
+#include "report/game_check.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
