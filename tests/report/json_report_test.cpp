@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "json_value.h"
-#include "report/json_writer.h"
+#include "report/json_report.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
