@@ -388,12 +388,12 @@ ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>&
     std::string tail(static_cast<std::size_t>(view.bytes - offset), '\0');
     tail.resize(file->readAt(offset, tail.data(), tail.size()));
     records = errorRecordsIn(tail, offset > 0);
-    view.present = true;
+    view.file = true;
   } catch (const RunFailure&) {
     // No log, or none that can be read: no failure is known.
   }
   const std::size_t shown = records.size() < errorRecordsShown ? records.size() : errorRecordsShown;
-  view.last.assign(records.end() - static_cast<std::ptrdiff_t>(shown), records.end());
+  view.records.assign(records.end() - static_cast<std::ptrdiff_t>(shown), records.end());
 
   const std::optional<CalendarDate> lastRun =
       lastRunDate ? parseCalendarDate(*lastRunDate) : std::nullopt;
@@ -434,7 +434,7 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   addConfigFindings(findings, report, game);
   addRecordFindings(findings, report, game);
   addDateFindings(findings, report, game);
-  addErrorLogFindings(findings, report.errorLog);
+  addErrorLogFindings(findings, report.pastErrors);
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     return a.severity == Severity::failure && b.severity != Severity::failure;
   });

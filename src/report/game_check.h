@@ -35,9 +35,9 @@ struct ErrorRecord {
 };
 
 struct ErrorLogView {
-  bool present = false;     // the log is there and could be read
+  bool file = false;        // the log is there and could be read
   std::uint64_t bytes = 0;  // its length
-  std::vector<ErrorRecord> last;  // the last records, oldest first, at most errorRecordsShown
+  std::vector<ErrorRecord> records;  // the last records, oldest first, at most errorRecordsShown
   // The records of the tail dated on or after the day in DATE.GRD (or all of
   // them when there is no such day): the failures since the last good run.
   std::vector<ErrorRecord> sinceLastRun;

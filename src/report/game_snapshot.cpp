@@ -141,13 +141,13 @@ void readTextFiles(RunState& run, GameSnapshot& snapshot) {
   });
 
   ShipRoster& roster = snapshot.roster;
-  roster.present = readText(run, snapshot, std::string(rosterFileName), [&](TextReader& reader) {
+  roster.file = readText(run, snapshot, std::string(rosterFileName), [&](TextReader& reader) {
     while (std::optional<std::string> line = reader.readLine()) {
       const std::optional<ShipLine> ship = shipLine(*line);
       if (!ship) {
         ++roster.damagedLines;
-      } else if (roster.ships.size() < shipLinesKept) {
-        roster.ships.push_back(*ship);
+      } else if (roster.rows.size() < shipLinesKept) {
+        roster.rows.push_back(*ship);
       } else {
         ++roster.moreLines;
       }

@@ -52,8 +52,8 @@ struct ShipLine {
 };
 
 struct ShipRoster {
-  bool present = false;
-  std::vector<ShipLine> ships;   // lines of three whole numbers, the first kept
+  bool file = false;             // SHIPS.GRD could be read
+  std::vector<ShipLine> rows;    // lines of three whole numbers, the first kept
   std::size_t damagedLines = 0;  // lines of another form
   std::size_t moreLines = 0;     // well-formed lines beyond the ones kept
 };

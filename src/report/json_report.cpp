@@ -156,10 +156,10 @@ void season(JsonWriter& json, const SeasonView& view) {
 void ships(JsonWriter& json, const ShipRoster& roster) {
   json.key("ships");
   json.beginObject();
-  json.memberBoolean("file", roster.present);
+  json.memberBoolean("file", roster.file);
   json.key("rows");
   json.beginArray();
-  for (const ShipLine& ship : roster.ships) {
+  for (const ShipLine& ship : roster.rows) {
     json.beginObject();
     json.memberNumber("first", ship.first);
     json.memberNumber("second", ship.second);
@@ -187,7 +187,7 @@ void map(JsonWriter& json, const GridMap& grid) {
   cell(json, "holding_cell", holdingCell);
   json.key("players");
   json.beginArray();
-  for (const PlayerPosition& position : grid.positions) {
+  for (const PlayerPosition& position : grid.players) {
     json.beginObject();
     json.memberInteger("number", position.number);
     json.memberInteger("first", position.cell.first);
@@ -210,7 +210,7 @@ void tonight(JsonWriter& json, const TonightView& view) {
   numbers(json, "messages_erased", view.messagesErased);
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
-  json.memberBoolean("season_off", view.seasonOffAfter);
+  json.memberBoolean("season_off", view.seasonOff);
   dateMembers(json, "next_rollover", view.nextRollover);
   texts(json, "error_log", view.errorLog);
   json.key("failure");
@@ -234,10 +234,10 @@ void tonight(JsonWriter& json, const TonightView& view) {
   json.endObject();
 }
 
-void errorLog(JsonWriter& json, const ErrorLogView& log) {
+void pastErrors(JsonWriter& json, const ErrorLogView& log) {
   json.key("past_errors");
   json.beginObject();
-  json.memberBoolean("file", log.present);
+  json.memberBoolean("file", log.file);
   json.key("last_run_normal");
   if (log.lastRunNormal)
     json.boolean(*log.lastRunNormal);
@@ -246,7 +246,7 @@ void errorLog(JsonWriter& json, const ErrorLogView& log) {
   json.memberInteger("since_last_run", static_cast<long long>(log.sinceLastRun.size()));
   json.key("records");
   json.beginArray();
-  for (const ErrorRecord& record : log.last) {
+  for (const ErrorRecord& record : log.records) {
     json.beginObject();
     dateMembers(json, "date", record.date);
     json.member("time", record.time);
@@ -309,7 +309,7 @@ std::string jsonReport(const Report& report) {
     json.endObject();
   }
   json.endArray();
-  json.memberBoolean("player_file", report.hasPlayerFile);
+  json.memberBoolean("player_file", report.playerFile);
   players(json, report);
   teams(json, report);
   held(json, report);
@@ -317,13 +317,13 @@ std::string jsonReport(const Report& report) {
   json.beginObject();
   json.memberInteger("records", static_cast<long long>(report.gab.records));
   json.memberInteger("in_use", static_cast<long long>(report.gab.inUse));
-  json.memberInteger("erased_by_date", static_cast<long long>(report.gab.dueForErasure));
+  json.memberInteger("erased_by_date", static_cast<long long>(report.gab.erasedByDate));
   json.endObject();
   season(json, report.season);
-  ships(json, report.roster);
+  ships(json, report.ships);
   map(json, report.map);
   tonight(json, report.tonight);
-  errorLog(json, report.errorLog);
+  pastErrors(json, report.pastErrors);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -144,7 +144,7 @@ GabSummary gabSummary(RunState& run, const GameSnapshot& game) {
   for (const GabSlot& slot : game.messages) {
     if (!slot.inUse) continue;
     ++summary.inUse;
-    if (daysSince(run, slot.date).elapsedDays > messageLifetime) ++summary.dueForErasure;
+    if (daysSince(run, slot.date).elapsedDays > messageLifetime) ++summary.erasedByDate;
   }
   return summary;
 }
@@ -234,7 +234,7 @@ std::optional<GridCell> cellOf(std::string_view location) {
 
 GridMap gridMap(const GameSnapshot& game) {
   GridMap map;
-  for (const ShipLine& ship : game.roster.ships) {
+  for (const ShipLine& ship : game.roster.rows) {
     if (onGrid(ship.first) && onGrid(ship.second)) {
       map.ships[static_cast<std::size_t>(ship.first)][static_cast<std::size_t>(ship.second)] = true;
     }
@@ -248,8 +248,8 @@ GridMap gridMap(const GameSnapshot& game) {
       map.offGrid.push_back(number);
       continue;
     }
-    ++map.players[static_cast<std::size_t>(cell->first)][static_cast<std::size_t>(cell->second)];
-    map.positions.push_back({number, *cell});
+    ++map.playerCounts[static_cast<std::size_t>(cell->first)][static_cast<std::size_t>(cell->second)];
+    map.players.push_back({number, *cell});
   }
   return map;
 }
@@ -290,15 +290,15 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.directory = directory;
   report.lastRun = game.lastRunDate;
   report.leftOut = copied.leftOut;
-  report.hasPlayerFile = game.holds(std::string(playerRecord::fileName));
+  report.playerFile = game.holds(std::string(playerRecord::fileName));
   report.players = playerLines(run, game);
   report.teams = teamLines(game);
   report.held = heldLines(run, date, game);
   report.gab = gabSummary(run, game);
   report.season = seasonView(run, game);
-  report.roster = game.roster;
+  report.ships = game.roster;
   report.map = gridMap(game);
-  report.errorLog = readErrorLog(source, game.lastRunDate);
+  report.pastErrors = readErrorLog(source, game.lastRunDate);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.tonight = previewTonight(preview, game, access ? &*access : nullptr);

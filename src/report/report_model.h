@@ -59,7 +59,7 @@ struct HeldLine {
 struct GabSummary {
   std::size_t records = 0;
   std::size_t inUse = 0;
-  std::size_t dueForErasure = 0;  // in use and more than 14 days old
+  std::size_t erasedByDate = 0;  // in use and more than 14 days old
 };
 
 struct SeasonView {
@@ -88,9 +88,9 @@ struct PlayerPosition {
 
 struct GridMap {
   // Indexed [first][second], 1 to 16.
-  std::array<std::array<int, gridSize + 1>, gridSize + 1> players{};
+  std::array<std::array<int, gridSize + 1>, gridSize + 1> playerCounts{};  // players in each cell
   std::array<std::array<bool, gridSize + 1>, gridSize + 1> ships{};
-  std::vector<PlayerPosition> positions;
+  std::vector<PlayerPosition> players;  // where each player on the grid is
   std::vector<RecordNumber> offGrid;  // players whose location is not a cell
 };
 
@@ -104,7 +104,7 @@ struct TonightView {
   std::vector<RecordNumber> messagesErased;
   bool rollover = false;
   bool wiped = false;
-  bool seasonOffAfter = false;
+  bool seasonOff = false;  // the rollover is off after the run
   std::optional<std::string> nextRollover;
   std::vector<std::string> errorLog;  // the lines the run appends to GRMAINT.ERR
   // For a failed run: the code and label that the error trap shows, and
@@ -122,16 +122,16 @@ struct Report {
   std::string directory;
   std::optional<std::string> lastRun;
   std::vector<LeftOutEntry> leftOut;
-  bool hasPlayerFile = false;
+  bool playerFile = false;  // the copy holds SAILORS.GRD
   std::vector<PlayerLine> players;
   std::vector<TeamLine> teams;
   std::vector<HeldLine> held;
   GabSummary gab;
   SeasonView season;
-  ShipRoster roster;
+  ShipRoster ships;
   GridMap map;
   TonightView tonight;
-  ErrorLogView errorLog;          // GRMAINT.ERR as it stands
+  ErrorLogView pastErrors;        // GRMAINT.ERR as it stands
   std::vector<Finding> findings;  // what the check finds wrong
 };
 

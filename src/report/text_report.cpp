@@ -128,7 +128,7 @@ void players(std::vector<std::string>& lines, const Report& report) {
   lines.push_back("");
   lines.push_back("Players " + records(report.players.size()));
   if (report.players.empty()) {
-    lines.push_back(report.hasPlayerFile ? "  none" : "  none (no SAILORS.GRD)");
+    lines.push_back(report.playerFile ? "  none" : "  none (no SAILORS.GRD)");
     return;
   }
   lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
@@ -195,7 +195,7 @@ void gab(std::vector<std::string>& lines, const Report& report) {
   lines.push_back("Gab messages");
   lines.push_back(padRight("  Records", labelWidth) + std::to_string(gab.records));
   lines.push_back(padRight("  In use", labelWidth) + std::to_string(gab.inUse));
-  lines.push_back(padRight("  Erased by date", labelWidth) + std::to_string(gab.dueForErasure) +
+  lines.push_back(padRight("  Erased by date", labelWidth) + std::to_string(gab.erasedByDate) +
                   " (in use and more than 14 days old)");
 }
 
@@ -265,7 +265,7 @@ std::string cellText(const GridMap& map, int first, int second) {
   } else if (map.ships[f][s]) {
     text = "S";
   }
-  const int players = map.players[f][s];
+  const int players = map.playerCounts[f][s];
   if (players > 9)
     text += "+";
   else if (players > 0)
@@ -288,14 +288,14 @@ void appendGrid(std::vector<std::string>& lines, const Report& report) {
   lines.push_back("  S ship, H holding cell (9,10), a digit: players in the cell (+: ten or");
   lines.push_back("  more), . nothing");
 
-  const ShipRoster& roster = report.roster;
+  const ShipRoster& roster = report.ships;
   std::vector<std::string> ships;
-  for (const ShipLine& ship : roster.ships) {
+  for (const ShipLine& ship : roster.rows) {
     ships.push_back("(" + numberText(ship.first) + "," + numberText(ship.second) + ") " +
                     numberText(ship.amount));
   }
   if (roster.moreLines > 0) ships.push_back("and " + std::to_string(roster.moreLines) + " more");
-  if (!roster.present)
+  if (!roster.file)
     ships = {"none (no SHIPS.GRD)"};
   else if (ships.empty())
     ships = {"none"};
@@ -371,14 +371,14 @@ void outcome(std::vector<std::string>& lines, const Report& report) {
 }
 
 void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
-  const ErrorLogView& log = report.errorLog;
+  const ErrorLogView& log = report.pastErrors;
   lines.push_back("");
   lines.push_back("Past errors (GRMAINT.ERR, the last " + std::to_string(errorRecordsShown) + ")");
-  if (log.last.empty()) {
-    words(lines, "  Records", log.present ? "none" : "none (no GRMAINT.ERR)");
+  if (log.records.empty()) {
+    words(lines, "  Records", log.file ? "none" : "none (no GRMAINT.ERR)");
     return;
   }
-  for (const ErrorRecord& record : log.last) {
+  for (const ErrorRecord& record : log.records) {
     words(lines, "  " + printable(record.date),
           record.time + " Error " + std::to_string(record.code) + " in line " +
               std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) + "; " +
@@ -409,7 +409,7 @@ void appendTonight(std::vector<std::string>& lines, const Report& report) {
   list(lines, "  Messages erased", messages);
   words(lines, "  Season rollover", tonight.rollover ? "yes: a new season starts" : "no");
   std::string next = "none";
-  if (tonight.seasonOffAfter)
+  if (tonight.seasonOff)
     next = "off";
   else if (tonight.nextRollover)
     next = printable(*tonight.nextRollover);
@@ -426,8 +426,8 @@ std::string textReport(const Report& report) {
   lines.push_back("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
   lines.push_back(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
-  if (report.errorLog.lastRunNormal) {
-    lastRun += *report.errorLog.lastRunNormal ? ", ended normally"
+  if (report.pastErrors.lastRunNormal) {
+    lastRun += *report.pastErrors.lastRunNormal ? ", ended normally"
                                               : ", failed (see Past errors)";
   }
   words(lines, "  Last run", lastRun);

@@ -155,9 +155,9 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
-  view.seasonOffAfter =
+  view.seasonOff =
       schedule.present && isSeasonOff(schedule.seasonLengthText);
-  if (schedule.present && !view.seasonOffAfter && schedule.rolloverGiven) {
+  if (schedule.present && !view.seasonOff && schedule.rolloverGiven) {
     view.nextRollover = schedule.rolloverDate;
   }
   if (exitStatus == exitRefused) {
