@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/gab_file.h"
+#include "data/game_files.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
 #include "data/step_labels.h"
@@ -327,7 +328,7 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
                           " in line " + std::to_string(record.label) + " (" +
                           std::string(failureMeaning(record.code)) + ", in " + std::string(stepMeaning(record.label)) + ")";
     if (i == first && first > 0) message += ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
-    findings.push_back({Severity::problem, errorLogFileName, message, record.code, record.label});
+    findings.push_back({Severity::problem, std::string(errorLogName), message, record.code, record.label});
   }
 }
 
@@ -382,7 +383,7 @@ ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>&
   ErrorLogView view;
   std::vector<ErrorRecord> records;
   try {
-    const std::unique_ptr<File> file = directory.openFile(errorLogFileName, OpenMode::readOnly);
+    const std::unique_ptr<File> file = directory.openFile(std::string(errorLogName), OpenMode::readOnly);
     view.bytes = file->size();
     const std::uint64_t offset = view.bytes > errorLogTailBytes ? view.bytes - errorLogTailBytes : 0;
     std::string tail(static_cast<std::size_t>(view.bytes - offset), '\0');

@@ -20,7 +20,6 @@ class Platform;
 struct Report;
 struct TonightView;
 
-inline constexpr const char* errorLogFileName = "GRMAINT.ERR";
 // The most of the log's end that is read: over a thousand records.
 inline constexpr std::size_t errorLogTailBytes = 64 * 1024;
 // The records a report shows.
