@@ -88,7 +88,7 @@ std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
 // Players departing tonight: those who hold a date and are not free. The
 // removal list of a failed preview is cut short, so every player counts.
 std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight) {
-  const int label = tonight.failureLabel.value_or(0);
+  const int label = tonight.failure ? tonight.failure->label : 0;
   if (label == 10 || label == 1400 || label == 1410 || label == 1420 || label == 12) {
     if (const std::optional<std::size_t> index = badTeamMember(game, tonight.playersRemoved)) {
       return teamNumberCause(game, *index);
@@ -111,18 +111,21 @@ std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight
 
 Finding tonightFinding(const Report& report) {
   const TonightView& tonight = report.tonight;
-  const int code = tonight.failureCode.value_or(0);
-  const int label = tonight.failureLabel.value_or(0);
+  const TonightFailure failure = tonight.failure.value_or(TonightFailure{});
+  const int code = failure.code;
+  const int label = failure.label;
   Finding finding;
   finding.severity = Severity::failure;
-  finding.code = tonight.failureCode;
-  finding.label = tonight.failureLabel;
-  finding.file = tonight.failureFile.empty() ? std::string(stepFile(label)) : tonight.failureFile;
+  if (tonight.failure) {
+    finding.code = code;
+    finding.label = label;
+  }
+  finding.file = failure.file.empty() ? std::string(stepFile(label)) : failure.file;
   std::string message = "tonight's run fails with Error " + std::to_string(code) + " in line " +
                         std::to_string(label) + " (" + std::string(failureMeaning(code)) + ", in " +
                         std::string(stepMeaning(label)) + ")";
-  if (!tonight.failureCause.empty()) {
-    message += ": " + tonight.failureCause;
+  if (!failure.cause.empty()) {
+    message += ": " + failure.cause;
   } else {
     message += "; the game files show no cause";
   }
@@ -418,7 +421,7 @@ const char* severityText(Severity severity) {
 
 std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
                          const std::optional<Denial>& refused) {
-  const int code = tonight.failureCode.value_or(0);
+  const int code = tonight.failure ? tonight.failure->code : 0;
   if (refused && static_cast<int>(refused->code) == code) return refused->reason;
   if (code == static_cast<int>(FailureCode::outOfRange)) return outOfRangeCause(game, tonight);
   return "";
@@ -429,7 +432,8 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   std::vector<Finding> findings;
   if (report.tonight.outcome == TonightView::Outcome::failed) findings.push_back(tonightFinding(report));
   if (facts) {
-    addAccessFindings(findings, *facts, {report.tonight.failureCause});
+    addAccessFindings(findings, *facts,
+                      {report.tonight.failure ? report.tonight.failure->cause : std::string()});
     addOwnerFindings(findings, *facts);
   }
   addConfigFindings(findings, report, game);

@@ -214,17 +214,16 @@ void tonight(JsonWriter& json, const TonightView& view) {
   dateMembers(json, "next_rollover", view.nextRollover);
   texts(json, "error_log", view.errorLog);
   json.key("failure");
-  if (view.failureCode && view.failureLabel) {
+  if (const std::optional<TonightFailure>& failure = view.failure) {
     json.beginObject();
-    json.memberInteger("code", *view.failureCode);
-    json.member("code_meaning", std::string(failureMeaning(*view.failureCode)));
-    json.memberInteger("label", *view.failureLabel);
-    json.member("label_meaning", std::string(stepMeaning(*view.failureLabel)));
-    optionalText(json, "file", view.failureFile.empty() ? std::nullopt
-                                                        : std::optional<std::string>(view.failureFile));
-    optionalText(json, "cause", view.failureCause.empty()
-                                    ? std::nullopt
-                                    : std::optional<std::string>(view.failureCause));
+    json.memberInteger("code", failure->code);
+    json.member("code_meaning", std::string(failureMeaning(failure->code)));
+    json.memberInteger("label", failure->label);
+    json.member("label_meaning", std::string(stepMeaning(failure->label)));
+    optionalText(json, "file",
+                 failure->file.empty() ? std::nullopt : std::optional<std::string>(failure->file));
+    optionalText(json, "cause",
+                 failure->cause.empty() ? std::nullopt : std::optional<std::string>(failure->cause));
     json.endObject();
   } else {
     json.null();

@@ -94,6 +94,16 @@ struct GridMap {
   std::vector<RecordNumber> offGrid;  // players whose location is not a cell
 };
 
+// How a failed run ends: the code and label that the error trap shows, the
+// file it concerns ("" when the step names none) and what in the game causes
+// the failure ("" when the game shows no cause).
+struct TonightFailure {
+  int code = 0;
+  int label = 0;
+  std::string file;
+  std::string cause;
+};
+
 struct TonightView {
   enum class Outcome { done, wiped, refused, failed };
   Outcome outcome = Outcome::done;
@@ -107,12 +117,7 @@ struct TonightView {
   bool seasonOff = false;  // the rollover is off after the run
   std::optional<std::string> nextRollover;
   std::vector<std::string> errorLog;  // the lines the run appends to GRMAINT.ERR
-  // For a failed run: the code and label that the error trap shows, and
-  // what in the game causes the failure ("" when the game shows no cause).
-  std::optional<int> failureCode;
-  std::optional<int> failureLabel;
-  std::string failureCause;
-  std::string failureFile;  // the file it concerns, "" when the step names none
+  std::optional<TonightFailure> failure;  // for a failed run
   std::vector<std::string> filesWritten;
   std::vector<std::string> filesDeleted;
 };

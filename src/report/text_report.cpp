@@ -358,13 +358,13 @@ void outcome(std::vector<std::string>& lines, const Report& report) {
     case TonightView::Outcome::failed:
       words(lines, "  Outcome", "fails through the error trap; GRMAINT.ERR gets:");
       for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
-      if (tonight.failureCode && tonight.failureLabel) {
-        words(lines, "  Failure", "Error " + std::to_string(*tonight.failureCode) + ": " +
-                                      std::string(failureMeaning(*tonight.failureCode)) + "; line " +
-                                      std::to_string(*tonight.failureLabel) + ": " +
-                                      std::string(stepMeaning(*tonight.failureLabel)));
-        words(lines, "  Cause", tonight.failureCause.empty() ? "the game files show none"
-                                                             : printable(tonight.failureCause));
+      if (const std::optional<TonightFailure>& failure = tonight.failure) {
+        words(lines, "  Failure", "Error " + std::to_string(failure->code) + ": " +
+                                      std::string(failureMeaning(failure->code)) + "; line " +
+                                      std::to_string(failure->label) + ": " +
+                                      std::string(stepMeaning(failure->label)));
+        words(lines, "  Cause", failure->cause.empty() ? "the game files show none"
+                                                       : printable(failure->cause));
       }
       break;
   }

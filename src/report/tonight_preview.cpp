@@ -193,13 +193,14 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
         view.errorLog.push_back(std::move(line));
     }
     if (const std::optional<RunFailureRecord>& failure = summary.failure) {
-      view.failureCode = failure->code;
-      view.failureLabel = failure->label;
+      TonightFailure& failed = view.failure.emplace();
+      failed.code = failure->code;
+      failed.label = failure->label;
       const std::optional<Denial> refused = access ? access->firstDenial() : std::nullopt;
-      view.failureCause = failureCause(before, view, refused);
-      view.failureFile = refused && static_cast<int>(refused->code) == failure->code
-                             ? refused->file
-                             : std::string(stepFile(failure->label));
+      failed.cause = failureCause(before, view, refused);
+      failed.file = refused && static_cast<int>(refused->code) == failure->code
+                        ? refused->file
+                        : std::string(stepFile(failure->label));
     }
   }
   return view;
