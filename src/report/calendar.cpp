@@ -1,48 +1,43 @@
 #include "report/calendar.h"
 
+#include <chrono>
+
 #include "data/clock_text.h"
 #include "platform/platform.h"
 
 namespace grmaint {
+namespace {
 
-bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+// The first and the last year that a date text MM-DD-YYYY can name.
+constexpr int firstYear = 1;
+constexpr int lastYear = 9999;
+
+std::chrono::year_month_day calendarDay(const CalendarDate& date) {
+  return {std::chrono::year{date.year}, std::chrono::month{static_cast<unsigned>(date.month)},
+          std::chrono::day{static_cast<unsigned>(date.day)}};
+}
+
+CalendarDate dateOfDays(std::chrono::sys_days days) {
+  const std::chrono::year_month_day date{days};
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day()))};
+}
+
+}  // namespace
 
 int daysInMonth(int year, int month) {
-  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  return month == 2 && isLeapYear(year) ? 29 : lengths[month - 1];
+  if (month < 1 || month > 12 || year < firstYear || year > lastYear) return 0;
+  const std::chrono::year_month_day_last last{
+      std::chrono::year{year}, std::chrono::month_day_last{std::chrono::month{static_cast<unsigned>(month)}}};
+  return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
-bool isCalendarDate(int year, int month, int day) {
-  return year >= 1 && year <= 9999 && day >= 1 && day <= daysInMonth(year, month);
-}
-
-// Days from civil dates and back, after Howard Hinnant's algorithms.
 long dayNumber(const CalendarDate& date) {
-  const long y = date.year - (date.month <= 2 ? 1 : 0);
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yearOfEra = y - era * 400;
-  const long m = date.month;
-  const long dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-CalendarDate dateOfDayNumber(long number) {
-  const long z = number + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long dayOfEra = z - era * 146097;
-  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const long mp = (5 * dayOfYear + 2) / 153;
-  const long day = dayOfYear - (153 * mp + 2) / 5 + 1;
-  const long month = mp < 10 ? mp + 3 : mp - 9;
-  const long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+  return static_cast<long>(std::chrono::sys_days{calendarDay(date)}.time_since_epoch().count());
 }
 
 CalendarDate addDays(const CalendarDate& date, long days) {
-  return dateOfDayNumber(dayNumber(date) + days);
+  return dateOfDays(std::chrono::sys_days{calendarDay(date)} + std::chrono::days{days});
 }
 
 std::optional<CalendarDate> parseCalendarDate(std::string_view text) {
@@ -56,8 +51,9 @@ std::optional<CalendarDate> parseCalendarDate(std::string_view text) {
       parts[k] = parts[k] * 10 + (text[i] - '0');
     }
   }
-  if (!isCalendarDate(parts[2], parts[0], parts[1])) return std::nullopt;
-  return CalendarDate{parts[2], parts[0], parts[1]};
+  const CalendarDate date{parts[2], parts[0], parts[1]};
+  if (date.year < firstYear || !calendarDay(date).ok()) return std::nullopt;
+  return date;
 }
 
 std::string calendarText(const CalendarDate& date) {

@@ -18,13 +18,11 @@ struct CalendarDate {
   friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
-bool isLeapYear(int year);
+// The length of a month of a year from 1 to 9999; 0 for no such month.
 int daysInMonth(int year, int month);
-bool isCalendarDate(int year, int month, int day);
 
 // Days since 1 January 1970 (negative before it).
 long dayNumber(const CalendarDate& date);
-CalendarDate dateOfDayNumber(long number);
 CalendarDate addDays(const CalendarDate& date, long days);
 
 // Exactly MM-DD-YYYY, two-digit month and day, four-digit year, naming a day

@@ -98,6 +98,18 @@ std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
 
 }  // namespace
 
+PrivateDirectory::PrivateDirectory(const std::function<std::string()>& make,
+                                   std::function<void(const std::string& path)> remove)
+    : remove_(std::move(remove)), path_(make()) {}
+
+PrivateDirectory::~PrivateDirectory() {
+  try {
+    remove_(path_);
+  } catch (const std::exception&) {
+    // Left in the temporary area; the report itself is not affected.
+  }
+}
+
 bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase) {
   if (!ignoreCase) return a == b;
   if (a.size() != b.size()) return false;

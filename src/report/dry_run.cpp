@@ -3,6 +3,7 @@
 #include <new>
 
 #include "report/game_check.h"
+#include "report/report_model.h"
 #include "report/text_report.h"
 #include "platform/real_platform.h"
 #include "run/run_sequence.h"

@@ -3,16 +3,44 @@
 #include <algorithm>
 
 #include "data/gab_file.h"
+#include "data/game_files.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
+#include "data/step_labels.h"
 #include "data/tables.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
-#include "data/step_labels.h"
-#include "report/text_layout.h"
+#include "platform/platform.h"
+#include "report/report_model.h"
 
 namespace grmaint {
 namespace {
+
+bool digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// A whole number of at most nine digits at `at`; `at` moves past it.
+std::optional<int> numberAt(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
+  int value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+    value = value * 10 + (text[at] - '0');
+    ++at;
+  }
+  if (at == start) return std::nullopt;
+  return value;
+}
+
+bool literalAt(std::string_view text, std::size_t& at, std::string_view literal) {
+  if (text.substr(at, literal.size()) != literal) return false;
+  at += literal.size();
+  return true;
+}
 
 constexpr const char* configName = "GRMAINT.CFG";
 constexpr std::size_t datesListed = 5;
@@ -60,7 +88,7 @@ std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
 // Players departing tonight: those who hold a date and are not free. The
 // removal list of a failed preview is cut short, so every player counts.
 std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight) {
-  const int label = tonight.failureLabel.value_or(0);
+  const int label = tonight.failure ? tonight.failure->label : 0;
   if (label == 10 || label == 1400 || label == 1410 || label == 1420 || label == 12) {
     if (const std::optional<std::size_t> index = badTeamMember(game, tonight.playersRemoved)) {
       return teamNumberCause(game, *index);
@@ -83,18 +111,21 @@ std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight
 
 Finding tonightFinding(const Report& report) {
   const TonightView& tonight = report.tonight;
-  const int code = tonight.failureCode.value_or(0);
-  const int label = tonight.failureLabel.value_or(0);
+  const TonightFailure failure = tonight.failure.value_or(TonightFailure{});
+  const int code = failure.code;
+  const int label = failure.label;
   Finding finding;
   finding.severity = Severity::failure;
-  finding.code = tonight.failureCode;
-  finding.label = tonight.failureLabel;
-  finding.file = tonight.failureFile.empty() ? std::string(stepFile(label)) : tonight.failureFile;
+  if (tonight.failure) {
+    finding.code = code;
+    finding.label = label;
+  }
+  finding.file = failure.file.empty() ? std::string(stepFile(label)) : failure.file;
   std::string message = "tonight's run fails with Error " + std::to_string(code) + " in line " +
                         std::to_string(label) + " (" + std::string(failureMeaning(code)) + ", in " +
                         std::string(stepMeaning(label)) + ")";
-  if (!tonight.failureCause.empty()) {
-    message += ": " + tonight.failureCause;
+  if (!failure.cause.empty()) {
+    message += ": " + failure.cause;
   } else {
     message += "; the game files show no cause";
   }
@@ -300,15 +331,97 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
                           " in line " + std::to_string(record.label) + " (" +
                           std::string(failureMeaning(record.code)) + ", in " + std::string(stepMeaning(record.label)) + ")";
     if (i == first && first > 0) message += ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
-    findings.push_back({Severity::problem, errorLogFileName, message, record.code, record.label});
+    findings.push_back({Severity::problem, std::string(errorLogName), message, record.code, record.label});
   }
 }
 
 }  // namespace
 
+std::optional<ErrorRecord> parseErrorRecord(std::string_view line) {
+  // MM-DD-YYYY, HH:MM:SS: Error C in line L (and a blank)
+  if (!digitsAt(line, 0, 2) || line.substr(2, 1) != "-" || !digitsAt(line, 3, 2) ||
+      line.substr(5, 1) != "-" || !digitsAt(line, 6, 4) || line.substr(10, 2) != ", " ||
+      !digitsAt(line, 12, 2) || line.substr(14, 1) != ":" || !digitsAt(line, 15, 2) ||
+      line.substr(17, 1) != ":" || !digitsAt(line, 18, 2)) {
+    return std::nullopt;
+  }
+  std::size_t at = 20;
+  if (!literalAt(line, at, ": Error ")) return std::nullopt;
+  const std::optional<int> code = numberAt(line, at);
+  if (!code || !literalAt(line, at, " in line ")) return std::nullopt;
+  const std::optional<int> label = numberAt(line, at);
+  if (!label) return std::nullopt;
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (at != line.size()) return std::nullopt;
+  ErrorRecord record;
+  record.date = std::string(line.substr(0, 10));
+  record.time = std::string(line.substr(12, 8));
+  record.code = *code;
+  record.label = *label;
+  record.day = parseCalendarDate(record.date);
+  return record;
+}
+
+std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut) {
+  std::vector<ErrorRecord> records;
+  std::size_t start = 0;
+  if (cut) {
+    const std::size_t end = bytes.find('\n');
+    start = end == std::string_view::npos ? bytes.size() : end + 1;
+  }
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (std::optional<ErrorRecord> record = parseErrorRecord(line)) {
+      records.push_back(std::move(*record));
+    }
+    start = end + 1;
+  }
+  return records;
+}
+
+ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate) {
+  ErrorLogView view;
+  std::vector<ErrorRecord> records;
+  try {
+    const std::unique_ptr<File> file = directory.openFile(std::string(errorLogName), OpenMode::readOnly);
+    view.bytes = file->size();
+    const std::uint64_t offset = view.bytes > errorLogTailBytes ? view.bytes - errorLogTailBytes : 0;
+    std::string tail(static_cast<std::size_t>(view.bytes - offset), '\0');
+    tail.resize(file->readAt(offset, tail.data(), tail.size()));
+    records = errorRecordsIn(tail, offset > 0);
+    view.file = true;
+  } catch (const RunFailure&) {
+    // No log, or none that can be read: no failure is known.
+  }
+  const std::size_t shown = records.size() < errorRecordsShown ? records.size() : errorRecordsShown;
+  view.records.assign(records.end() - static_cast<std::ptrdiff_t>(shown), records.end());
+
+  const std::optional<CalendarDate> lastRun =
+      lastRunDate ? parseCalendarDate(*lastRunDate) : std::nullopt;
+  for (const ErrorRecord& record : records) {
+    // A record whose date is no day cannot be placed; it counts as recent.
+    if (!lastRun || !record.day || dayNumber(*record.day) >= dayNumber(*lastRun)) {
+      view.sinceLastRun.push_back(record);
+    }
+  }
+  if (lastRun) {
+    view.lastRunNormal = view.sinceLastRun.empty();
+  } else if (!records.empty()) {
+    view.lastRunNormal = false;
+  }
+  return view;
+}
+
+const char* severityText(Severity severity) {
+  return severity == Severity::failure ? "error" : "warning";
+}
+
 std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
                          const std::optional<Denial>& refused) {
-  const int code = tonight.failureCode.value_or(0);
+  const int code = tonight.failure ? tonight.failure->code : 0;
   if (refused && static_cast<int>(refused->code) == code) return refused->reason;
   if (code == static_cast<int>(FailureCode::outOfRange)) return outOfRangeCause(game, tonight);
   return "";
@@ -319,13 +432,14 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   std::vector<Finding> findings;
   if (report.tonight.outcome == TonightView::Outcome::failed) findings.push_back(tonightFinding(report));
   if (facts) {
-    addAccessFindings(findings, *facts, {report.tonight.failureCause});
+    addAccessFindings(findings, *facts,
+                      {report.tonight.failure ? report.tonight.failure->cause : std::string()});
     addOwnerFindings(findings, *facts);
   }
   addConfigFindings(findings, report, game);
   addRecordFindings(findings, report, game);
   addDateFindings(findings, report, game);
-  addErrorLogFindings(findings, report.errorLog);
+  addErrorLogFindings(findings, report.pastErrors);
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     return a.severity == Severity::failure && b.severity != Severity::failure;
   });

@@ -1,11 +1,17 @@
+// Reading a copy of a game directory: the record files, then the text files
+// (the day of the last run, the season schedule and the ship roster).
 #include "report/game_snapshot.h"
+
+#include <optional>
 
 #include "data/gab_file.h"
 #include "data/player_file.h"
+#include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
+#include "data/text_file.h"
 #include "report/directory_copy.h"
-#include "data/run_state.h"
+#include "run/config.h"
 
 namespace grmaint {
 namespace {
@@ -35,7 +41,127 @@ void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, Re
   run.channel.closeFile();
 }
 
+// Reads the record files into the snapshot (its names already listed).
+void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
+  FileChannel& channel = run.channel;
+  if (snapshot.holds(std::string(playerRecord::fileName))) {
+    openPlayerFile(run);
+    eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength, playerRecord::widths.size(),
+               [&](RecordNumber, bool damaged) {
+                 snapshot.players.push_back({.name = channel.fieldText(playerRecord::nameField),
+                                             .lastDate = channel.fieldText(playerRecord::lastDateField),
+                                             .free = isFreePlayerRecord(run),
+                                             .damaged = damaged});
+               });
+  }
+  if (snapshot.holds(std::string(stateRecord::fileName))) {
+    openStateFile(run);
+    eachRecord(
+        run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, stateRecord::widths.size(),
+        [&](RecordNumber, bool damaged) {
+          snapshot.states.push_back({.location = channel.fieldText(stateRecord::locationField),
+                                     .heldSince = channel.fieldText(stateRecord::heldSinceField),
+                                     .teamFlag = channel.fieldText(stateRecord::teamFlagField),
+                                     .teamNumber = channel.fieldText(stateRecord::teamNumberField),
+                                     .damaged = damaged});
+        });
+  }
+  if (snapshot.holds(std::string(teamRecord::fileName))) {
+    openTeamFile(run);
+    eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, teamRecord::widths.size(),
+               [&](RecordNumber, bool damaged) {
+                 snapshot.teams.push_back({.text1 = channel.fieldText(teamRecord::text1Field),
+                                           .text2 = channel.fieldText(teamRecord::text2Field),
+                                           .members = channel.fieldText(teamRecord::membersField),
+                                           .damaged = damaged});
+               });
+  }
+  if (snapshot.holds(std::string(gabRecord::fileName))) {
+    openGabFile(run);
+    const std::string freeCode(gabRecord::codeWidth, ' ');
+    eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength, gabRecord::widths.size(),
+               [&](RecordNumber, bool damaged) {
+                 snapshot.messages.push_back({.date = channel.fieldText(gabRecord::dateField),
+                                              .inUse = channel.fieldText(gabRecord::codeField) != freeCode,
+                                              .damaged = damaged});
+               });
+  }
+}
+
+// Plain decimal digits, at most nine of them.
+bool isWholeNumberText(std::string_view text) {
+  if (text.empty() || text.size() > 9) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::optional<ShipLine> shipLine(std::string_view line) {
+  std::string_view parts[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t comma = line.find(',');
+    if ((comma == std::string_view::npos) != (k == 2)) return std::nullopt;
+    parts[k] = line.substr(0, comma);
+    line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    if (!isWholeNumberText(parts[k])) return std::nullopt;
+  }
+  return ShipLine{.first = numericValue(parts[0]),
+                  .second = numericValue(parts[1]),
+                  .amount = numericValue(parts[2])};
+}
+
+// Runs `read` on the text file `name` when the copy holds it; a file that
+// cannot be read counts as not there.
+template <typename Read>
+bool readText(RunState& run, const GameSnapshot& snapshot, const std::string& name, Read read) {
+  if (!snapshot.holds(name)) return false;
+  try {
+    TextReader reader(run.channel.openText(name, OpenMode::readOnly));
+    read(reader);
+    run.channel.closeFile();
+    return true;
+  } catch (const RunFailure&) {
+    run.channel.abandon();
+    return false;
+  }
+}
+
+// Reads DATE.GRD, GRMAINT.CFG and SHIPS.GRD into the snapshot.
+void readTextFiles(RunState& run, GameSnapshot& snapshot) {
+  readText(run, snapshot, std::string(dayMarkerName),
+           [&](TextReader& reader) { snapshot.lastRunDate = reader.readItem(); });
+
+  ScheduleText& schedule = snapshot.schedule;
+  schedule.present = readText(run, snapshot, std::string(configFileName), [&](TextReader& reader) {
+    schedule.seasonLengthText = reader.readItem().value_or("");
+    const std::optional<std::string> date = reader.readItem();
+    schedule.rolloverGiven = date.has_value();
+    schedule.rolloverDate = date.value_or(snapshot.lastRunDate.value_or(""));
+  });
+
+  ShipRoster& roster = snapshot.roster;
+  roster.file = readText(run, snapshot, std::string(rosterFileName), [&](TextReader& reader) {
+    while (std::optional<std::string> line = reader.readLine()) {
+      const std::optional<ShipLine> ship = shipLine(*line);
+      if (!ship) {
+        ++roster.damagedLines;
+      } else if (roster.rows.size() < shipLinesKept) {
+        roster.rows.push_back(*ship);
+      } else {
+        ++roster.moreLines;
+      }
+    }
+  });
+}
+
 }  // namespace
+
+std::string trimmedField(std::string_view field) {
+  std::size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
+  return std::string(field.substr(0, end));
+}
 
 bool GameSnapshot::holds(const std::string& name) const {
   for (const std::string& present : names) {
@@ -53,49 +179,6 @@ GameSnapshot readGameSnapshot(RunState& run) {
   readRecordFiles(run, snapshot);
   readTextFiles(run, snapshot);
   return snapshot;
-}
-
-void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
-  FileChannel& channel = run.channel;
-  if (snapshot.holds(std::string(playerRecord::fileName))) {
-    openPlayerFile(run);
-    eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength, playerRecord::widths.size(),
-               [&](RecordNumber, bool damaged) {
-                 snapshot.players.push_back({channel.fieldText(playerRecord::nameField),
-                                             channel.fieldText(playerRecord::lastDateField),
-                                             isFreePlayerRecord(run), damaged});
-               });
-  }
-  if (snapshot.holds(std::string(stateRecord::fileName))) {
-    openStateFile(run);
-    eachRecord(
-        run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, stateRecord::widths.size(),
-        [&](RecordNumber, bool damaged) {
-          snapshot.states.push_back({channel.fieldText(stateRecord::locationField),
-                                     channel.fieldText(stateRecord::heldSinceField),
-                                     channel.fieldText(stateRecord::teamFlagField),
-                                     channel.fieldText(stateRecord::teamNumberField), damaged});
-        });
-  }
-  if (snapshot.holds(std::string(teamRecord::fileName))) {
-    openTeamFile(run);
-    eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, teamRecord::widths.size(),
-               [&](RecordNumber, bool damaged) {
-                 snapshot.teams.push_back({channel.fieldText(teamRecord::text1Field),
-                                           channel.fieldText(teamRecord::text2Field),
-                                           channel.fieldText(teamRecord::membersField), damaged});
-               });
-  }
-  if (snapshot.holds(std::string(gabRecord::fileName))) {
-    openGabFile(run);
-    const std::string freeCode(gabRecord::codeWidth, ' ');
-    eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength, gabRecord::widths.size(),
-               [&](RecordNumber, bool damaged) {
-                 snapshot.messages.push_back({channel.fieldText(gabRecord::dateField),
-                                              channel.fieldText(gabRecord::codeField) != freeCode,
-                                              damaged});
-               });
-  }
 }
 
 }  // namespace grmaint

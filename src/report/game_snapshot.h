@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text_helpers.h"
@@ -51,8 +52,8 @@ struct ShipLine {
 };
 
 struct ShipRoster {
-  bool present = false;
-  std::vector<ShipLine> ships;   // lines of three whole numbers, the first kept
+  bool file = false;             // SHIPS.GRD could be read
+  std::vector<ShipLine> rows;    // lines of three whole numbers, the first kept
   std::size_t damagedLines = 0;  // lines of another form
   std::size_t moreLines = 0;     // well-formed lines beyond the ones kept
 };
@@ -85,9 +86,7 @@ struct GameSnapshot {
 // not opened, so reading creates nothing.
 GameSnapshot readGameSnapshot(RunState& run);
 
-// Reads the record files into the snapshot (its names already listed).
-void readRecordFiles(RunState& run, GameSnapshot& snapshot);
-// Reads DATE.GRD, GRMAINT.CFG and SHIPS.GRD into the snapshot.
-void readTextFiles(RunState& run, GameSnapshot& snapshot);
+// A field as stored without its trailing blanks and NUL bytes.
+std::string trimmedField(std::string_view field);
 
 }  // namespace grmaint

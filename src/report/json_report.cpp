@@ -1,12 +1,10 @@
 #include "report/json_report.h"
 
+#include <cmath>
 #include <cstdio>
 
-#include "platform/version.h"
 #include "data/step_labels.h"
-#include "report/json_writer.h"
-#include "report/report_options.h"
-#include "report/text_layout.h"
+#include "platform/version.h"
 
 namespace grmaint {
 namespace {
@@ -158,10 +156,10 @@ void season(JsonWriter& json, const SeasonView& view) {
 void ships(JsonWriter& json, const ShipRoster& roster) {
   json.key("ships");
   json.beginObject();
-  json.memberBoolean("file", roster.present);
+  json.memberBoolean("file", roster.file);
   json.key("rows");
   json.beginArray();
-  for (const ShipLine& ship : roster.ships) {
+  for (const ShipLine& ship : roster.rows) {
     json.beginObject();
     json.memberNumber("first", ship.first);
     json.memberNumber("second", ship.second);
@@ -189,7 +187,7 @@ void map(JsonWriter& json, const GridMap& grid) {
   cell(json, "holding_cell", holdingCell);
   json.key("players");
   json.beginArray();
-  for (const PlayerPosition& position : grid.positions) {
+  for (const PlayerPosition& position : grid.players) {
     json.beginObject();
     json.memberInteger("number", position.number);
     json.memberInteger("first", position.cell.first);
@@ -212,21 +210,20 @@ void tonight(JsonWriter& json, const TonightView& view) {
   numbers(json, "messages_erased", view.messagesErased);
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
-  json.memberBoolean("season_off", view.seasonOffAfter);
+  json.memberBoolean("season_off", view.seasonOff);
   dateMembers(json, "next_rollover", view.nextRollover);
   texts(json, "error_log", view.errorLog);
   json.key("failure");
-  if (view.failureCode && view.failureLabel) {
+  if (const std::optional<TonightFailure>& failure = view.failure) {
     json.beginObject();
-    json.memberInteger("code", *view.failureCode);
-    json.member("code_meaning", std::string(failureMeaning(*view.failureCode)));
-    json.memberInteger("label", *view.failureLabel);
-    json.member("label_meaning", std::string(stepMeaning(*view.failureLabel)));
-    optionalText(json, "file", view.failureFile.empty() ? std::nullopt
-                                                        : std::optional<std::string>(view.failureFile));
-    optionalText(json, "cause", view.failureCause.empty()
-                                    ? std::nullopt
-                                    : std::optional<std::string>(view.failureCause));
+    json.memberInteger("code", failure->code);
+    json.member("code_meaning", std::string(failureMeaning(failure->code)));
+    json.memberInteger("label", failure->label);
+    json.member("label_meaning", std::string(stepMeaning(failure->label)));
+    optionalText(json, "file",
+                 failure->file.empty() ? std::nullopt : std::optional<std::string>(failure->file));
+    optionalText(json, "cause",
+                 failure->cause.empty() ? std::nullopt : std::optional<std::string>(failure->cause));
     json.endObject();
   } else {
     json.null();
@@ -236,10 +233,10 @@ void tonight(JsonWriter& json, const TonightView& view) {
   json.endObject();
 }
 
-void errorLog(JsonWriter& json, const ErrorLogView& log) {
+void pastErrors(JsonWriter& json, const ErrorLogView& log) {
   json.key("past_errors");
   json.beginObject();
-  json.memberBoolean("file", log.present);
+  json.memberBoolean("file", log.file);
   json.key("last_run_normal");
   if (log.lastRunNormal)
     json.boolean(*log.lastRunNormal);
@@ -248,7 +245,7 @@ void errorLog(JsonWriter& json, const ErrorLogView& log) {
   json.memberInteger("since_last_run", static_cast<long long>(log.sinceLastRun.size()));
   json.key("records");
   json.beginArray();
-  for (const ErrorRecord& record : log.last) {
+  for (const ErrorRecord& record : log.records) {
     json.beginObject();
     dateMembers(json, "date", record.date);
     json.member("time", record.time);
@@ -311,7 +308,7 @@ std::string jsonReport(const Report& report) {
     json.endObject();
   }
   json.endArray();
-  json.memberBoolean("player_file", report.hasPlayerFile);
+  json.memberBoolean("player_file", report.playerFile);
   players(json, report);
   teams(json, report);
   held(json, report);
@@ -319,16 +316,118 @@ std::string jsonReport(const Report& report) {
   json.beginObject();
   json.memberInteger("records", static_cast<long long>(report.gab.records));
   json.memberInteger("in_use", static_cast<long long>(report.gab.inUse));
-  json.memberInteger("erased_by_date", static_cast<long long>(report.gab.dueForErasure));
+  json.memberInteger("erased_by_date", static_cast<long long>(report.gab.erasedByDate));
   json.endObject();
   season(json, report.season);
-  ships(json, report.roster);
+  ships(json, report.ships);
   map(json, report.map);
   tonight(json, report.tonight);
-  errorLog(json, report.errorLog);
+  pastErrors(json, report.pastErrors);
   findings(json, report.findings);
   json.endObject();
   return json.finish();
+}
+
+std::string jsonString(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      out += "\\u00";
+      out.push_back(hex[byte >> 4]);
+      out.push_back(hex[byte & 0x0f]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+void JsonWriter::newLine() {
+  out_.push_back('\n');
+  out_.append(2 * hasItems_.size(), ' ');
+}
+
+void JsonWriter::beforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (hasItems_.empty()) return;
+  if (hasItems_.back()) out_.push_back(',');
+  hasItems_.back() = true;
+  newLine();
+}
+
+void JsonWriter::key(std::string_view name) {
+  beforeValue();
+  out_ += jsonString(name);
+  out_ += ": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::beginObject() {
+  beforeValue();
+  out_.push_back('{');
+  hasItems_.push_back(false);
+}
+
+void JsonWriter::endObject() {
+  const bool items = hasItems_.back();
+  hasItems_.pop_back();
+  if (items) newLine();
+  out_.push_back('}');
+}
+
+void JsonWriter::beginArray() {
+  beforeValue();
+  out_.push_back('[');
+  hasItems_.push_back(false);
+}
+
+void JsonWriter::endArray() {
+  endObject();
+  out_.back() = ']';
+}
+
+void JsonWriter::string(std::string_view text) {
+  beforeValue();
+  out_ += jsonString(text);
+}
+
+void JsonWriter::number(Number value) {
+  beforeValue();
+  // JSON has no infinities or NaN; the game's numbers are finite anyway.
+  out_ += std::isfinite(value) ? numberText(value) : "null";
+}
+
+void JsonWriter::integer(long long value) {
+  beforeValue();
+  out_ += std::to_string(value);
+}
+
+void JsonWriter::boolean(bool value) {
+  beforeValue();
+  out_ += value ? "true" : "false";
+}
+
+void JsonWriter::null() {
+  beforeValue();
+  out_ += "null";
+}
+
+std::string JsonWriter::finish() {
+  std::string document = std::move(out_);
+  document.push_back('\n');
+  out_.clear();
+  hasItems_.clear();
+  afterKey_ = false;
+  return document;
 }
 
 }  // namespace grmaint

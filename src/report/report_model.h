@@ -1,23 +1,28 @@
-// The content of a report, shared by the text and the JSON form. Texts from
-// the game files are kept as stored (trailing blanks and NUL bytes removed);
-// each form shows them in its own way.
+// The content of a report, shared by the text and the JSON form, and the
+// builders of its sections. Texts from the game files are kept as stored
+// (trailing blanks and NUL bytes removed); each form shows them in its own way.
 #pragma once
-
-#include "data/state_file.h"
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/file_channel.h"
+#include "data/state_file.h"
+#include "platform/platform.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
-#include "report/error_log.h"
+#include "report/game_check.h"
 #include "report/game_snapshot.h"
+#include "text/lookup_tables.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
+
+struct RunState;
+struct ReportSystem;
 
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
 
@@ -54,7 +59,7 @@ struct HeldLine {
 struct GabSummary {
   std::size_t records = 0;
   std::size_t inUse = 0;
-  std::size_t dueForErasure = 0;  // in use and more than 14 days old
+  std::size_t erasedByDate = 0;  // in use and more than 14 days old
 };
 
 struct SeasonView {
@@ -83,10 +88,20 @@ struct PlayerPosition {
 
 struct GridMap {
   // Indexed [first][second], 1 to 16.
-  std::array<std::array<int, gridSize + 1>, gridSize + 1> players{};
+  std::array<std::array<int, gridSize + 1>, gridSize + 1> playerCounts{};  // players in each cell
   std::array<std::array<bool, gridSize + 1>, gridSize + 1> ships{};
-  std::vector<PlayerPosition> positions;
+  std::vector<PlayerPosition> players;  // where each player on the grid is
   std::vector<RecordNumber> offGrid;  // players whose location is not a cell
+};
+
+// How a failed run ends: the code and label that the error trap shows, the
+// file it concerns ("" when the step names none) and what in the game causes
+// the failure ("" when the game shows no cause).
+struct TonightFailure {
+  int code = 0;
+  int label = 0;
+  std::string file;
+  std::string cause;
 };
 
 struct TonightView {
@@ -99,28 +114,12 @@ struct TonightView {
   std::vector<RecordNumber> messagesErased;
   bool rollover = false;
   bool wiped = false;
-  bool seasonOffAfter = false;
+  bool seasonOff = false;  // the rollover is off after the run
   std::optional<std::string> nextRollover;
   std::vector<std::string> errorLog;  // the lines the run appends to GRMAINT.ERR
-  // For a failed run: the code and label that the error trap shows, and
-  // what in the game causes the failure ("" when the game shows no cause).
-  std::optional<int> failureCode;
-  std::optional<int> failureLabel;
-  std::string failureCause;
-  std::string failureFile;  // the file it concerns, "" when the step names none
+  std::optional<TonightFailure> failure;  // for a failed run
   std::vector<std::string> filesWritten;
   std::vector<std::string> filesDeleted;
-};
-
-// One thing the check finds wrong, the most serious kind first.
-enum class Severity { failure, problem };
-
-struct Finding {
-  Severity severity = Severity::problem;
-  std::string file;  // the game file it concerns, "." for the directory
-  std::string message;
-  std::optional<int> code;   // the failure code a run gives, where one applies
-  std::optional<int> label;  // the step label, where one applies
 };
 
 struct Report {
@@ -128,21 +127,54 @@ struct Report {
   std::string directory;
   std::optional<std::string> lastRun;
   std::vector<LeftOutEntry> leftOut;
-  bool hasPlayerFile = false;
+  bool playerFile = false;  // the copy holds SAILORS.GRD
   std::vector<PlayerLine> players;
   std::vector<TeamLine> teams;
   std::vector<HeldLine> held;
   GabSummary gab;
   SeasonView season;
-  ShipRoster roster;
+  ShipRoster ships;
   GridMap map;
   TonightView tonight;
-  ErrorLogView errorLog;          // GRMAINT.ERR as it stands
+  ErrorLogView pastErrors;        // GRMAINT.ERR as it stands
   std::vector<Finding> findings;  // what the check finds wrong
 };
 
 const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
-const char* severityText(Severity severity);
+
+// Every byte that is not printable ASCII becomes '?'.
+std::string printable(std::string_view text);
+
+// The sections of the game as it stands, built from the snapshot of the copy
+// that the report reads. Day counts come from the maintenance's own day
+// count, on the report's date.
+std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
+std::vector<TeamLine> teamLines(const GameSnapshot& game);
+GabSummary gabSummary(RunState& run, const GameSnapshot& game);
+
+// The players whose state record holds the holding location, as on `date`.
+std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
+
+// The first day from `from` on whose run a player held since `heldSince` is
+// let go: the first day on which the day count of heldSince passes the
+// holding limit. Nothing when no such day comes.
+std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate from,
+                                       std::string_view heldSince);
+
+SeasonView seasonView(RunState& run, const GameSnapshot& game);
+
+GridMap gridMap(const GameSnapshot& game);
+
+// The cell that a location "FFSS" names, when it names one.
+std::optional<GridCell> cellOf(std::string_view location);
+
+// The report on the game in `source`'s directory as on `date`, with the time
+// of day that a run would log, and the check's findings. Copies the
+// directory twice into private directories: one to read, one to run the
+// maintenance on, as `user` could (by default the user who runs the report).
+Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
+                  CalendarDate date, DateTime timeOfDay,
+                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint

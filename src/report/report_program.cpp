@@ -8,6 +8,7 @@
 #include "report/directory_copy.h"
 #include "report/game_check.h"
 #include "report/json_report.h"
+#include "report/report_model.h"
 #include "report/report_options.h"
 #include "report/text_report.h"
 #include "platform/real_platform.h"

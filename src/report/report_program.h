@@ -4,13 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "report/access_model.h"
-#include "report/calendar.h"
-#include "report/report_model.h"
 #include "platform/platform.h"
+#include "report/access_model.h"
 
 namespace grmaint {
 
@@ -47,13 +46,5 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
 // exit status 1 with a message on standard error. A report interrupted by a
 // signal ends the process as that signal would.
 int finishReport(const ReportOutput& output, bool outputClosed);
-
-// The report on the game in `source`'s directory as on `date`, with the time
-// of day that a run would log, and the check's findings. Copies the
-// directory twice into private directories: one to read, one to run the
-// maintenance on, as `user` could (by default the user who runs the report).
-Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay,
-                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint

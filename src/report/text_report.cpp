@@ -1,12 +1,79 @@
+// The report as text for a terminal: the layout (columns and lists wrapped to
+// the width of a terminal), the sections on the game as it stands, the grid,
+// the past errors and tonight's run.
 #include "report/text_report.h"
 
+#include "data/step_labels.h"
 #include "report/report_options.h"
-#include "report/text_layout.h"
 
 namespace grmaint {
 namespace {
 
-void labelled(std::vector<std::string>& lines, std::string_view label, std::string_view text) {
+// Every line is at most this wide.
+constexpr std::size_t reportWidth = 80;
+// Width of the labels of label-and-value lines.
+constexpr std::size_t labelWidth = 21;
+
+std::string padRight(std::string_view text, std::size_t width) {
+  std::string result(text);
+  if (result.size() < width) result.append(width - result.size(), ' ');
+  return result;
+}
+
+std::string padLeft(std::string_view text, std::size_t width) {
+  std::string result(text);
+  if (result.size() < width) result.insert(0, width - result.size(), ' ');
+  return result;
+}
+
+std::vector<std::string> wrap(std::string_view label, const std::vector<std::string>& pieces,
+                              std::string_view separator, std::size_t indent) {
+  std::vector<std::string> lines;
+  std::string line = padRight(label, indent);
+  bool empty = true;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string piece = pieces[i] + std::string(i + 1 < pieces.size() ? separator : "");
+    // A separator's trailing blank may stand past the end of a line.
+    const std::size_t shown = piece.size() - (!piece.empty() && piece.back() == ' ' ? 1 : 0);
+    if (!empty && line.size() + shown > reportWidth) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line = std::string(indent, ' ');
+    }
+    line += piece;
+    empty = false;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  lines.push_back(line);
+  for (std::string& each : lines) {
+    if (each.size() > reportWidth) each.resize(reportWidth);
+  }
+  return lines;
+}
+
+// "label" padded to `indent`, then the items separated by ", ", continued on
+// lines indented by `indent`; every line at most reportWidth characters.
+std::vector<std::string> wrapList(std::string_view label, const std::vector<std::string>& items,
+                                  std::size_t indent) {
+  return wrap(label, items, ", ", indent);
+}
+
+// The same for the words of a sentence.
+std::vector<std::string> wrapWords(std::string_view label, std::string_view text,
+                                   std::size_t indent) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t blank = text.find(' ', start);
+    const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return wrap(label, words, " ", indent);
+}
+
+// A label and a sentence wrapped after it.
+void words(std::vector<std::string>& lines, std::string_view label, std::string_view text) {
   for (std::string& line : wrapWords(label, text, labelWidth)) lines.push_back(std::move(line));
 }
 
@@ -31,8 +98,7 @@ std::string joined(std::vector<std::string>& lines) {
   return text;
 }
 
-}  // namespace
-
+// "number name" for a player of the report, the name printable.
 std::string playerItem(const Report& report, RecordNumber number) {
   std::string item = std::to_string(number);
   const auto index = static_cast<std::size_t>(number);
@@ -43,16 +109,328 @@ std::string playerItem(const Report& report, RecordNumber number) {
   return item;
 }
 
+// The sections on the game as it stands: players, teams, held players, gab
+// messages and the season.
+
+const char* const damageNote =
+    "  damaged: cut short by the end of its file, or holding bytes that are not";
+const char* const damageNote2 = "  text (shown as ?)";
+
+std::string records(std::size_t count) {
+  return "(" + std::to_string(count) + (count == 1 ? " record)" : " records)");
+}
+
+std::string numberCell(RecordNumber number) {
+  return "  " + padLeft(std::to_string(number), 3) + "  ";
+}
+
+void players(std::vector<std::string>& lines, const Report& report) {
+  lines.push_back("");
+  lines.push_back("Players " + records(report.players.size()));
+  if (report.players.empty()) {
+    lines.push_back(report.playerFile ? "  none" : "  none (no SAILORS.GRD)");
+    return;
+  }
+  lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
+                  padRight("Last active", 11) + " " + padLeft("Days", 4) + "  Status");
+  bool damaged = false;
+  for (const PlayerLine& player : report.players) {
+    std::string status = statusText(player.status);
+    if (player.damaged) status += ", damaged";
+    damaged = damaged || player.damaged;
+    const bool free = player.status == PlayerStatus::free;
+    lines.push_back(numberCell(player.number) + padRight(printable(player.name), 29) + "  " +
+                    padRight(free ? "" : printable(player.lastActive), 11) + " " +
+                    padLeft(free ? "" : numberText(player.days), 4) + "  " + status);
+  }
+  if (damaged) {
+    lines.push_back(damageNote);
+    lines.push_back(damageNote2);
+  }
+}
+
+void teams(std::vector<std::string>& lines, const Report& report) {
+  lines.push_back("");
+  lines.push_back("Teams " + records(report.teams.size()));
+  if (report.teams.empty()) {
+    lines.push_back("  none");
+    return;
+  }
+  lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Team", 24) + "  " +
+                  padRight("Second text", 12) + "  Members");
+  const std::string indent(2 + 3 + 2 + 24 + 2 + 12 + 2, ' ');
+  for (const TeamLine& team : report.teams) {
+    std::vector<std::string> members;
+    for (const TeamMember& member : team.members) {
+      members.push_back(padLeft(numberText(member.player), 2) + " " +
+                        (member.name ? printable(*member.name) : "(no player)"));
+    }
+    if (members.empty()) members.push_back("(no members)");
+    if (team.damaged) members.push_back("(damaged record)");
+    lines.push_back(numberCell(team.number) + padRight(printable(team.name), 24) + "  " +
+                    padRight(printable(team.secondText), 12) + "  " + members.front());
+    for (std::size_t i = 1; i < members.size(); ++i) lines.push_back(indent + members[i]);
+  }
+}
+
+void held(std::vector<std::string>& lines, const Report& report) {
+  lines.push_back("");
+  lines.push_back("Held at the holding cell (9,10)");
+  if (report.held.empty()) {
+    lines.push_back("  none");
+    return;
+  }
+  lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
+                  padRight("Held since", 11) + "  Let go on");
+  for (const HeldLine& line : report.held) {
+    lines.push_back(numberCell(line.number) + padRight(printable(line.name), 29) + "  " +
+                    padRight(printable(line.heldSince), 11) + "  " +
+                    (line.letGoOn ? calendarText(*line.letGoOn) : "never"));
+  }
+}
+
+void gab(std::vector<std::string>& lines, const Report& report) {
+  const GabSummary& gab = report.gab;
+  lines.push_back("");
+  lines.push_back("Gab messages");
+  lines.push_back(padRight("  Records", labelWidth) + std::to_string(gab.records));
+  lines.push_back(padRight("  In use", labelWidth) + std::to_string(gab.inUse));
+  lines.push_back(padRight("  Erased by date", labelWidth) + std::to_string(gab.erasedByDate) +
+                  " (in use and more than 14 days old)");
+}
+
+std::string rolloverText(const SeasonView& season) {
+  std::string text = printable(season.rolloverDate);
+  if (season.configuredDate != season.rolloverDate) {
+    text += " (configured " + printable(season.configuredDate) + ")";
+  }
+  if (season.overdue) return text + ", overdue: the season rolls over tonight";
+  if (!season.daysToGo) return text + ", not a date";
+  if (*season.daysToGo == 0) return text + ", today: the season rolls over tonight";
+  return text + ", " + std::to_string(*season.daysToGo) +
+         (*season.daysToGo == 1 ? " day" : " days") + " to go";
+}
+
+void season(std::vector<std::string>& lines, const Report& report) {
+  const SeasonView& season = report.season;
+  lines.push_back("");
+  lines.push_back("Season");
+  std::vector<std::string> text;
+  switch (season.state) {
+    case SeasonView::State::missing:
+      text =
+          wrapWords("  Schedule", "no GRMAINT.CFG: tonight's run writes the default", labelWidth);
+      break;
+    case SeasonView::State::off:
+      text = wrapWords("  Rollover", "off (GRMAINT.CFG line 1 is " + season.lengthText + ")",
+                       labelWidth);
+      break;
+    case SeasonView::State::unscheduled:
+    case SeasonView::State::scheduled: {
+      std::string length = numberText(season.lengthDays) + " days";
+      if (season.lengthText != numberText(season.lengthDays)) {
+        length += " (configured " + printable(season.lengthText) + ")";
+      }
+      text = wrapWords("  Season length", length, labelWidth);
+      const std::string rollover = season.state == SeasonView::State::unscheduled
+                                       ? "none yet: tonight's run schedules the first"
+                                       : rolloverText(season);
+      for (std::string& line : wrapWords("  Rollover date", rollover, labelWidth)) {
+        text.push_back(std::move(line));
+      }
+      break;
+    }
+  }
+  for (std::string& line : text) lines.push_back(std::move(line));
+}
+
+void appendGameSections(std::vector<std::string>& lines, const Report& report) {
+  players(lines, report);
+  teams(lines, report);
+  held(lines, report);
+  gab(lines, report);
+  season(lines, report);
+}
+
+// The map of the grid, with the ship roster and the players off it.
+
+// Up to two characters: 'H' for the holding cell, 'S' for a ship, then the
+// number of players (+ for ten or more); '.' for an empty cell.
+std::string cellText(const GridMap& map, int first, int second) {
+  const auto f = static_cast<std::size_t>(first);
+  const auto s = static_cast<std::size_t>(second);
+  std::string text;
+  if (first == holdingCell.first && second == holdingCell.second) {
+    text = "H";
+  } else if (map.ships[f][s]) {
+    text = "S";
+  }
+  const int players = map.playerCounts[f][s];
+  if (players > 9)
+    text += "+";
+  else if (players > 0)
+    text += std::to_string(players);
+  return text.empty() ? "." : text;
+}
+
+void appendGrid(std::vector<std::string>& lines, const Report& report) {
+  const GridMap& map = report.map;
+  lines.push_back("");
+  lines.push_back("Grid (first coordinate across, second down)");
+  std::string header = "      ";
+  for (int first = 1; first <= gridSize; ++first) header += padLeft(std::to_string(first), 3);
+  lines.push_back(header);
+  for (int second = 1; second <= gridSize; ++second) {
+    std::string row = padLeft(std::to_string(second), 5) + " ";
+    for (int first = 1; first <= gridSize; ++first) row += padLeft(cellText(map, first, second), 3);
+    lines.push_back(row);
+  }
+  lines.push_back("  S ship, H holding cell (9,10), a digit: players in the cell (+: ten or");
+  lines.push_back("  more), . nothing");
+
+  const ShipRoster& roster = report.ships;
+  std::vector<std::string> ships;
+  for (const ShipLine& ship : roster.rows) {
+    ships.push_back("(" + numberText(ship.first) + "," + numberText(ship.second) + ") " +
+                    numberText(ship.amount));
+  }
+  if (roster.moreLines > 0) ships.push_back("and " + std::to_string(roster.moreLines) + " more");
+  if (!roster.file)
+    ships = {"none (no SHIPS.GRD)"};
+  else if (ships.empty())
+    ships = {"none"};
+  for (std::string& line : wrapList("  Ships", ships, labelWidth)) lines.push_back(std::move(line));
+  if (roster.damagedLines > 0) {
+    const std::string count = std::to_string(roster.damagedLines);
+    for (std::string& line : wrapWords("",
+                                       count + (roster.damagedLines == 1 ? " line" : " lines") +
+                                           " of SHIPS.GRD not of the form first,second,amount",
+                                       labelWidth)) {
+      lines.push_back(std::move(line));
+    }
+  }
+  if (!map.offGrid.empty()) {
+    std::vector<std::string> players;
+    for (const RecordNumber number : map.offGrid) players.push_back(playerItem(report, number));
+    for (std::string& line : wrapList("  Off the grid", players, labelWidth)) {
+      lines.push_back(std::move(line));
+    }
+  }
+}
+
+// What went wrong before and what tonight's run would do.
+
+void list(std::vector<std::string>& lines, std::string_view label, std::vector<std::string> items) {
+  if (items.empty()) items.push_back("none");
+  for (std::string& item : items) item = printable(item);
+  for (std::string& line : wrapList(label, items, labelWidth)) lines.push_back(std::move(line));
+}
+
+std::string teamItem(const Report& report, RecordNumber number) {
+  std::string item = std::to_string(number);
+  const auto index = static_cast<std::size_t>(number);
+  if (number >= 1 && index <= report.teams.size() && !report.teams[index - 1].name.empty()) {
+    item += " " + printable(report.teams[index - 1].name);
+  }
+  return item;
+}
+
+std::vector<std::string> playerItems(const Report& report,
+                                     const std::vector<RecordNumber>& numbers) {
+  std::vector<std::string> items;
+  for (const RecordNumber number : numbers) items.push_back(playerItem(report, number));
+  return items;
+}
+
+void outcome(std::vector<std::string>& lines, const Report& report) {
+  const TonightView& tonight = report.tonight;
+  switch (tonight.outcome) {
+    case TonightView::Outcome::done:
+      words(lines, "  Outcome", "done: \"Files Updated for " + report.date + "\"");
+      break;
+    case TonightView::Outcome::wiped:
+      words(lines, "  Outcome", "no player is left: every *.GRD file is deleted");
+      break;
+    case TonightView::Outcome::refused:
+      words(lines, "  Outcome",
+            "refused: grmaint has already run on " + report.date + " (DATE.GRD); nothing changes");
+      break;
+    case TonightView::Outcome::failed:
+      words(lines, "  Outcome", "fails through the error trap; GRMAINT.ERR gets:");
+      for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
+      if (const std::optional<TonightFailure>& failure = tonight.failure) {
+        words(lines, "  Failure", "Error " + std::to_string(failure->code) + ": " +
+                                      std::string(failureMeaning(failure->code)) + "; line " +
+                                      std::to_string(failure->label) + ": " +
+                                      std::string(stepMeaning(failure->label)));
+        words(lines, "  Cause", failure->cause.empty() ? "the game files show none"
+                                                       : printable(failure->cause));
+      }
+      break;
+  }
+}
+
+void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
+  const ErrorLogView& log = report.pastErrors;
+  lines.push_back("");
+  lines.push_back("Past errors (GRMAINT.ERR, the last " + std::to_string(errorRecordsShown) + ")");
+  if (log.records.empty()) {
+    words(lines, "  Records", log.file ? "none" : "none (no GRMAINT.ERR)");
+    return;
+  }
+  for (const ErrorRecord& record : log.records) {
+    words(lines, "  " + printable(record.date),
+          record.time + " Error " + std::to_string(record.code) + " in line " +
+              std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) + "; " +
+              std::string(stepMeaning(record.label)));
+  }
+  words(lines, "  Since last run",
+        std::to_string(log.sinceLastRun.size()) +
+            (log.sinceLastRun.size() == 1 ? " record" : " records"));
+}
+
+void appendTonight(std::vector<std::string>& lines, const Report& report) {
+  const TonightView& tonight = report.tonight;
+  lines.push_back("");
+  lines.push_back("Tonight's run on " + report.date);
+  outcome(lines, report);
+  if (tonight.outcome == TonightView::Outcome::refused) return;
+
+  list(lines, "  Players removed", playerItems(report, tonight.playersRemoved));
+  std::vector<std::string> teams;
+  for (const RecordNumber number : tonight.teamsEmptied) teams.push_back(teamItem(report, number));
+  list(lines, "  Teams emptied", teams);
+  list(lines, "  Players let go", playerItems(report, tonight.playersLetGo));
+  std::vector<std::string> messages;
+  for (const RecordNumber number : tonight.messagesErased)
+    messages.push_back(std::to_string(number));
+  if (!messages.empty())
+    messages.front() = (messages.size() == 1 ? "record " : "records ") + messages.front();
+  list(lines, "  Messages erased", messages);
+  words(lines, "  Season rollover", tonight.rollover ? "yes: a new season starts" : "no");
+  std::string next = "none";
+  if (tonight.seasonOff)
+    next = "off";
+  else if (tonight.nextRollover)
+    next = printable(*tonight.nextRollover);
+  words(lines, "  Next rollover", next);
+  words(lines, "  Game wiped", tonight.wiped ? "yes" : "no");
+  list(lines, "  Files written", tonight.filesWritten);
+  list(lines, "  Files deleted", tonight.filesDeleted);
+}
+
+}  // namespace
+
 std::string textReport(const Report& report) {
   std::vector<std::string> lines;
   lines.push_back("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
   lines.push_back(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
-  if (report.errorLog.lastRunNormal) {
-    lastRun += *report.errorLog.lastRunNormal ? ", ended normally"
+  if (report.pastErrors.lastRunNormal) {
+    lastRun += *report.pastErrors.lastRunNormal ? ", ended normally"
                                               : ", failed (see Past errors)";
   }
-  labelled(lines, "  Last run", lastRun);
+  words(lines, "  Last run", lastRun);
   if (!report.leftOut.empty()) {
     std::vector<std::string> items;
     for (const LeftOutEntry& entry : report.leftOut) {
@@ -60,7 +438,7 @@ std::string textReport(const Report& report) {
     }
     for (std::string& line : wrapList("  Not copied", items, labelWidth))
       lines.push_back(std::move(line));
-    labelled(lines, "", "The preview ran without these; a real run may differ.");
+    words(lines, "", "The preview ran without these; a real run may differ.");
   }
   appendGameSections(lines, report);
   appendGrid(lines, report);

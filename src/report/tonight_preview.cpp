@@ -1,19 +1,18 @@
 #include "report/tonight_preview.h"
 
-#include "data/config_file.h"
-#include "data/team_file.h"
-
 #include <algorithm>
 #include <set>
 
+#include "data/config_file.h"
 #include "data/player_file.h"
+#include "data/run_state.h"
 #include "data/state_file.h"
+#include "data/step_labels.h"
+#include "data/team_file.h"
 #include "players/release.h"
 #include "report/access_model.h"
-#include "data/step_labels.h"
 #include "report/game_check.h"
 #include "run/run_sequence.h"
-#include "data/run_state.h"
 
 namespace grmaint {
 namespace {
@@ -78,6 +77,49 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
 
 }  // namespace
 
+PreviewPlatform::PreviewPlatform(std::unique_ptr<Platform> files, CalendarDate date,
+                                 DateTime timeOfDay)
+    : LoggingPlatform(std::move(files)), date_(date), timeOfDay_(timeOfDay) {}
+
+PreviewPlatform::~PreviewPlatform() = default;
+
+DateTime PreviewPlatform::now() {
+  return {date_.year,      date_.month,       date_.day,
+          timeOfDay_.hour, timeOfDay_.minute, timeOfDay_.second};
+}
+
+void PreviewPlatform::beforeOperation(const OperationCall& call) {
+  if (access_ == nullptr) return;
+  switch (call.operation) {
+    case FileOperation::open: access_->open(call.fileName, call.mode); break;
+    case FileOperation::replace:
+      access_->replace(call.fileName, std::string(call.otherName));
+      break;
+    case FileOperation::rename:
+      access_->rename(std::string(call.otherName), call.fileName);
+      break;
+    case FileOperation::remove: access_->remove(call.fileName); break;
+    case FileOperation::list: access_->list(); break;
+    case FileOperation::lock: access_->lock(); break;
+    // What may be done with an open file was judged when it was opened; a
+    // sync asks nothing of the directory.
+    case FileOperation::sync:
+    case FileOperation::size:
+    case FileOperation::read:
+    case FileOperation::write:
+    case FileOperation::truncate:
+    case FileOperation::flush:
+    case FileOperation::close: break;
+  }
+}
+
+void PreviewPlatform::syncFile(const std::string& name) { observe({FileOperation::sync, name}); }
+
+std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory(const LockRequest&) {
+  observe({FileOperation::lock, {}});
+  return std::make_unique<DirectoryLock>();
+}
+
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
                        const std::vector<OperationRecord>& operations, int exitStatus,
                        const RunSummary& summary) {
@@ -113,9 +155,9 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
-  view.seasonOffAfter =
+  view.seasonOff =
       schedule.present && isSeasonOff(schedule.seasonLengthText);
-  if (schedule.present && !view.seasonOffAfter && schedule.rolloverGiven) {
+  if (schedule.present && !view.seasonOff && schedule.rolloverGiven) {
     view.nextRollover = schedule.rolloverDate;
   }
   if (exitStatus == exitRefused) {
@@ -151,13 +193,14 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
         view.errorLog.push_back(std::move(line));
     }
     if (const std::optional<RunFailureRecord>& failure = summary.failure) {
-      view.failureCode = failure->code;
-      view.failureLabel = failure->label;
+      TonightFailure& failed = view.failure.emplace();
+      failed.code = failure->code;
+      failed.label = failure->label;
       const std::optional<Denial> refused = access ? access->firstDenial() : std::nullopt;
-      view.failureCause = failureCause(before, view, refused);
-      view.failureFile = refused && static_cast<int>(refused->code) == failure->code
-                             ? refused->file
-                             : std::string(stepFile(failure->label));
+      failed.cause = failureCause(before, view, refused);
+      failed.file = refused && static_cast<int>(refused->code) == failure->code
+                        ? refused->file
+                        : std::string(stepFile(failure->label));
     }
   }
   return view;

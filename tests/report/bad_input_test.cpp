@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "json_value.h"
+#include "json_document.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {

@@ -15,7 +15,7 @@
 #include <regex>
 #include <sstream>
 
-#include "json_value.h"
+#include "json_document.h"
 #include "report/calendar.h"
 #include "report_fixtures.h"
 
@@ -279,23 +279,23 @@ TEST(ReportCheckTest, JsonFindingsAreObjectsWithTheirCodeAndLabel) {
   const ReportOutput output = harness.run({"--check", "--json"});
   EXPECT_EQ(output.status, 1);
   std::string error;
-  const std::optional<JsonValue> document = parseJson(output.out, &error);
+  std::optional<nlohmann::json> document = parseJson(output.out, &error);
   ASSERT_TRUE(document) << error;
-  EXPECT_EQ((*document)["tonight"].text, "failed");
-  EXPECT_EQ((*document)["exit_status"].number, 1);
-  const JsonValue& findings = (*document)["findings"];
-  ASSERT_EQ(findings.items.size(), 3u) << output.out;
-  EXPECT_EQ(findings[0]["severity"].text, "error");
-  EXPECT_EQ(findings[0]["file"].text, "GREEF.GRD");
-  EXPECT_EQ(findings[0]["code"].number, 6);
-  EXPECT_EQ(findings[0]["label"].number, 10);
-  EXPECT_EQ(findings[1]["severity"].text, "warning");
-  EXPECT_EQ(findings[1]["file"].text, "GRMAINT.CFG");
-  EXPECT_EQ(findings[1]["code"].kind, JsonValue::Kind::null);
-  EXPECT_NE(findings[1]["message"].text.find("line 1 holds '9O', which is no season length"),
+  EXPECT_EQ((*document)["tonight"], "failed");
+  EXPECT_EQ((*document)["exit_status"], 1);
+  nlohmann::json& findings = (*document)["findings"];
+  ASSERT_EQ(findings.size(), 3u) << output.out;
+  EXPECT_EQ(findings[0]["severity"], "error");
+  EXPECT_EQ(findings[0]["file"], "GREEF.GRD");
+  EXPECT_EQ(findings[0]["code"], 6);
+  EXPECT_EQ(findings[0]["label"], 10);
+  EXPECT_EQ(findings[1]["severity"], "warning");
+  EXPECT_EQ(findings[1]["file"], "GRMAINT.CFG");
+  EXPECT_TRUE(findings[1]["code"].is_null());
+  EXPECT_NE(bytesOf(findings[1]["message"]).find("line 1 holds '9O', which is no season length"),
             std::string::npos);
-  EXPECT_EQ(findings[2]["file"].text, "GREEF.GRD");
-  EXPECT_EQ(findings[2]["code"].number, 6);
+  EXPECT_EQ(findings[2]["file"], "GREEF.GRD");
+  EXPECT_EQ(findings[2]["code"], 6);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "report/error_log.h"
+#include "report/game_check.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -66,7 +66,7 @@ TEST(ReportErrorLogTest, TheLastRunAndTheFailuresSinceIt) {
     if (!each.log.empty()) game.write("GRMAINT.ERR", each.log);
     const ErrorLogView view = readErrorLog(
         game.platform(), each.lastRun.empty() ? std::nullopt : std::optional<std::string>(each.lastRun));
-    EXPECT_EQ(view.last.size(), each.last);
+    EXPECT_EQ(view.records.size(), each.last);
     EXPECT_EQ(view.sinceLastRun.size(), each.since);
     EXPECT_EQ(view.lastRunNormal, each.normal);
   }
@@ -87,8 +87,8 @@ TEST(ReportErrorLogTest, AGigabyteLogIsReadByItsTail) {
   }
   const ErrorLogView view = readErrorLog(game.platform(), std::string("04-09-1991"));
   EXPECT_EQ(view.bytes, (std::uint64_t{1} << 30) + tail.size());
-  ASSERT_EQ(view.last.size(), 1u);
-  EXPECT_EQ(view.last[0].label, 1300);
+  ASSERT_EQ(view.records.size(), 1u);
+  EXPECT_EQ(view.records[0].label, 1300);
   EXPECT_EQ(view.lastRunNormal, false);
 }
 

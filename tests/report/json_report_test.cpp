@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "json_value.h"
-#include "report/json_writer.h"
+#include "json_document.h"
+#include "report/json_report.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -202,11 +202,11 @@ TEST(ReportJsonTest, AnyBytesAreEscapedAndReadBack) {
       std::string::npos)
       << json;
   std::string error;
-  const std::optional<JsonValue> document = parseJson(json, &error);
+  std::optional<nlohmann::json> document = parseJson(json, &error);
   ASSERT_TRUE(document) << error;
-  EXPECT_EQ((*document)["players"][0]["name"].text, name);
-  EXPECT_EQ((*document)["players"][0]["damaged"].boolean, true);
-  EXPECT_EQ((*document)["last_run"].text, "\xc3\xa9t\xe9");
+  EXPECT_EQ(bytesOf((*document)["players"][0]["name"]), name);
+  EXPECT_EQ((*document)["players"][0]["damaged"], true);
+  EXPECT_EQ(bytesOf((*document)["last_run"]), "\xc3\xa9t\xe9");
   EXPECT_EQ(jsonString(std::string("\0", 1)), "\"\\u0000\"");
 }
 

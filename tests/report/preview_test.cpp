@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "json_value.h"
+#include "json_document.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
 
@@ -173,36 +173,36 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
         harness.run({"--json", "--date", dateText(each.month, each.day, each.year)});
     ASSERT_EQ(output.status, 0) << output.err;
     std::string error;
-    const std::optional<JsonValue> document = parseJson(output.out, &error);
+    std::optional<nlohmann::json> document = parseJson(output.out, &error);
     ASSERT_TRUE(document) << error;
-    const JsonValue& tonight = (*document)["tonight"];
+    nlohmann::json& tonight = (*document)["tonight"];
 
     game.platform().setDate(each.month, each.day, each.year);
     const int status = game.run();
     const DirectoryImage after = imageOf(game.path());
     const RunChanges changes = changesOf(before, after);
 
-    EXPECT_EQ(tonight["exit_status"].number, status);
-    EXPECT_EQ(tonight["outcome"].text, status == 2     ? "refused"
+    EXPECT_EQ(tonight["exit_status"], status);
+    EXPECT_EQ(tonight["outcome"], status == 2     ? "refused"
                                        : status == 1   ? "failed"
                                        : changes.wiped ? "wiped"
                                                        : "done");
-    EXPECT_EQ(tonight["players_removed"].numbers(), changes.playersRemoved);
-    EXPECT_EQ(tonight["teams_emptied"].numbers(), changes.teamsEmptied);
-    EXPECT_EQ(tonight["players_let_go"].numbers(), changes.playersLetGo);
-    EXPECT_EQ(tonight["messages_erased"].numbers(), changes.messagesErased);
-    EXPECT_EQ(tonight["rollover"].boolean, seasonReset(game.platform()));
-    EXPECT_EQ(tonight["wiped"].boolean, status == 0 && changes.wiped);
+    EXPECT_EQ(tonight["players_removed"].get<std::vector<long>>(), changes.playersRemoved);
+    EXPECT_EQ(tonight["teams_emptied"].get<std::vector<long>>(), changes.teamsEmptied);
+    EXPECT_EQ(tonight["players_let_go"].get<std::vector<long>>(), changes.playersLetGo);
+    EXPECT_EQ(tonight["messages_erased"].get<std::vector<long>>(), changes.messagesErased);
+    EXPECT_EQ(tonight["rollover"], seasonReset(game.platform()));
+    EXPECT_EQ(tonight["wiped"], status == 0 && changes.wiped);
 
     const auto config = after.find("GRMAINT.CFG");
     const std::vector<std::string> items =
         config == after.end() ? std::vector<std::string>{} : configItems(config->second);
     const bool off = !items.empty() && (items[0] == "NO" || items[0] == "no");
-    EXPECT_EQ(tonight["season_off"].boolean, config != after.end() && off);
+    EXPECT_EQ(tonight["season_off"], config != after.end() && off);
     if (config != after.end() && !off && items.size() == 2) {
-      EXPECT_EQ(tonight["next_rollover"].text, items[1]);
+      EXPECT_EQ(bytesOf(tonight["next_rollover"]), items[1]);
     } else {
-      EXPECT_EQ(tonight["next_rollover"].kind, JsonValue::Kind::null);
+      EXPECT_TRUE(tonight["next_rollover"].is_null());
     }
 
     std::vector<std::string> logged;
@@ -213,7 +213,7 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
       logged.push_back(added.substr(53, added.size() - 55));  // after the asterisks, before CR LF
     }
     std::vector<std::string> previewed;
-    for (const JsonValue& line : tonight["error_log"].items) previewed.push_back(line.text);
+    for (const nlohmann::json& line : tonight["error_log"]) previewed.push_back(bytesOf(line));
     EXPECT_EQ(previewed, logged);
   }
 }
@@ -229,15 +229,15 @@ TEST(ReportPreviewTest, TheCasesCoverEveryOutcome) {
     ReportHarness harness(game);
     const ReportOutput output =
         harness.run({"--json", "--date", dateText(each.month, each.day, each.year)});
-    const std::optional<JsonValue> document = parseJson(output.out);
+    std::optional<nlohmann::json> document = parseJson(output.out);
     ASSERT_TRUE(document) << each.name;
-    const JsonValue& tonight = (*document)["tonight"];
-    outcomes.insert(tonight["outcome"].text);
-    removed = removed || !tonight["players_removed"].items.empty();
-    emptied = emptied || !tonight["teams_emptied"].items.empty();
-    letGo = letGo || !tonight["players_let_go"].items.empty();
-    erased = erased || !tonight["messages_erased"].items.empty();
-    rollover = rollover || tonight["rollover"].boolean;
+    nlohmann::json& tonight = (*document)["tonight"];
+    outcomes.insert(bytesOf(tonight["outcome"]));
+    removed = removed || !tonight["players_removed"].empty();
+    emptied = emptied || !tonight["teams_emptied"].empty();
+    letGo = letGo || !tonight["players_let_go"].empty();
+    erased = erased || !tonight["messages_erased"].empty();
+    rollover = rollover || tonight["rollover"].get<bool>();
   }
   EXPECT_EQ(outcomes, (std::set<std::string>{"done", "wiped", "refused", "failed"}));
   EXPECT_TRUE(removed && emptied && letGo && erased && rollover);
