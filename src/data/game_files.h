@@ -20,8 +20,11 @@ inline constexpr std::array<std::string_view, 10> gameFileNames{
     "DATE.GRD", "SHIPS.GRD", "SAILORS.GRD", "GREEF.GRD", "TEAM.GRD",
     "WHO.GRD",  "GAB.GRD",   "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
 
-// The files written whole through a temporary file beside them.
+// The files written whole through a temporary file beside them, and those
+// temporary files (written, flushed and renamed over the file).
 inline constexpr std::array<std::string_view, 4> wholeWrittenFileNames{
     dayMarkerName, rosterFileName, configFileName, announcementFileName};
+inline constexpr std::array<std::string_view, 4> temporaryFileNames{
+    "DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
 
 }  // namespace grmaint

@@ -69,6 +69,10 @@ class DirectoryLock {
 // that it never creates anything in the game directory.
 enum class LockUse { run, report };
 
+// The file in the game directory whose lock the POSIX platform takes (the
+// Windows one takes a named mutex and makes no file).
+inline constexpr std::string_view gameLockFileName = "GRMAINT.LCK";
+
 struct LockRequest {
   LockUse use = LockUse::run;
   // How long to wait while another process holds the lock.

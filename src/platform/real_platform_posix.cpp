@@ -75,7 +75,7 @@ constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-constexpr const char* lockFileName = "GRMAINT.LCK";
+const char* const lockFileName = gameLockFileName.data();
 
 int openAtRetrying(int directory, const char* name, int flags, mode_t permissions) {
   int fd = -1;

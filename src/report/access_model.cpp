@@ -1,12 +1,14 @@
 #include "report/access_model.h"
 
+#include "data/game_files.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace grmaint {
 namespace {
 
-constexpr const char* lockName = "GRMAINT.LCK";
+const std::string lockName(gameLockFileName);
 
 constexpr std::uint32_t readBit = 4;
 constexpr std::uint32_t writeBit = 2;
@@ -68,10 +70,12 @@ std::string userText(const UserIdentity& user) {
 }
 
 const std::vector<std::string>& accessedNames() {
-  static const std::vector<std::string> names = {
-      "DATE.GRD",     "SHIPS.GRD",     "GRMAINT.CFG",     "HELLO.TXT",     "GRMAINT.ERR",
-      "SAILORS.GRD",  "GREEF.GRD",     "TEAM.GRD",        "WHO.GRD",       "GAB.GRD",
-      "GRMAINT.LCK",  "DATE.GRD.TMP",  "SHIPS.GRD.TMP",   "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all(gameFileNames.begin(), gameFileNames.end());
+    all.emplace_back(gameLockFileName);
+    all.insert(all.end(), temporaryFileNames.begin(), temporaryFileNames.end());
+    return all;
+  }();
   return names;
 }
 

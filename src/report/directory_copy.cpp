@@ -22,17 +22,20 @@ void removeQuietly(Platform& platform, const std::string& name) {
   }
 }
 
-// The temporary files of its whole-file writes, which a run removes, and the
-// error log, which a run only appends to: the report reads the log's tail in
-// the game directory itself, so a log of any length costs the copies nothing.
-constexpr const char* temporaryFiles[] = {"DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP",
-                                          "HELLO.TXT.TMP", "GRMAINT.ERR"};
-
 bool oneOf(const std::string& name, const auto& names, bool ignoreCase) {
   for (const auto& known : names) {
     if (sameFileName(name, std::string(known), ignoreCase)) return true;
   }
   return false;
+}
+
+// The files copied empty: the temporary files of the whole-file writes, which
+// a run removes, and the error log, which a run only appends to: the report
+// reads the log's tail in the game directory itself, so a log of any length
+// costs the copies nothing.
+bool placeholderFile(const std::string& name, bool ignoreCase) {
+  return oneOf(name, temporaryFileNames, ignoreCase) ||
+         sameFileName(name, std::string(errorLogName), ignoreCase);
 }
 
 bool endsWithGrd(const std::string& name, bool ignoreCase) {
@@ -127,8 +130,8 @@ bool isGameDirectory(Platform& directory) {
     return false;  // missing, a plain file, or not to be listed
   }
   for (const DirectoryEntry& entry : entries) {
-    for (const char* marker : gameMarkerFiles) {
-      if (sameFileName(entry.name, marker, directory.namesIgnoreCase())) return true;
+    for (const std::string_view marker : gameMarkerFiles) {
+      if (sameFileName(entry.name, std::string(marker), directory.namesIgnoreCase())) return true;
     }
   }
   return false;
@@ -143,7 +146,7 @@ CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& e
     // The content of the files the maintenance reads or writes.
     const bool content = oneOf(entry.name, gameFileNames, ignoreCase) &&
                          !sameFileName(entry.name, std::string(errorLogName), ignoreCase);
-    if (!content && !oneOf(entry.name, temporaryFiles, ignoreCase) &&
+    if (!content && !placeholderFile(entry.name, ignoreCase) &&
         !endsWithGrd(entry.name, ignoreCase)) {
       continue;
     }

@@ -42,7 +42,8 @@ bool literalAt(std::string_view text, std::size_t& at, std::string_view literal)
   return true;
 }
 
-constexpr const char* configName = "GRMAINT.CFG";
+const std::string configName(configFileName);
+const std::string lockName(gameLockFileName);
 constexpr std::size_t datesListed = 5;
 
 std::string quoted(std::string_view text) { return "'" + printable(trimmedField(text)) + "'"; }
@@ -155,10 +156,10 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
   };
   std::vector<Need> needs{{".", Access::list}};
   const auto present = [&facts](const std::string& name) { return facts.entries.count(name) != 0; };
-  needs.push_back({"GRMAINT.LCK", present("GRMAINT.LCK") ? Access::readWrite : Access::create});
-  for (const char* name : {"DATE.GRD", "SHIPS.GRD", configName, "HELLO.TXT"}) {
+  needs.push_back({lockName, present(lockName) ? Access::readWrite : Access::create});
+  for (const std::string_view name : wholeWrittenFileNames) {
     needs.push_back({std::string(name) + ".TMP", Access::replace});
-    needs.push_back({name, Access::replace});
+    needs.push_back({std::string(name), Access::replace});
   }
   for (const std::string_view name : {playerRecord::fileName, stateRecord::fileName,
                                       teamRecord::fileName, whoRecord::fileName, gabRecord::fileName}) {
@@ -180,7 +181,7 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
 void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) {
   const EntryStatus& dir = facts.directory;
   for (const auto& [name, entry] : facts.entries) {
-    if (entry.type != EntryType::regularFile || name == "GRMAINT.LCK") continue;
+    if (entry.type != EntryType::regularFile || name == lockName) continue;
     if (entry.uid != dir.uid || entry.gid != dir.gid) {
       findings.push_back({Severity::problem, name,
                           "owned by uid " + std::to_string(entry.uid) + ", gid " +
@@ -305,7 +306,7 @@ void addDateFindings(std::vector<Finding>& findings, const Report& report, const
   const std::optional<CalendarDate> date = parseCalendarDate(report.date);
   if (!date) return;
   const long today = dayNumber(*date);
-  if (game.lastRunDate) addFutureDates(findings, "DATE.GRD", "the last run", {{1, *game.lastRunDate}}, today);
+  if (game.lastRunDate) addFutureDates(findings, std::string(dayMarkerName), "the last run", {{1, *game.lastRunDate}}, today);
   std::vector<std::pair<std::size_t, std::string>> players;
   for (std::size_t i = 0; i < game.players.size(); ++i) {
     if (!game.players[i].free) players.push_back({i + 1, game.players[i].lastDate});
