@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int month = input.ConsumeIntegralInRange(1, 12);
   const int year = input.ConsumeIntegralInRange(1990, 2100);
   dir.write("HELLO.TXT", input.ConsumeRemainingBytesAsString());
-  testing::TestPlatform platform(dir.path());
+  test::TestPlatform platform(dir.path());
   RunState run(platform);
   buildTables(run.tables);
   run.rolloverDate = twoDigitText(month) + "-01-" + numberText(year);

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto before = imageOf(dir.path());
   ReportSystem system;
   system.platformFor = [](const std::string& directory) -> std::unique_ptr<Platform> {
-    return std::make_unique<testing::TestPlatform>(directory);
+    return std::make_unique<test::TestPlatform>(directory);
   };
   system.makePrivateDirectory = makePrivateDirectory;
   system.removePrivateDirectory = removePrivateDirectory;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace grmaint;
   const fuzzing::FuzzDirectory& dir = fuzzing::fuzzDirectory();
   dir.write("INPUT.TXT", std::string_view(reinterpret_cast<const char*>(data), size));
-  testing::TestPlatform platform(dir.path());
+  test::TestPlatform platform(dir.path());
   RunState run(platform);
   std::size_t total = 0;
   {

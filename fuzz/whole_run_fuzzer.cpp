@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : names) {
     if (input.ConsumeBool()) dir.write(name, input.ConsumeRandomLengthString(4096));
   }
-  testing::TestPlatform platform(dir.path());
+  test::TestPlatform platform(dir.path());
   platform.setNow({year, month, day, 3, 4, 5});
   const int status = runMaintenance(platform);
   if (status < 0 || status > 2 || platform.openFiles() != 0) std::abort();
-  testing::TestPlatform again(dir.path());
+  test::TestPlatform again(dir.path());
   again.setNow({year, month, day, 3, 4, 6});
   const int second = runMaintenance(again);
   if (second != exitRefused && second != exitDone && second != exitFailed) std::abort();

@@ -20,13 +20,13 @@ namespace grmaint {
 namespace {
 
 using namespace std::string_literals;
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
 
 constexpr int callerLabel = 900;
 
-using testing::failureOf;
+using test::failureOf;
 
 struct Field {
   std::size_t offset;
@@ -221,7 +221,7 @@ TEST(PlayerFileTest, FreeRecords) {
   for (const auto& c : cases) {
     GameDir game;
     RunState& run = game.state();
-    game.write("SAILORS.GRD", testing::record(playerRecord::widths, {c.name, "B", "04-01-1991"}));
+    game.write("SAILORS.GRD", test::record(playerRecord::widths, {c.name, "B", "04-01-1991"}));
     openPlayerFile(run);
     run.channel.readRecord(1);
     EXPECT_EQ(isFreePlayerRecord(run), c.free) << '"' << c.name << '"';
@@ -234,9 +234,9 @@ TEST(PlayerFileTest, FreeRecords) {
 TEST(PlayerFileTest, DateFieldAndFreeing) {
   GameDir game;
   RunState& run = game.state();
-  const std::string ann = testing::record(playerRecord::widths, {"Ann", "Alpha", "04-01-1991"});
-  const std::string bob = testing::record(playerRecord::widths, {"Bob", "Beta", "03-15-1991"});
-  const std::string cat = testing::record(playerRecord::widths, {"Cat", "Gamma", "xx"});
+  const std::string ann = test::record(playerRecord::widths, {"Ann", "Alpha", "04-01-1991"});
+  const std::string bob = test::record(playerRecord::widths, {"Bob", "Beta", "03-15-1991"});
+  const std::string cat = test::record(playerRecord::widths, {"Cat", "Gamma", "xx"});
   game.write("SAILORS.GRD", ann + bob + cat);
   openPlayerFile(run);
   EXPECT_EQ(run.playerCount, 3);
@@ -252,9 +252,9 @@ TEST(PlayerFileTest, DateFieldAndFreeing) {
   run.channel.writeRecord(2);
   run.channel.closeFile();
   EXPECT_EQ(game.read("SAILORS.GRD"),
-            testing::record(playerRecord::widths, {"Ann", "Alpha", "04-10-1991"}) +
+            test::record(playerRecord::widths, {"Ann", "Alpha", "04-10-1991"}) +
                 std::string(68, ' ') +
-                testing::record(playerRecord::widths, {"Cat", "Gamma", "Unknown"}));
+                test::record(playerRecord::widths, {"Cat", "Gamma", "Unknown"}));
 }
 
 TEST(RecordFileTest, AnyBytesReadBackUnchanged) {

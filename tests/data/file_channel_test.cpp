@@ -20,16 +20,16 @@ namespace grmaint {
 namespace {
 
 using namespace std::string_literals;
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
 
 // The label a caller holds while it uses the channel.
 constexpr int callerLabel = 900;
 
-using testing::failureOf;
+using test::failureOf;
 
-long writesMade(const testing::TestPlatform& platform) {
+long writesMade(const test::TestPlatform& platform) {
   long count = 0;
   for (const auto& op : platform.operations()) count += op.operation == Operation::write ? 1 : 0;
   return count;

@@ -11,8 +11,8 @@
 namespace grmaint {
 namespace {
 
-using testing::GameDir;
-using testing::Operation;
+using test::GameDir;
+using test::Operation;
 
 std::string gabRecordText(std::size_t n) {
   std::string text = std::to_string(n);
@@ -20,7 +20,7 @@ std::string gabRecordText(std::size_t n) {
   return text;
 }
 
-long countOf(const testing::TestPlatform& platform, Operation operation) {
+long countOf(const test::TestPlatform& platform, Operation operation) {
   long count = 0;
   for (const auto& op : platform.operations()) count += op.operation == operation ? 1 : 0;
   return count;

@@ -16,9 +16,9 @@
 namespace grmaint {
 namespace {
 
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
 
 constexpr int callerLabel = 900;
 
@@ -42,7 +42,7 @@ TEST(ShipRosterTest, RunWritesFourteenRowsOverTheOldRoster) {
   GameDir game;
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
   game.write("SAILORS.GRD", "");
-  game.write("SHIPS.GRD", testing::repeat("1,13,1000\r\n", 20) + "junk");
+  game.write("SHIPS.GRD", test::repeat("1,13,1000\r\n", 20) + "junk");
   std::vector<double> script;
   for (int i = 1; i <= 14; ++i) {
     script.push_back(firstOf(i));
@@ -52,7 +52,7 @@ TEST(ShipRosterTest, RunWritesFourteenRowsOverTheOldRoster) {
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(
       game.read("SHIPS.GRD"),
-      testing::crlfLines({"1,14,1000", "2,15,2000", "3,16,4000", "4,13,6000", "5,14,8000",
+      test::crlfLines({"1,14,1000", "2,15,2000", "3,16,4000", "4,13,6000", "5,14,8000",
                           "6,15,10000", "7,16,12000", "8,13,14000", "9,14,16000", "10,15,18000",
                           "11,16,20000", "12,13,22000", "13,14,24000", "14,15,25000"}));
   EXPECT_EQ(game.platform().randomDraws(), 28u);

@@ -17,15 +17,15 @@ namespace grmaint {
 namespace {
 
 using namespace std::string_literals;
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
-using testing::record;
-using testing::repeat;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
+using test::record;
+using test::repeat;
 
 constexpr int callerLabel = 900;
 
-using testing::failureOf;
+using test::failureOf;
 
 // State records 1 to `count`, each with its number as its location.
 std::string stateRecords(int count) {

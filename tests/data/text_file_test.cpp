@@ -13,9 +13,9 @@
 namespace grmaint {
 namespace {
 
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
 
 std::vector<std::string> itemsOf(GameDir& game, const std::string& content) {
   game.write("T.TXT", content);
@@ -110,7 +110,7 @@ TEST(WholeFileWriteTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
   const Operation failing[] = {Operation::open, Operation::write, Operation::flush,
                                Operation::close, Operation::rename};
   for (const Operation operation : failing) {
-    SCOPED_TRACE(testing::operationName(operation));
+    SCOPED_TRACE(test::operationName(operation));
     GameDir game;
     game.write("A.TXT", "old\r\n");
     const std::string file = operation == Operation::rename ? "A.TXT" : "A.TXT.TMP";

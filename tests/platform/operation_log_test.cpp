@@ -16,7 +16,7 @@
 namespace grmaint {
 namespace {
 
-using testing::GameDir;
+using test::GameDir;
 
 // Writes down each call its hook sees, and refuses the one operation it is
 // told to.

@@ -27,7 +27,7 @@ namespace grmaint {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GameDir;
+using test::GameDir;
 
 mode_t modeOf(const std::string& path) {
   struct stat info {};

@@ -11,7 +11,7 @@ namespace grmaint {
 namespace {
 
 using namespace std::string_literals;
-using testing::GameDir;
+using test::GameDir;
 
 TEST(DaysSinceTest, CountsWholeDaysBackToTheDate) {
   const struct {

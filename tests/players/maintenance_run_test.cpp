@@ -16,10 +16,10 @@ namespace grmaint::playersTest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::crlfLines;
-using testing::FaultRule;
+using test::crlfLines;
+using test::FaultRule;
 
-using testing::banner;
+using test::banner;
 const std::string closing = "                          Files Updated for 04-10-1991";
 const std::string config = crlfLines({"NO", "06-01-1991"});
 
@@ -147,7 +147,7 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
       {Operation::write, "GAB.GRD", 1, FailureCode::ioError, 19},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(testing::operationName(c.operation)) + " " + c.file + " #" +
+    SCOPED_TRACE(std::string(test::operationName(c.operation)) + " " + c.file + " #" +
                  std::to_string(c.occurrence));
     const long nth = operationNumber(c.operation, c.file, c.occurrence);
     GameDir game;
@@ -162,7 +162,7 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
     EXPECT_EQ(errors.rfind("grmaint: error " + std::to_string(code) + " (", 0), 0u) << errors;
     EXPECT_NE(errors.find(") at step " + std::to_string(c.label) + " ("), std::string::npos);
     EXPECT_EQ(errors.substr(errors.find("): ") + 3),
-              std::string(c.file) + ": injected " + testing::operationName(c.operation) +
+              std::string(c.file) + ": injected " + test::operationName(c.operation) +
                   " failure\n");
   }
 }

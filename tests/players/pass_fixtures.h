@@ -16,10 +16,10 @@
 
 namespace grmaint::playersTest {
 
-using testing::GameDir;
-using testing::Operation;
-using testing::record;
-using testing::repeat;
+using test::GameDir;
+using test::Operation;
+using test::record;
+using test::repeat;
 
 inline std::string playerRec(std::string_view name, std::string_view lastDate,
                              std::string_view second = "Second text") {
@@ -64,7 +64,7 @@ inline std::string records(std::initializer_list<std::string> parts) {
 }
 
 // The names of the files written, in the order of their writes.
-inline std::vector<std::string> writes(const testing::TestPlatform& platform) {
+inline std::vector<std::string> writes(const test::TestPlatform& platform) {
   std::vector<std::string> names;
   for (const auto& op : platform.operations()) {
     if (op.operation == Operation::write) names.push_back(op.fileName);
@@ -73,7 +73,7 @@ inline std::vector<std::string> writes(const testing::TestPlatform& platform) {
 }
 
 // Whether any operation of the given kind touched `fileName`.
-inline bool touched(const testing::TestPlatform& platform, Operation operation,
+inline bool touched(const test::TestPlatform& platform, Operation operation,
                     std::string_view fileName) {
   for (const auto& op : platform.operations()) {
     if (op.operation == operation && op.fileName == fileName) return true;

@@ -19,7 +19,7 @@ const std::string blankWho = blanks(whoRecord::recordLength);
 std::string blankState(char last) { return blanks(stateRecord::recordLength - 1) + last; }
 
 // Writes, in order, only those to the files a removal touches.
-std::vector<std::string> removalWrites(const testing::TestPlatform& platform) {
+std::vector<std::string> removalWrites(const test::TestPlatform& platform) {
   std::vector<std::string> result;
   for (const std::string& name : writes(platform)) {
     if (name != "GAB.GRD") result.push_back(name);

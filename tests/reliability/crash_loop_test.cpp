@@ -13,20 +13,20 @@
 namespace grmaint {
 namespace {
 
-using testing::GameDir;
+using test::GameDir;
 
 std::string playerRecord(std::string_view name, std::string_view date) {
-  return testing::record(std::array<std::size_t, 3>{29, 29, 10}, {name, "x", date});
+  return test::record(std::array<std::size_t, 3>{29, 29, 10}, {name, "x", date});
 }
 
 std::string stateRecord(std::string_view location, std::string_view heldSince) {
-  return testing::record(std::array<std::size_t, 20>{4, 1, 9, 4, 4, 3, 10, 1, 10, 1, 2, 1, 2,
+  return test::record(std::array<std::size_t, 20>{4, 1, 9, 4, 4, 3, 10, 1, 10, 1, 2, 1, 2,
                                                      10, 2, 2, 4, 2, 2, 10},
                          {location, "1", "250", "0012", "1200", "87", "Sloop", "0", heldSince});
 }
 
 std::string whoRecord(std::string_view location) {
-  return testing::record(std::array<std::size_t, 11>{4, 29, 20, 4, 4, 4, 10, 4, 1, 1, 1},
+  return test::record(std::array<std::size_t, 11>{4, 29, 20, 4, 4, 4, 10, 4, 1, 1, 1},
                          {location, "Sailor"});
 }
 

@@ -23,11 +23,11 @@
 namespace grmaint {
 namespace {
 
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
-using testing::OperationRecord;
-using testing::record;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
+using test::OperationRecord;
+using test::record;
 
 struct Scenario {
   const char* name;
@@ -180,7 +180,7 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
       for (const FailureCode code : kinds) {
         for (const bool persistent : {false, true}) {
           SCOPED_TRACE("operation " + std::to_string(k + 1) + " " +
-                       testing::operationName(clean.operations[k].operation) + " " +
+                       test::operationName(clean.operations[k].operation) + " " +
                        clean.operations[k].fileName + " code " +
                        std::to_string(static_cast<int>(code)) + (persistent ? " from on" : " once"));
           GameDir game;
@@ -226,7 +226,7 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
             if (!persistent) {
               const std::string named = failing.fileName.empty() ? "" : ": " + failing.fileName;
               EXPECT_NE(outcome.errors.find(named + ": injected " +
-                                            testing::operationName(failing.operation) + " failure\n"),
+                                            test::operationName(failing.operation) + " failure\n"),
                         std::string::npos)
                   << outcome.errors;
             }

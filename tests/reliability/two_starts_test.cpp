@@ -36,10 +36,10 @@ TEST(TwoStartsTest, ExactlyOneRunDoesTheWork) {
   constexpr int rounds = 40;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    testing::GameDir game;
+    test::GameDir game;
     game.write("GRMAINT.CFG", "NO\r\n");
     game.write("SAILORS.GRD",
-               testing::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "x", "Unknown"}));
+               test::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "x", "Unknown"}));
     const pid_t first = start(game.path());
     const pid_t second = start(game.path());
     const int a = finish(first);

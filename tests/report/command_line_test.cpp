@@ -168,10 +168,10 @@ TEST(ReportCommandLineTest, OptionsMayComeInAnyOrderAndADashDashEndsThem) {
   EXPECT_EQ(dashedDirectory.out.rfind("Gullwind Reef report", 0), 0u);
 }
 
-using testing::ProgramRun;
+using test::ProgramRun;
 
 ProgramRun runGrreport(const std::vector<std::string>& arguments) {
-  return testing::runProgram(GRREPORT_PROGRAM, arguments);
+  return test::runProgram(GRREPORT_PROGRAM, arguments);
 }
 
 TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {

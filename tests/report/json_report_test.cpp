@@ -26,7 +26,7 @@ void tinyGame(const GameDir& game) {
                                      playerRec("Old", "02-01-1991")}));
   game.write("GREEF.GRD", records({stateRec("0910", "1", "04-08-1991", "1"), stateRec("0214")}));
   game.write("TEAM.GRD", teamRec("Reefers", "Alpha", "01020000", "500"));
-  game.write("GAB.GRD", testing::record(gabRecord::widths,
+  game.write("GAB.GRD", test::record(gabRecord::widths,
                                         {"AB", "C", "DE", "FG", "Hi", "", "", "03-01-1991"}));
   game.write("SHIPS.GRD", crlfLines({"1,13,1000"}));
   game.write("DATE.GRD", "04-09-1991\r\n");

@@ -148,7 +148,7 @@ std::vector<PreviewCase> cases() {
 // Whether the run opened GREEF.GRD before its first opening of SAILORS.GRD.
 bool seasonReset(const TestPlatform& platform) {
   for (const auto& op : platform.operations()) {
-    if (op.operation != testing::Operation::open) continue;
+    if (op.operation != test::Operation::open) continue;
     if (op.fileName == "GREEF.GRD") return true;
     if (op.fileName == "SAILORS.GRD") return false;
   }

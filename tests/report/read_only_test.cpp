@@ -212,7 +212,7 @@ TEST(ReportReadOnlyTest, AFileThatCannotBeReadIsLeftOutAndNamed) {
   smallGame(game);
   ReportHarness harness(game);
   harness.onGameDirectory = [](TestPlatform& platform) {
-    platform.addFault({testing::Operation::read, std::string("GAB.GRD"), std::nullopt, false,
+    platform.addFault({test::Operation::read, std::string("GAB.GRD"), std::nullopt, false,
                        FailureCode::permissionDenied});
   };
   const ReportOutput output = harness.run({});
@@ -229,7 +229,7 @@ TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
   struct Case {
     const char* name;
     bool inGame;  // the fault is in the game directory, else in the copies
-    testing::Operation operation;
+    test::Operation operation;
     const char* file;  // nullptr: any file
     long nth;          // 0: any operation
     FailureCode code;
@@ -240,12 +240,12 @@ TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
       // The first listing tells a game directory; the second, for the copy, fails.
       {"listing",
        true,
-       testing::Operation::list, nullptr, 2, FailureCode::ioError,
+       test::Operation::list, nullptr, 2, FailureCode::ioError,
        0,
        "injected list failure on "},
       {"disk full",
        false,
-       testing::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull,
+       test::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull,
        2,
        "injected write failure on SAILORS.GRD"},
   };
@@ -257,7 +257,7 @@ TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
     ReportHarness harness(game);
     (each.inGame ? harness.onGameDirectory : harness.onPrivateDirectory) =
         [&](TestPlatform& platform) {
-          testing::FaultRule fault;
+          test::FaultRule fault;
           fault.operation = each.operation;
           if (each.file != nullptr) fault.fileName = each.file;
           if (each.nth != 0) fault.nth = each.nth;

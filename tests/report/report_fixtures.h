@@ -18,9 +18,9 @@ using playersTest::records;
 using playersTest::stateRec;
 using playersTest::teamRec;
 using playersTest::whoRec;
-using testing::crlfLines;
-using testing::GameDir;
-using testing::TestPlatform;
+using test::crlfLines;
+using test::GameDir;
+using test::TestPlatform;
 
 // Runs grreport through its library entry. Every directory gets a test
 // platform whose clock shows `today`; the private directories are the real

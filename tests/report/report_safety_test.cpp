@@ -79,7 +79,7 @@ TEST(ReportSafetyTest, OnlyTheGamesOwnFilesAreRead) {
   harness.onGameDirectory = [](TestPlatform& platform) {
     // Opening any of them would show it as left out.
     for (const char* name : {"backup.tar", "notes.txt", "OLD.GRD"}) {
-      platform.addFault({testing::Operation::open, std::string(name), std::nullopt, false,
+      platform.addFault({test::Operation::open, std::string(name), std::nullopt, false,
                          FailureCode::permissionDenied});
     }
   };

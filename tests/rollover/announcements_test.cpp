@@ -13,7 +13,7 @@ namespace grmaint::rolloverTest {
 namespace {
 
 using namespace std::string_literals;
-using testing::FaultRule;
+using test::FaultRule;
 
 // The lines for the rollover of 06-01-1991.
 const std::string june = announcements("05", "June 1, 1991");

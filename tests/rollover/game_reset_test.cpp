@@ -12,7 +12,7 @@ namespace grmaint::rolloverTest {
 namespace {
 
 using namespace std::string_literals;
-using testing::FaultRule;
+using test::FaultRule;
 
 TEST(RandomGridPositionTest, WholePartOfSixteenthsNeverTheHoldingCell) {
   const struct {
@@ -212,7 +212,7 @@ TEST(ResetGameFilesTest, FailuresCarryTheLabelOfTheirStep) {
       {Operation::close, "TEAM.GRD", 2, 2050},  {Operation::write, "GREEF.GRD", 2, 2020},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(testing::operationName(c.operation)) + " " + c.file + " " +
+    SCOPED_TRACE(std::string(test::operationName(c.operation)) + " " + c.file + " " +
                  std::to_string(c.occurrence));
     GameDir dryRun;
     smallGame(dryRun);

@@ -15,11 +15,11 @@
 
 namespace grmaint::rolloverTest {
 
-using testing::crlfLines;
-using testing::GameDir;
-using testing::Operation;
-using testing::record;
-using testing::repeat;
+using test::crlfLines;
+using test::GameDir;
+using test::Operation;
+using test::record;
+using test::repeat;
 
 // A state record with every game value set; fields 7, 8 and 11 are the ones
 // a season start keeps.
@@ -75,7 +75,7 @@ inline std::string announcements(std::string_view base, std::string_view when) {
 
 // The number (from 1) of the `occurrence`th operation of this kind on this
 // file, for a fault at exactly that point of a run that repeats this one.
-inline long nthOperation(const std::vector<testing::OperationRecord>& operations,
+inline long nthOperation(const std::vector<test::OperationRecord>& operations,
                          Operation operation, std::string_view fileName, int occurrence) {
   int seen = 0;
   for (std::size_t i = 0; i < operations.size(); ++i) {
@@ -84,7 +84,7 @@ inline long nthOperation(const std::vector<testing::OperationRecord>& operations
       return static_cast<long>(i) + 1;
     }
   }
-  ADD_FAILURE() << "no operation " << testing::operationName(operation) << " on " << fileName
+  ADD_FAILURE() << "no operation " << test::operationName(operation) << " on " << fileName
                 << " number " << occurrence;
   return -1;
 }

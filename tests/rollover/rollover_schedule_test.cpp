@@ -14,7 +14,7 @@
 namespace grmaint::rolloverTest {
 namespace {
 
-using testing::FaultRule;
+using test::FaultRule;
 
 const std::string oldConfig = "old\r\n";
 const std::string oldState = stateRec("0305", "GULL", "1", "1");
@@ -193,7 +193,7 @@ TEST(CheckRolloverTest, YearPastNineThousandNineHundredNinetyNineIsOutOfRangeBef
   ScheduleGame schedule(12, 1, 9999, "90", "12-01-9999");
   GameDir& game = schedule.game;
   schedule.run().currentStep = 6;
-  const auto failure = testing::failureOf([&] { checkRollover(schedule.run()); });
+  const auto failure = test::failureOf([&] { checkRollover(schedule.run()); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::outOfRange);
   EXPECT_EQ(schedule.run().currentStep, 2050);
@@ -213,7 +213,7 @@ TEST(CheckRolloverTest, EverythingElseOfTheRolloverIsDurableBeforeTheNewConfigur
     if (op.operation == Operation::rename && op.fileName == "GRMAINT.CFG") break;
     if (op.operation == Operation::sync || op.operation == Operation::remove ||
         op.operation == Operation::rename) {
-      before.push_back(testing::operationName(op.operation) + (" " + op.fileName));
+      before.push_back(test::operationName(op.operation) + (" " + op.fileName));
     }
   }
   std::sort(before.begin(), before.end());

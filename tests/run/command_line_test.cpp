@@ -16,7 +16,7 @@
 namespace grmaint {
 namespace {
 
-using testing::GameDir;
+using test::GameDir;
 
 struct Program {
   explicit Program(GameDir& gameIn) : game(gameIn) {
@@ -159,7 +159,7 @@ TEST(CommandLineTest, AnyOneGameFileMakesAGameDirectory) {
     Program program(game);
     const int status = program.run({});
     EXPECT_TRUE(status == exitDone || status == exitRefused) << status;
-    EXPECT_EQ(game.platform().console().substr(0, testing::banner.size()), testing::banner);
+    EXPECT_EQ(game.platform().console().substr(0, test::banner.size()), test::banner);
     EXPECT_EQ(game.platform().errors(), "");
   }
   // Where the file system ignores case, so does the test; a link counts as its file.

@@ -13,10 +13,10 @@ namespace grmaint {
 namespace {
 
 using namespace std::string_literals;
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
-using testing::repeat;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
+using test::repeat;
 
 // The three lines that announce a rollover on the first of a month.
 std::string announced(const std::string& base, const std::string& when) {
@@ -220,7 +220,7 @@ TEST(ConfigRunTest, FailedDefaultWriteEndsTheRunAndKeepsTheOldFile) {
   };
   for (bool oldFile : {true, false}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(testing::operationName(c.operation)) + " " + c.file +
+      SCOPED_TRACE(std::string(test::operationName(c.operation)) + " " + c.file +
                    (oldFile ? " over an unreadable file" : " with no file"));
       GameDir game;
       game.platform().setNow({1991, 3, 15, 2, 30, 5});

@@ -11,9 +11,9 @@
 namespace grmaint {
 namespace {
 
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
 
 std::string trapConsole(int code, int label) {
   return "\nProgram Error!...\n.................Program Aborted!\n\nError " + std::to_string(code) +
@@ -26,7 +26,7 @@ const std::string stars(51, '*');
 // A game with one active player, so that the run reaches the player file.
 void oneActivePlayer(GameDir& game) {
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
-  game.write("SAILORS.GRD", testing::record(std::array<std::size_t, 3>{29, 29, 10},
+  game.write("SAILORS.GRD", test::record(std::array<std::size_t, 3>{29, 29, 10},
                                             {"Ann", "Ann Two", "04-09-1991"}));
 }
 
@@ -71,10 +71,10 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
                {Operation::read, 10, "player pass"},
                {Operation::write, 10, "player pass"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::operationName(c.operation));
+    SCOPED_TRACE(test::operationName(c.operation));
     GameDir game;
     oneActivePlayer(game);
-    game.write("SAILORS.GRD", testing::record(std::array<std::size_t, 3>{29, 29, 10},
+    game.write("SAILORS.GRD", test::record(std::array<std::size_t, 3>{29, 29, 10},
                                               {"Ann", "Ann Two", ""}));
     game.platform().addFault({c.operation, std::string("SAILORS.GRD"), {}, false,
                               FailureCode::diskFull});
@@ -83,14 +83,14 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
     EXPECT_EQ(game.platform().errors(), "grmaint: error 4 (disk full) at step " +
                                             std::to_string(c.label) + " (" + c.covers +
                                             "): SAILORS.GRD: injected " +
-                                            testing::operationName(c.operation) + " failure\n");
+                                            test::operationName(c.operation) + " failure\n");
   }
 }
 
 TEST(ErrorTrapTest, UnwritableLogStillShowsTheMessage) {
   const Operation failing[] = {Operation::open, Operation::size, Operation::write};
   for (const Operation operation : failing) {
-    SCOPED_TRACE(testing::operationName(operation));
+    SCOPED_TRACE(test::operationName(operation));
     GameDir game;
     oneActivePlayer(game);
     game.platform().addFault({Operation::open, std::string("SAILORS.GRD"), {}, false,

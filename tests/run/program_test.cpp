@@ -20,10 +20,10 @@
 namespace grmaint {
 namespace {
 
-using testing::GameDir;
-using testing::ProgramRun;
-using testing::runProgram;
-using testing::StandardOutput;
+using test::GameDir;
+using test::ProgramRun;
+using test::runProgram;
+using test::StandardOutput;
 
 // The times of a directory and of the entries named, to the nanosecond.
 struct Times {
@@ -76,7 +76,7 @@ class Untouched {
 };
 
 std::string player(const std::string& name, const std::string& date) {
-  return testing::record(playerRecord::widths, {name, name + " of the reef", date});
+  return test::record(playerRecord::widths, {name, name + " of the reef", date});
 }
 
 // One player active far ahead, no rollover: a run that does its ordinary work.

@@ -12,11 +12,11 @@
 namespace grmaint {
 namespace {
 
-using testing::FaultRule;
-using testing::GameDir;
-using testing::Operation;
+using test::FaultRule;
+using test::GameDir;
+using test::Operation;
 
-using testing::banner;
+using test::banner;
 
 const std::string closing = "                          Files Updated for 04-10-1991";
 
@@ -93,7 +93,7 @@ TEST(RunSequenceTest, DailyGuard) {
 TEST(RunSequenceTest, DayMarkerThatCannotBeReadCountsAsNotRunToday) {
   const Operation failing[] = {Operation::open, Operation::read, Operation::close};
   for (const Operation operation : failing) {
-    SCOPED_TRACE(testing::operationName(operation));
+    SCOPED_TRACE(test::operationName(operation));
     GameDir game;
     quietGame(game);
     game.write("DATE.GRD", "04-10-1991\r\n");
@@ -140,7 +140,7 @@ TEST(RunSequenceTest, SecondRunTheSameDayIsRefused) {
   quietGame(game);
   EXPECT_EQ(game.run(), exitDone);
   const std::string ships = game.read("SHIPS.GRD");
-  testing::TestPlatform& platform = game.platform();
+  test::TestPlatform& platform = game.platform();
   const std::size_t before = platform.console().size();
   EXPECT_EQ(game.run(), exitRefused);
   EXPECT_EQ(platform.console().substr(before), banner + refusal("04-10-1991"));

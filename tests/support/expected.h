@@ -6,7 +6,7 @@
 
 #include "platform/failure.h"
 
-namespace grmaint::testing {
+namespace grmaint::test {
 
 // The banner as the console shows it, each line ended, then the empty line.
 inline const std::string banner =
@@ -43,4 +43,4 @@ std::optional<RunFailure> failureOf(Operation&& operation) {
   return std::nullopt;
 }
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test

@@ -11,7 +11,7 @@
 #include "run/run_sequence.h"
 #include "text/lookup_tables.h"
 
-namespace grmaint::testing {
+namespace grmaint::test {
 
 namespace fs = std::filesystem;
 
@@ -98,4 +98,4 @@ std::string repeat(std::string_view text, std::size_t count) {
   return result;
 }
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test

@@ -11,7 +11,7 @@
 #include "data/run_state.h"
 #include "support/test_platform.h"
 
-namespace grmaint::testing {
+namespace grmaint::test {
 
 class GameDir {
  public:
@@ -51,4 +51,4 @@ std::string crlfLines(std::initializer_list<std::string_view> lines);
 // Repeats `text` `count` times.
 std::string repeat(std::string_view text, std::size_t count);
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test

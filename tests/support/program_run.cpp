@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace grmaint::testing {
+namespace grmaint::test {
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -99,4 +99,4 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test

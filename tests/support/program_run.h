@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace grmaint::testing {
+namespace grmaint::test {
 
 enum class StandardOutput {
   file,        // captured
@@ -31,4 +31,4 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                       StandardOutput output = StandardOutput::file,
                       const std::function<void()>& inChild = {});
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test

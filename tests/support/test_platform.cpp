@@ -4,7 +4,7 @@
 
 #include "platform/real_platform.h"
 
-namespace grmaint::testing {
+namespace grmaint::test {
 
 // A file of the directory whose operations the platform counts and fails; it
 // keeps the count of open files.
@@ -122,4 +122,4 @@ std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory(const LockRequest
   return std::make_unique<TestLock>(locked_);
 }
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test

@@ -12,7 +12,7 @@
 #include "platform/operation_log.h"
 #include "platform/random_source.h"
 
-namespace grmaint::testing {
+namespace grmaint::test {
 
 // The test log's operations are the platform's own. It counts the opening of
 // a replacement as an open of its temporary file, and the lock apart.
@@ -125,4 +125,4 @@ class TestPlatform final : public LoggingPlatform {
   bool ignoreCase_ = false;
 };
 
-}  // namespace grmaint::testing
+}  // namespace grmaint::test
