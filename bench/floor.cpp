@@ -21,8 +21,20 @@
 namespace {
 
 enum Kind : unsigned char {
-  openOp = 1, preadOp, pwriteOp, writeOp, readOp, fsyncOp, fchmodOp, fstatOp, flockOp,
-  getdentsOp, closeOp, renameOp, unlinkOp, statOp
+  openOp = 1,
+  preadOp,
+  pwriteOp,
+  writeOp,
+  readOp,
+  fsyncOp,
+  fchmodOp,
+  fstatOp,
+  flockOp,
+  getdentsOp,
+  closeOp,
+  renameOp,
+  unlinkOp,
+  statOp
 };
 
 struct Op {
@@ -69,7 +81,7 @@ std::vector<Op> load(const char* name) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::vector<Op> ops = load(argv[1]);  // read before the clock of interest matters
-  std::map<long, int> fds;  // traced descriptor -> our descriptor
+  std::map<long, int> fds;                    // traced descriptor -> our descriptor
   std::vector<char> buffer(1 << 16);
   for (const Op& op : ops) {
     const auto fd = [&] { return fds.count(op.a) ? fds[op.a] : static_cast<int>(op.a); };

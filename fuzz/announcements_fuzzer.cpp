@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "data/run_state.h"
 #include "fuzz_directory.h"
 #include "rollover/announcements.h"
-#include "data/run_state.h"
 #include "support/test_platform.h"
 #include "text/lookup_tables.h"
 #include "text/text_helpers.h"

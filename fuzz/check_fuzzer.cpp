@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "fuzz_directory.h"
-#include "report/report_program.h"
 #include "platform/real_platform.h"
+#include "report/report_program.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "data/run_state.h"
 #include "data/text_file.h"
 #include "fuzz_directory.h"
-#include "data/run_state.h"
 #include "support/test_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

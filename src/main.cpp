@@ -1,5 +1,5 @@
-#include "report/dry_run.h"
 #include "platform/real_platform.h"
+#include "report/dry_run.h"
 
 int main(int argc, char** argv) {
   const auto platform = grmaint::makeRealPlatform(".");

@@ -16,11 +16,11 @@
 #include <string_view>
 
 #include "data/gab_file.h"
-#include "game_files.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
+#include "game_files.h"
 
 namespace {
 
@@ -33,12 +33,13 @@ using tools::record;
 const chr::sys_days today = chr::floor<chr::days>(chr::system_clock::now());
 std::string ago(long days) { return dateText(today - chr::days(days)); }
 
-
 // Writes a file record by record, so that large files need no memory.
 class RecordWriter {
  public:
   explicit RecordWriter(const std::filesystem::path& path) : out_(path, std::ios::binary) {}
-  void add(const std::string& bytes) { out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+  void add(const std::string& bytes) {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
 
  private:
   std::ofstream out_;
@@ -51,10 +52,26 @@ std::string two(long n) {
 }
 
 std::string state(long player, std::string_view location, bool team, std::string_view held) {
-  return record(stateRecord::widths,
-                {location, "1", "250", "0012", "1200", "87", "Sloop", team ? "1" : "0", held, "2",
-                 team ? std::to_string((player - 1) / 4 + 1) : "", "1", "40", "", "12", "1",
-                 "0100", "1", "0", "7"});
+  return record(stateRecord::widths, {location,
+                                      "1",
+                                      "250",
+                                      "0012",
+                                      "1200",
+                                      "87",
+                                      "Sloop",
+                                      team ? "1" : "0",
+                                      held,
+                                      "2",
+                                      team ? std::to_string((player - 1) / 4 + 1) : "",
+                                      "1",
+                                      "40",
+                                      "",
+                                      "12",
+                                      "1",
+                                      "0100",
+                                      "1",
+                                      "0",
+                                      "7"});
 }
 
 std::string location(long n) { return two(n % 16 + 1) + two((n / 16) % 16 + 1); }
@@ -62,7 +79,7 @@ std::string location(long n) { return two(n % 16 + 1) + two((n / 16) % 16 + 1); 
 void fullGame(const std::filesystem::path& dir) {
   RecordWriter players(dir / "SAILORS.GRD"), states(dir / "GREEF.GRD"), who(dir / "WHO.GRD");
   for (long p = 1; p <= 48; ++p) {
-    const bool gone = p % 8 == 0;  // six players to remove, in teams
+    const bool gone = p % 8 == 0;   // six players to remove, in teams
     const bool held = p % 12 == 5;  // four held players due for release
     players.add(record(playerRecord::widths,
                        {"Sailor " + std::to_string(p), "crew", gone ? ago(45) : ago(p % 20)}));
@@ -73,9 +90,9 @@ void fullGame(const std::filesystem::path& dir) {
   RecordWriter teams(dir / "TEAM.GRD");
   for (long t = 1; t <= 12; ++t) {
     const long m = (t - 1) * 4;
-    teams.add(record(teamRecord::widths, {"Team " + std::to_string(t), "Harbour",
-                                          two(m + 1) + two(m + 2) + two(m + 3) + two(m + 4), "10",
-                                          "20", "30", "40"}));
+    teams.add(record(teamRecord::widths,
+                     {"Team " + std::to_string(t), "Harbour",
+                      two(m + 1) + two(m + 2) + two(m + 3) + two(m + 4), "10", "20", "30", "40"}));
   }
   RecordWriter gab(dir / "GAB.GRD");
   for (long g = 1; g <= 1000; ++g) {
@@ -84,7 +101,8 @@ void fullGame(const std::filesystem::path& dir) {
   }
   const chr::year_month_day ymd{today};
   std::ofstream(dir / "GRMAINT.CFG", std::ios::binary)
-      << "90\r\n" << dateText(chr::sys_days{ymd.year() / ymd.month() / 1}) << "\r\n";
+      << "90\r\n"
+      << dateText(chr::sys_days{ymd.year() / ymd.month() / 1}) << "\r\n";
   std::ofstream(dir / "HELLO.TXT", std::ios::binary)
       << "Welcome\r\n0215Rollover on March 1, 1991\r\n0220Rollover on March 1, 1991\r\n";
 }
@@ -114,7 +132,8 @@ void playersGame(const std::filesystem::path& dir, long count) {
 int main(int argc, char** argv) {
   const std::string kind = argc >= 3 ? argv[2] : "";
   const long count = argc >= 4 ? std::atol(argv[3]) : 0;
-  if (!((kind == "full" && argc == 3) || ((kind == "gab" || kind == "players") && argc == 4 && count > 0))) {
+  if (!((kind == "full" && argc == 3) ||
+        ((kind == "gab" || kind == "players") && argc == 4 && count > 0))) {
     std::cerr << "usage: make-bench-game DIRECTORY full | gab N | players N\n";
     return 2;
   }

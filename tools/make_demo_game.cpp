@@ -20,11 +20,11 @@
 #include <string_view>
 
 #include "data/gab_file.h"
-#include "game_files.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
+#include "game_files.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ namespace chr = std::chrono;
 
 using grmaint::tools::dateText;
 using grmaint::tools::record;
-
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -82,43 +81,41 @@ int main(int argc, char** argv) {
   const std::string monthStart = dateText(chr::sys_days{start / 1});
 
   const auto& pw = playerRecord::widths;
-  writeFile(dir / "SAILORS.GRD",
-            record(pw, {"Anne Bonny", "Calico Jack's crew", ago(1)}) +
-                record(pw, {"Mary Read", "Calico Jack's crew", ago(45)}) +
-                record(pw, {"Ned Low", "Lone wolf", ago(60)}) +
-                record(pw, {"Grace O'Malley", "Clew Bay", ""}) +
-                record(pw, {"Henry Every", "The Fancy", ago(3)}));
+  writeFile(dir / "SAILORS.GRD", record(pw, {"Anne Bonny", "Calico Jack's crew", ago(1)}) +
+                                     record(pw, {"Mary Read", "Calico Jack's crew", ago(45)}) +
+                                     record(pw, {"Ned Low", "Lone wolf", ago(60)}) +
+                                     record(pw, {"Grace O'Malley", "Clew Bay", ""}) +
+                                     record(pw, {"Henry Every", "The Fancy", ago(3)}));
 
   const auto& sw = stateRecord::widths;
   // location, 2..6, 7, teamFlag, heldSince, 10, teamNumber, 12..20
   writeFile(dir / "GREEF.GRD",
-            record(sw, {"0314", "1", "250", "0012", "1200", "87", "Sloop", "1", "", "2", "1", "1",
-                        "40", "", "12", "1", "0100", "1", "0", "7"}) +
-                record(sw, {"1113", "0", "100", "0003", "800", "60", "Brig", "1", "", "0", "1", "0",
-                            "5", "", "10", "0", "0000", "0", "1", "3"}) +
-                record(sw, {"0716", "2", "75", "0001", "50", "20", "Cutter", "0", "", "1", "", "0",
-                            "", "", "18", "0", "0000", "0", "0", "1"}) +
-                record(sw, {"0205", "0", "0", "0000", "", "100", "Ketch", "0", ago(9), "0", "", "0",
-                            "", "", "18", "0", "0000", "0", "0", "2"}) +
-                record(sw, {"0910", "0", "10", "0000", "", "55", "Galleon", "0", ago(3), "0", "",
-                            "0", "", "", "18", "0", "0000", "0", "0", "9"}));
+            record(sw, {"0314", "1", "250", "0012", "1200", "87", "Sloop", "1", "",  "2",
+                        "1",    "1", "40",  "",     "12",   "1",  "0100",  "1", "0", "7"}) +
+                record(sw, {"1113", "0", "100", "0003", "800", "60", "Brig", "1", "",  "0",
+                            "1",    "0", "5",   "",     "10",  "0",  "0000", "0", "1", "3"}) +
+                record(sw, {"0716", "2", "75", "0001", "50", "20", "Cutter", "0", "",  "1",
+                            "",     "0", "",   "",     "18", "0",  "0000",   "0", "0", "1"}) +
+                record(sw, {"0205", "0", "0", "0000", "",   "100", "Ketch", "0", ago(9), "0",
+                            "",     "0", "",  "",     "18", "0",   "0000",  "0", "0",    "2"}) +
+                record(sw, {"0910", "0", "10", "0000", "",   "55", "Galleon", "0", ago(3), "0",
+                            "",     "0", "",   "",     "18", "0",  "0000",    "0", "0",    "9"}));
 
   const auto& tw = teamRecord::widths;
-  writeFile(dir / "TEAM.GRD", record(tw, {"Brethren of the Coast", "Nassau", "01020000", "1500",
-                                          "900", "", ""}));
+  writeFile(dir / "TEAM.GRD",
+            record(tw, {"Brethren of the Coast", "Nassau", "01020000", "1500", "900", "", ""}));
 
   const auto& ww = whoRecord::widths;
-  writeFile(dir / "WHO.GRD",
-            record(ww, {"0314", "Anne Bonny", "Sloop", "1", "12", "87", "", "0012", ago(1), "2",
-                        "1200"}) +
-                record(ww, {"1113", "Mary Read", "Brig", "0", "10", "60", "", "0003", ago(45), "0",
-                            "800"}) +
-                record(ww, {"0716", "Ned Low", "Cutter", "2", "18", "20", "", "0001", ago(60), "1",
-                            "50"}) +
-                record(ww, {"0205", "Grace O'Malley", "Ketch", "0", "18", "100", "", "0000", "",
-                            "0", ""}) +
-                record(ww, {"0910", "Henry Every", "Galleon", "0", "18", "55", "", "0000", ago(3),
-                            "0", ""}));
+  writeFile(dir / "WHO.GRD", record(ww, {"0314", "Anne Bonny", "Sloop", "1", "12", "87", "", "0012",
+                                         ago(1), "2", "1200"}) +
+                                 record(ww, {"1113", "Mary Read", "Brig", "0", "10", "60", "",
+                                             "0003", ago(45), "0", "800"}) +
+                                 record(ww, {"0716", "Ned Low", "Cutter", "2", "18", "20", "",
+                                             "0001", ago(60), "1", "50"}) +
+                                 record(ww, {"0205", "Grace O'Malley", "Ketch", "0", "18", "100",
+                                             "", "0000", "", "0", ""}) +
+                                 record(ww, {"0910", "Henry Every", "Galleon", "0", "18", "55", "",
+                                             "0000", ago(3), "0", ""}));
 
   const auto& gw = gabRecord::widths;
   writeFile(dir / "GAB.GRD",

@@ -32,7 +32,9 @@ std::string joined(int a, int b, int c, std::size_t lastWidth, char separator) {
 
 }  // namespace
 
-std::string dateText(const DateTime& when) { return joined(when.month, when.day, when.year, 4, '-'); }
+std::string dateText(const DateTime& when) {
+  return joined(when.month, when.day, when.year, 4, '-');
+}
 
 TodayParts todayPartsOf(const DateTime& day) {
   TodayParts parts;

@@ -81,7 +81,8 @@ void FileChannel::resetWindow() {
 
 void FileChannel::readRecord(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
-  const bool held = offset >= windowOffset_ && offset + recordLength_ <= windowOffset_ + windowLength_;
+  const bool held =
+      offset >= windowOffset_ && offset + recordLength_ <= windowOffset_ + windowLength_;
   if (!held) {
     flushWrites();
     windowLength_ = 0;
@@ -134,9 +135,9 @@ void FileChannel::flushWrites() {
   const std::uint64_t end = dirtyEnd_;
   dirtyStart_ = dirtyEnd_ = 0;
   try {
-    file_->writeAt(start, std::string_view(window_).substr(
-                              static_cast<std::size_t>(start - windowOffset_),
-                              static_cast<std::size_t>(end - start)));
+    file_->writeAt(start,
+                   std::string_view(window_).substr(static_cast<std::size_t>(start - windowOffset_),
+                                                    static_cast<std::size_t>(end - start)));
   } catch (const RunFailure&) {
     windowLength_ = 0;  // no longer known to equal the file
     if (end > fileLength_) {
@@ -155,12 +156,14 @@ void FileChannel::flushWrites() {
 std::string FileChannel::fieldText(std::size_t k) const { return std::string(fieldView(k)); }
 
 std::string_view FileChannel::fieldView(std::size_t k) const {
-  if (k < 1 || k > slots_.bound || recordLength_ == 0) failOutOfRange("field slot " + std::to_string(k));
+  if (k < 1 || k > slots_.bound || recordLength_ == 0)
+    failOutOfRange("field slot " + std::to_string(k));
   return std::string_view(buffer_).substr(slots_.offset[k], slots_.width[k]);
 }
 
 void FileChannel::setField(std::size_t k, std::string_view text) {
-  if (k < 1 || k > slots_.bound || recordLength_ == 0) failOutOfRange("field slot " + std::to_string(k));
+  if (k < 1 || k > slots_.bound || recordLength_ == 0)
+    failOutOfRange("field slot " + std::to_string(k));
   const std::size_t width = slots_.width[k];
   const std::size_t kept = std::min(text.size(), width);
   char* const field = buffer_.data() + slots_.offset[k];

@@ -16,8 +16,8 @@ inline constexpr std::size_t recordLength = 233;
 inline constexpr std::size_t codeWidth = 2;   // field 1: two blanks mark a free record
 inline constexpr std::size_t lineWidth = 72;  // fields 5 to 7
 inline constexpr std::size_t dateWidth = 10;  // field 8
-inline constexpr std::array<std::size_t, 8> widths{codeWidth, 1, 2, 2, lineWidth, lineWidth,
-                                                   lineWidth, dateWidth};
+inline constexpr std::array<std::size_t, 8> widths{codeWidth, 1,         2,         2,
+                                                   lineWidth, lineWidth, lineWidth, dateWidth};
 static_assert(sumOfWidths(widths) == recordLength);
 inline constexpr std::size_t fieldsInRecord = widths.size();
 inline constexpr std::size_t codeField = 1;

@@ -5,10 +5,10 @@
 #include <array>
 #include <string>
 
-#include "data/file_channel.h"
-#include "data/tables.h"
 #include "data/clock_text.h"
+#include "data/file_channel.h"
 #include "data/run_summary.h"
+#include "data/tables.h"
 #include "platform/platform.h"
 #include "text/lookup_tables.h"
 
@@ -18,7 +18,8 @@ namespace grmaint {
 using WorkFields = std::array<std::string, fieldCount + 1>;
 
 struct RunState {
-  explicit RunState(Platform& platformIn) : platform(platformIn), channel(platformIn, currentStep) {}
+  explicit RunState(Platform& platformIn)
+      : platform(platformIn), channel(platformIn, currentStep) {}
 
   Platform& platform;
   int currentStep = 0;

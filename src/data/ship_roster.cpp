@@ -1,18 +1,16 @@
 #include "data/ship_roster.h"
 
-#include "data/game_files.h"
-
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "data/text_file.h"
+#include "data/game_files.h"
 #include "data/run_state.h"
 #include "data/step_label.h"
+#include "data/text_file.h"
 
 namespace grmaint {
 namespace {
-
 
 // Draws until the rounded value of fraction × span + low lies in [low, high].
 // Rounding, not cutting off, makes `low` half as likely as the other values.

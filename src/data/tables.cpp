@@ -1,11 +1,11 @@
 #include "data/tables.h"
 
+#include "data/run_state.h"
 #include "data/state_file.h"
+#include "data/step_label.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
-#include "data/run_state.h"
-#include "data/step_label.h"
 
 namespace grmaint {
 
@@ -16,7 +16,8 @@ void loadTeamEntry(RunState& run, RecordNumber t) {
   entry.text2 = trimRight(channel.fieldText(teamRecord::text2Field));
   entry.members = channel.fieldText(teamRecord::membersField);
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
-    entry.memberValues[k] = numericValue(channel.fieldText(teamRecord::firstMemberValueField + k - 1));
+    entry.memberValues[k] =
+        numericValue(channel.fieldText(teamRecord::firstMemberValueField + k - 1));
   }
 }
 

@@ -16,9 +16,9 @@ inline constexpr std::size_t teamCapacity = 12;
 inline constexpr std::size_t playerCapacity = 48;
 
 struct TeamEntry {
-  std::string text1;    // team field 1, trailing blanks removed
-  std::string text2;    // team field 2, trailing blanks removed
-  std::string members;  // team field 3 unchanged, all 12 characters
+  std::string text1;                     // team field 1, trailing blanks removed
+  std::string text2;                     // team field 2, trailing blanks removed
+  std::string members;                   // team field 3 unchanged, all 12 characters
   std::array<Number, 5> memberValues{};  // 1 to 4, one per member slot
 };
 

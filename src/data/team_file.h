@@ -19,9 +19,9 @@ inline constexpr std::size_t text2Width = 12;
 // Four member slots of two characters in characters 1 to 8; 9 to 12 unread.
 inline constexpr std::size_t membersWidth = 12;
 inline constexpr std::size_t memberValueWidth = 9;  // fields 4 to 7 `memberValues`
-inline constexpr std::array<std::size_t, 7> widths{text1Width,       text2Width,      membersWidth,
-                                                   memberValueWidth, memberValueWidth,
-                                                   memberValueWidth, memberValueWidth};
+inline constexpr std::array<std::size_t, 7> widths{
+    text1Width,       text2Width,       membersWidth,    memberValueWidth,
+    memberValueWidth, memberValueWidth, memberValueWidth};
 static_assert(sumOfWidths(widths) == recordLength);
 inline constexpr std::size_t text1Field = 1;
 inline constexpr std::size_t text2Field = 2;

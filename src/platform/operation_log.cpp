@@ -4,19 +4,32 @@ namespace grmaint {
 
 const char* operationName(FileOperation operation) {
   switch (operation) {
-    case FileOperation::open: return "open";
-    case FileOperation::replace: return "replace";
-    case FileOperation::rename: return "rename";
-    case FileOperation::remove: return "remove";
-    case FileOperation::list: return "list";
-    case FileOperation::lock: return "lock";
-    case FileOperation::sync: return "sync";
-    case FileOperation::size: return "size";
-    case FileOperation::read: return "read";
-    case FileOperation::write: return "write";
-    case FileOperation::truncate: return "truncate";
-    case FileOperation::flush: return "flush";
-    case FileOperation::close: return "close";
+    case FileOperation::open:
+      return "open";
+    case FileOperation::replace:
+      return "replace";
+    case FileOperation::rename:
+      return "rename";
+    case FileOperation::remove:
+      return "remove";
+    case FileOperation::list:
+      return "list";
+    case FileOperation::lock:
+      return "lock";
+    case FileOperation::sync:
+      return "sync";
+    case FileOperation::size:
+      return "size";
+    case FileOperation::read:
+      return "read";
+    case FileOperation::write:
+      return "write";
+    case FileOperation::truncate:
+      return "truncate";
+    case FileOperation::flush:
+      return "flush";
+    case FileOperation::close:
+      return "close";
   }
   return "?";
 }

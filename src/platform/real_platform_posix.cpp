@@ -103,7 +103,8 @@ class PosixFile final : public File {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
     if (!S_ISREG(info.st_mode)) {
-      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_, "not a regular file");
+      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_,
+                       "not a regular file");
     }
     // Root never works on a file with other links: one of them may lie outside
     // the game directory. (A run in another user's game is that user, who may
@@ -137,8 +138,8 @@ class PosixFile final : public File {
     std::size_t done = 0;
     while (done < data.size()) {
       checkInterrupted();
-      const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                   static_cast<off_t>(offset + done));
+      const ssize_t put =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (put < 0) {
         if (errno == EINTR) continue;
         failWithErrno("write " + name_, errno);
@@ -252,8 +253,8 @@ class PosixPlatform final : public Platform {
     if (::unlinkat(directory(), tempName.c_str(), 0) != 0 && errno != ENOENT) {
       failWithErrno("delete " + tempName, errno);
     }
-    const int fd =
-        openAtRetrying(directory(), tempName.c_str(), baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int fd = openAtRetrying(directory(), tempName.c_str(),
+                                  baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) failWithErrno("open " + tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
     file->requireRegular();
@@ -315,9 +316,12 @@ class PosixPlatform final : public Platform {
       struct stat info {};
       EntryType type = EntryType::other;
       if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISREG(info.st_mode)) type = EntryType::regularFile;
-        else if (S_ISLNK(info.st_mode)) type = EntryType::symbolicLink;
-        else if (S_ISDIR(info.st_mode)) type = EntryType::directory;
+        if (S_ISREG(info.st_mode))
+          type = EntryType::regularFile;
+        else if (S_ISLNK(info.st_mode))
+          type = EntryType::symbolicLink;
+        else if (S_ISDIR(info.st_mode))
+          type = EntryType::directory;
       }
       entries.push_back({name, type});
       errno = 0;
@@ -382,8 +386,6 @@ class PosixPlatform final : public Platform {
     return directoryFd_;
   }
 
-
-
   // A file the process has just made belongs, when root makes it, to the
   // directory's owner and group, so that the game can still write it.
   void giveToDirectoryOwner(int fd, const std::string& name) {
@@ -438,8 +440,8 @@ class PosixPlatform final : public Platform {
     struct passwd entry {};
     struct passwd* found = nullptr;
     std::vector<char> buffer(64 * 1024);
-    const bool named = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
-                       found != nullptr;
+    const bool named =
+        ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
     if (named) gid = found->pw_gid;
     const bool grouped = named ? ::initgroups(found->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
     if (!grouped || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
@@ -461,14 +463,16 @@ class PosixPlatform final : public Platform {
     if (fd < 0 && errno == ENOENT) {
       fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
       made = fd >= 0;
-      if (fd < 0 && errno == EEXIST) fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
+      if (fd < 0 && errno == EEXIST)
+        fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     }
     if (fd < 0) failWithErrno("lock " + directory_, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
       ::close(fd);
-      throw RunFailure(FailureCode::notAFile, std::string(lockFileName) + " is not a file of its own",
-                       lockFileName, "not a regular file with one link");
+      throw RunFailure(FailureCode::notAFile,
+                       std::string(lockFileName) + " is not a file of its own", lockFileName,
+                       "not a regular file with one link");
     }
     // Only a lock file that this run made is given an owner and its bits; one
     // found there is used as it is, whoever put it there.
@@ -508,7 +512,8 @@ class PosixPlatform final : public Platform {
 // Removes the private directory `name` of `parent` with the files in it; a
 // directory that is gone, or belongs to another user, is left alone.
 void removeOwnDirectory(int parent, const std::string& name, const std::string& shownPath) {
-  const int fd = openAtRetrying(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  const int fd =
+      openAtRetrying(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT) return;
     failWithErrno("list " + shownPath, errno);
@@ -552,7 +557,8 @@ constexpr std::string_view privatePrefix = "grreport-";
 pid_t makerOf(const std::string& name) {
   if (name.compare(0, privatePrefix.size(), privatePrefix) != 0) return 0;
   const std::size_t dash = name.find('-', privatePrefix.size());
-  if (dash == std::string::npos || dash == privatePrefix.size() || name.size() - dash != 7) return 0;
+  if (dash == std::string::npos || dash == privatePrefix.size() || name.size() - dash != 7)
+    return 0;
   long pid = 0;
   for (std::size_t i = privatePrefix.size(); i < dash; ++i) {
     if (name[i] < '0' || name[i] > '9' || pid > 99999999) return 0;
@@ -650,9 +656,11 @@ std::string makePrivateDirectory() {
 
 void removePrivateDirectory(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  const std::string parentPath = slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0 ? 1 : 0));
+  const std::string parentPath =
+      slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0 ? 1 : 0));
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const int parent = openAtRetrying(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int parent =
+      openAtRetrying(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (parent < 0) {
     if (errno == ENOENT) return;
     failWithErrno("list " + parentPath, errno);
@@ -728,9 +736,10 @@ UserIdentity effectiveUser() {
 }
 
 std::optional<UserIdentity> userNamed(const std::string& name) {
-  return lookUp([&name](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
-    return ::getpwnam_r(name.c_str(), entry, buffer, size, found);
-  });
+  return lookUp(
+      [&name](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
+        return ::getpwnam_r(name.c_str(), entry, buffer, size, found);
+      });
 }
 
 std::optional<UserIdentity> userWithId(std::uint32_t uid) {
@@ -744,9 +753,12 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   EntryStatus status;
-  if (S_ISREG(info.st_mode)) status.type = EntryType::regularFile;
-  else if (S_ISLNK(info.st_mode)) status.type = EntryType::symbolicLink;
-  else if (S_ISDIR(info.st_mode)) status.type = EntryType::directory;
+  if (S_ISREG(info.st_mode))
+    status.type = EntryType::regularFile;
+  else if (S_ISLNK(info.st_mode))
+    status.type = EntryType::symbolicLink;
+  else if (S_ISDIR(info.st_mode))
+    status.type = EntryType::directory;
   status.uid = info.st_uid;
   status.gid = info.st_gid;
   status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);

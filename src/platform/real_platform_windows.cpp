@@ -164,7 +164,8 @@ class WindowsPlatform final : public Platform {
   DateTime now() override {
     SYSTEMTIME local{};
     GetLocalTime(&local);
-    return DateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+    return DateTime{local.wYear, local.wMonth,  local.wDay,
+                    local.wHour, local.wMinute, local.wSecond};
   }
 
   void seedRandom() override {
@@ -216,8 +217,7 @@ class WindowsPlatform final : public Platform {
     return open(name, access, disposition, mode == OpenMode::append);
   }
 
-  std::unique_ptr<File> openReplacement(const std::string& tempName,
-                                        const std::string&) override {
+  std::unique_ptr<File> openReplacement(const std::string& tempName, const std::string&) override {
     // The new file takes the directory's access rights, as a file copied there
     // would. Whatever stands under the temporary name is removed, not followed.
     const std::string full = path(tempName);
@@ -242,8 +242,8 @@ class WindowsPlatform final : public Platform {
     const DWORD attributes = GetFileAttributesA(full.c_str());
     // A symbolic link to a directory is removed as a directory entry, never its target.
     const DWORD linkToDirectory = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & linkToDirectory) == linkToDirectory &&
-        RemoveDirectoryA(full.c_str())) {
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & linkToDirectory) == linkToDirectory && RemoveDirectoryA(full.c_str())) {
       return;
     }
     failWithError("delete " + name, error);
@@ -279,9 +279,9 @@ class WindowsPlatform final : public Platform {
   }
 
   void syncFile(const std::string& name) override {
-    const HANDLE handle = CreateFileA(path(name).c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle = CreateFileA(
+        path(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
@@ -324,8 +324,8 @@ class WindowsPlatform final : public Platform {
     }
     if (waited == WAIT_TIMEOUT) {
       CloseHandle(mutex);
-      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_, directory_,
-                       "another run holds the lock");
+      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_,
+                       directory_, "another run holds the lock");
     }
     // WAIT_ABANDONED: the last holder ended without releasing; the lock is ours.
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -339,7 +339,8 @@ class WindowsPlatform final : public Platform {
  private:
   std::string path(const std::string& name) const { return directory_ + "\\" + name; }
 
-  std::unique_ptr<File> open(const std::string& name, DWORD access, DWORD disposition, bool append) {
+  std::unique_ptr<File> open(const std::string& name, DWORD access, DWORD disposition,
+                             bool append) {
     const std::string full = path(name);
     const DWORD attributes = GetFileAttributesA(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -348,9 +349,9 @@ class WindowsPlatform final : public Platform {
     }
     // The reparse point itself is opened, never what it leads to, so that a
     // link planted between the test above and the open is still refused.
-    const HANDLE handle =
-        CreateFileA(full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle = CreateFileA(
+        full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failWithError("open " + name, GetLastError());
     auto file = std::make_unique<WindowsFile>(handle, name, append);
     BY_HANDLE_FILE_INFORMATION info{};
@@ -394,7 +395,8 @@ void removeAbandonedPrivateDirectories(const std::string& area) {
   do {
     const std::string name = found.cFileName;
     const std::size_t dash = name.find('-', 9);
-    if (dash == std::string::npos || dash == 9 || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+    if (dash == std::string::npos || dash == 9 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       continue;
     }
@@ -434,7 +436,8 @@ std::string currentDirectoryName() {
 std::string makePrivateDirectory() {
   char base[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof base, base);
-  if (length == 0 || length > MAX_PATH) failWithError("find the temporary directory", GetLastError());
+  if (length == 0 || length > MAX_PATH)
+    failWithError("find the temporary directory", GetLastError());
   std::string prefix(base, length);
   if (prefix.back() != '\\' && prefix.back() != '/') prefix.push_back('\\');
   removeAbandonedPrivateDirectories(prefix);
@@ -443,8 +446,8 @@ std::string makePrivateDirectory() {
   for (unsigned attempt = 0;; ++attempt) {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
-    const std::string path = prefix + std::to_string(counter.QuadPart % 1000000) + "-" +
-                             std::to_string(attempt);
+    const std::string path =
+        prefix + std::to_string(counter.QuadPart % 1000000) + "-" + std::to_string(attempt);
     if (CreateDirectoryA(path.c_str(), nullptr)) return path;
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
@@ -484,7 +487,9 @@ bool hasOwnersAndModes() { return false; }
 UserIdentity effectiveUser() { return {}; }
 std::optional<UserIdentity> userNamed(const std::string&) { return std::nullopt; }
 std::optional<UserIdentity> userWithId(std::uint32_t) { return std::nullopt; }
-std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) { return std::nullopt; }
+std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) {
+  return std::nullopt;
+}
 bool onReadOnlyMount(const std::string&) { return false; }
 
 }  // namespace grmaint

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "data/gab_file.h"
-#include "players/day_count.h"
 #include "data/run_state.h"
 #include "data/step_label.h"
+#include "players/day_count.h"
 
 namespace grmaint {
 

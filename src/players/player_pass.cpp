@@ -5,19 +5,18 @@
 #include <vector>
 
 #include "data/player_file.h"
+#include "data/run_state.h"
 #include "data/state_file.h"
+#include "data/step_label.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
 #include "players/day_count.h"
 #include "players/message_expiry.h"
 #include "players/release.h"
 #include "players/team_departure.h"
-#include "data/run_state.h"
-#include "data/step_label.h"
 
 namespace grmaint {
 namespace {
-
 
 char upperCase(char c, bool ignoreCase) {
   return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;

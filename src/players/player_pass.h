@@ -2,17 +2,15 @@
 // release from holding and message expiry, in that order.
 #pragma once
 
-#include "players/day_count.h"
-
 #include <cstddef>
 
 #include "data/file_channel.h"
+#include "players/day_count.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
 
 struct RunState;
-
 
 enum class PassOutcome {
   continueRun,  // go on with the closing message

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "data/run_state.h"
 #include "data/state_file.h"
+#include "data/step_label.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
 #include "players/day_count.h"
-#include "data/run_state.h"
-#include "data/step_label.h"
 
 namespace grmaint {
 namespace {

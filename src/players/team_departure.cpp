@@ -1,9 +1,9 @@
 #include "players/team_departure.h"
 
-#include "data/state_file.h"
-#include "data/team_file.h"
 #include "data/run_state.h"
+#include "data/state_file.h"
 #include "data/step_label.h"
+#include "data/team_file.h"
 
 namespace grmaint {
 void leaveTeam(RunState& run, RecordNumber n) {

@@ -1,9 +1,9 @@
 #include "report/access_model.h"
 
-#include "data/game_files.h"
-
 #include <algorithm>
 #include <cstdio>
+
+#include "data/game_files.h"
 
 namespace grmaint {
 namespace {
@@ -17,7 +17,8 @@ constexpr std::uint32_t searchBit = 1;
 bool isRoot(const UserIdentity& user) { return user.uid == 0; }
 
 bool inGroup(const UserIdentity& user, std::uint32_t gid) {
-  return user.gid == gid || std::find(user.groups.begin(), user.groups.end(), gid) != user.groups.end();
+  return user.gid == gid ||
+         std::find(user.groups.begin(), user.groups.end(), gid) != user.groups.end();
 }
 
 // The owner's, the group's or the others' bits, whichever apply to the user.
@@ -47,7 +48,8 @@ std::string ownerText(const EntryStatus& entry) {
 
 Denial denial(const UserIdentity& user, const std::string& file, const std::string& what,
               const std::string& why) {
-  return {FailureCode::permissionDenied, file, userText(user) + " cannot " + what + " (" + why + ")"};
+  return {FailureCode::permissionDenied, file,
+          userText(user) + " cannot " + what + " (" + why + ")"};
 }
 
 const char* accessText(Access access) {
@@ -119,9 +121,10 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
   }
   if (changesDirectory) {
     if (!may(user, dir, writeBit | searchBit)) {
-      const char* what = access == Access::create   ? "create files in the game directory"
-                         : access == Access::remove ? "delete files in the game directory"
-                                                    : "create and rename files in the game directory";
+      const char* what = access == Access::create ? "create files in the game directory"
+                         : access == Access::remove
+                             ? "delete files in the game directory"
+                             : "create and rename files in the game directory";
       return denial(user, name, what, "directory " + ownerText(dir));
     }
     // In a sticky directory only the owner of an entry or of the directory
@@ -156,8 +159,8 @@ bool AccessModel::exists(const std::string& name) const {
 }
 
 void AccessModel::require(const std::string& name, Access access) {
-  const bool own = made_.count(name) != 0 &&
-                   (access == Access::read || access == Access::write || access == Access::readWrite);
+  const bool own = made_.count(name) != 0 && (access == Access::read || access == Access::write ||
+                                              access == Access::readWrite);
   if (own && !facts_.readOnlyMount) return;
   std::optional<Denial> denied = deniedAccess(facts_, name, access);
   if (!denied) return;

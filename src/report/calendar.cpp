@@ -28,7 +28,8 @@ CalendarDate dateOfDays(std::chrono::sys_days days) {
 int daysInMonth(int year, int month) {
   if (month < 1 || month > 12 || year < firstYear || year > lastYear) return 0;
   const std::chrono::year_month_day_last last{
-      std::chrono::year{year}, std::chrono::month_day_last{std::chrono::month{static_cast<unsigned>(month)}}};
+      std::chrono::year{year},
+      std::chrono::month_day_last{std::chrono::month{static_cast<unsigned>(month)}}};
   return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 

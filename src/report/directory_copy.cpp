@@ -1,9 +1,9 @@
 #include "report/directory_copy.h"
 
-#include "data/game_files.h"
-
 #include <algorithm>
 #include <memory>
+
+#include "data/game_files.h"
 
 namespace grmaint {
 namespace {
@@ -78,8 +78,9 @@ std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
   while (offset < length) {
     std::size_t got = 0;
     try {
-      got = in->readAt(offset, block.data(),
-                       static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - offset)));
+      got = in->readAt(
+          offset, block.data(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - offset)));
     } catch (const RunFailure& failure) {
       outs.clear();
       for (Platform* copy : copies) removeQuietly(*copy, name);

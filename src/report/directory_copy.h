@@ -26,8 +26,8 @@ struct CopyOutcome {
 inline constexpr std::size_t copyBlockSize = 64 * 1024;
 
 // The files that make a directory a game directory; at least one must be there.
-inline constexpr std::string_view gameMarkerFiles[] = {playerRecord::fileName, stateRecord::fileName,
-                                                       dayMarkerName, configFileName};
+inline constexpr std::string_view gameMarkerFiles[] = {
+    playerRecord::fileName, stateRecord::fileName, dayMarkerName, configFileName};
 
 // Whether two file names are the same for a file system of that kind.
 bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase);

@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "platform/real_platform.h"
 #include "report/game_check.h"
 #include "report/report_model.h"
 #include "report/text_report.h"
-#include "platform/real_platform.h"
 #include "run/run_sequence.h"
 
 namespace grmaint {

@@ -161,8 +161,9 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
     needs.push_back({std::string(name) + ".TMP", Access::replace});
     needs.push_back({std::string(name), Access::replace});
   }
-  for (const std::string_view name : {playerRecord::fileName, stateRecord::fileName,
-                                      teamRecord::fileName, whoRecord::fileName, gabRecord::fileName}) {
+  for (const std::string_view name :
+       {playerRecord::fileName, stateRecord::fileName, teamRecord::fileName, whoRecord::fileName,
+        gabRecord::fileName}) {
     const std::string file(name);
     needs.push_back({file, present(file) ? Access::readWrite : Access::create});
   }
@@ -204,7 +205,8 @@ void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) 
 }
 
 bool allDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void addConfigFindings(std::vector<Finding>& findings, const Report& report,
@@ -223,13 +225,15 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
   }
   if (schedule.rolloverGiven && !schedule.rolloverDate.empty() &&
       !parseCalendarDate(schedule.rolloverDate)) {
-    std::string message = "line 2 holds " + quoted(schedule.rolloverDate) +
-                          ", which is no calendar date MM-DD-YYYY";
+    std::string message =
+        "line 2 holds " + quoted(schedule.rolloverDate) + ", which is no calendar date MM-DD-YYYY";
     if (report.season.overdue) {
-      message += "; tonight's run takes it as overdue and starts a new season, which resets every player";
+      message +=
+          "; tonight's run takes it as overdue and starts a new season, which resets every player";
     }
-    findings.push_back({Severity::problem, configName, message + ": write the rollover date as MM-DD-YYYY",
-                        std::nullopt, std::nullopt});
+    findings.push_back({Severity::problem, configName,
+                        message + ": write the rollover date as MM-DD-YYYY", std::nullopt,
+                        std::nullopt});
   }
 }
 
@@ -245,17 +249,21 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     if (found == game.recordFileBytes.end() || found->second % length == 0) continue;
     findings.push_back({Severity::problem, std::string(name),
                         std::to_string(found->second) + " bytes, no whole number of " +
-                            std::to_string(length) + "-byte records: the last record is torn; "
+                            std::to_string(length) +
+                            "-byte records: the last record is torn; "
                             "restore the file from a backup",
                         std::nullopt, std::nullopt});
   }
   for (const LeftOutEntry& entry : report.leftOut) {
     const bool unreadable = entry.reason == "unreadable";
-    findings.push_back({Severity::problem, entry.name,
-                        unreadable ? "cannot be read: the preview ran without it"
-                                   : "is " + std::string(entry.reason == "directory" ? "a directory" : "not a regular file") +
-                                         " in the place of a game file: move it out of the way",
-                        unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
+    findings.push_back(
+        {Severity::problem, entry.name,
+         unreadable
+             ? "cannot be read: the preview ran without it"
+             : "is " +
+                   std::string(entry.reason == "directory" ? "a directory" : "not a regular file") +
+                   " in the place of a game file: move it out of the way",
+         unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
   }
   if (game.teams.size() > teamCapacity) {
     findings.push_back({Severity::problem, std::string(teamRecord::fileName),
@@ -278,13 +286,14 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     const StateSlot& state = game.states[i];
     if (state.teamFlag == "1" && !teamNumberInRange(state.teamNumber)) {
       findings.push_back({Severity::problem, std::string(stateRecord::fileName),
-                          teamNumberCause(game, i) + ": the run that removes this player fails",
-                          6, 10});
+                          teamNumberCause(game, i) + ": the run that removes this player fails", 6,
+                          10});
     }
   }
 }
 
-void addFutureDates(std::vector<Finding>& findings, const std::string& file, const std::string& what,
+void addFutureDates(std::vector<Finding>& findings, const std::string& file,
+                    const std::string& what,
                     const std::vector<std::pair<std::size_t, std::string>>& dated, long today) {
   std::vector<std::string> items;
   for (const auto& [number, text] : dated) {
@@ -297,23 +306,28 @@ void addFutureDates(std::vector<Finding>& findings, const std::string& file, con
   for (std::size_t i = 0; i < items.size() && i < datesListed; ++i) {
     message += (i == 0 ? "" : ", ") + items[i];
   }
-  if (items.size() > datesListed) message += " and " + std::to_string(items.size() - datesListed) + " more";
+  if (items.size() > datesListed)
+    message += " and " + std::to_string(items.size() - datesListed) + " more";
   findings.push_back({Severity::problem, file, message + ": check the system clock and the records",
                       std::nullopt, std::nullopt});
 }
 
-void addDateFindings(std::vector<Finding>& findings, const Report& report, const GameSnapshot& game) {
+void addDateFindings(std::vector<Finding>& findings, const Report& report,
+                     const GameSnapshot& game) {
   const std::optional<CalendarDate> date = parseCalendarDate(report.date);
   if (!date) return;
   const long today = dayNumber(*date);
-  if (game.lastRunDate) addFutureDates(findings, std::string(dayMarkerName), "the last run", {{1, *game.lastRunDate}}, today);
+  if (game.lastRunDate)
+    addFutureDates(findings, std::string(dayMarkerName), "the last run", {{1, *game.lastRunDate}},
+                   today);
   std::vector<std::pair<std::size_t, std::string>> players;
   for (std::size_t i = 0; i < game.players.size(); ++i) {
     if (!game.players[i].free) players.push_back({i + 1, game.players[i].lastDate});
   }
   addFutureDates(findings, std::string(playerRecord::fileName), "player", players, today);
   std::vector<std::pair<std::size_t, std::string>> held;
-  for (std::size_t i = 0; i < game.states.size(); ++i) held.push_back({i + 1, game.states[i].heldSince});
+  for (std::size_t i = 0; i < game.states.size(); ++i)
+    held.push_back({i + 1, game.states[i].heldSince});
   addFutureDates(findings, std::string(stateRecord::fileName), "held since, record", held, today);
   std::vector<std::pair<std::size_t, std::string>> messages;
   for (std::size_t i = 0; i < game.messages.size(); ++i) {
@@ -330,9 +344,13 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
     std::string message = "since the last good run: " + printable(record.date) + " " +
                           printable(record.time) + " Error " + std::to_string(record.code) +
                           " in line " + std::to_string(record.label) + " (" +
-                          std::string(failureMeaning(record.code)) + ", in " + std::string(stepMeaning(record.label)) + ")";
-    if (i == first && first > 0) message += ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
-    findings.push_back({Severity::problem, std::string(errorLogName), message, record.code, record.label});
+                          std::string(failureMeaning(record.code)) + ", in " +
+                          std::string(stepMeaning(record.label)) + ")";
+    if (i == first && first > 0)
+      message +=
+          ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
+    findings.push_back(
+        {Severity::problem, std::string(errorLogName), message, record.code, record.label});
   }
 }
 
@@ -387,9 +405,11 @@ ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>&
   ErrorLogView view;
   std::vector<ErrorRecord> records;
   try {
-    const std::unique_ptr<File> file = directory.openFile(std::string(errorLogName), OpenMode::readOnly);
+    const std::unique_ptr<File> file =
+        directory.openFile(std::string(errorLogName), OpenMode::readOnly);
     view.bytes = file->size();
-    const std::uint64_t offset = view.bytes > errorLogTailBytes ? view.bytes - errorLogTailBytes : 0;
+    const std::uint64_t offset =
+        view.bytes > errorLogTailBytes ? view.bytes - errorLogTailBytes : 0;
     std::string tail(static_cast<std::size_t>(view.bytes - offset), '\0');
     tail.resize(file->readAt(offset, tail.data(), tail.size()));
     records = errorRecordsIn(tail, offset > 0);
@@ -431,7 +451,8 @@ std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
 std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
                                const std::optional<AccessFacts>& facts) {
   std::vector<Finding> findings;
-  if (report.tonight.outcome == TonightView::Outcome::failed) findings.push_back(tonightFinding(report));
+  if (report.tonight.outcome == TonightView::Outcome::failed)
+    findings.push_back(tonightFinding(report));
   if (facts) {
     addAccessFindings(findings, *facts,
                       {report.tonight.failure ? report.tonight.failure->cause : std::string()});

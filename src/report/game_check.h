@@ -34,8 +34,8 @@ struct ErrorRecord {
 };
 
 struct ErrorLogView {
-  bool file = false;        // the log is there and could be read
-  std::uint64_t bytes = 0;  // its length
+  bool file = false;                 // the log is there and could be read
+  std::uint64_t bytes = 0;           // its length
   std::vector<ErrorRecord> records;  // the last records, oldest first, at most errorRecordsShown
   // The records of the tail dated on or after the day in DATE.GRD (or all of
   // them when there is no such day): the failures since the last good run.

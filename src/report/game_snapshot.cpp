@@ -46,19 +46,20 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   FileChannel& channel = run.channel;
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
-    eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength, playerRecord::widths.size(),
-               [&](RecordNumber, bool damaged) {
-                 snapshot.players.push_back({.name = channel.fieldText(playerRecord::nameField),
-                                             .lastDate = channel.fieldText(playerRecord::lastDateField),
-                                             .free = isFreePlayerRecord(run),
-                                             .damaged = damaged});
-               });
+    eachRecord(
+        run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
+        playerRecord::widths.size(), [&](RecordNumber, bool damaged) {
+          snapshot.players.push_back({.name = channel.fieldText(playerRecord::nameField),
+                                      .lastDate = channel.fieldText(playerRecord::lastDateField),
+                                      .free = isFreePlayerRecord(run),
+                                      .damaged = damaged});
+        });
   }
   if (snapshot.holds(std::string(stateRecord::fileName))) {
     openStateFile(run);
     eachRecord(
-        run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, stateRecord::widths.size(),
-        [&](RecordNumber, bool damaged) {
+        run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
+        stateRecord::widths.size(), [&](RecordNumber, bool damaged) {
           snapshot.states.push_back({.location = channel.fieldText(stateRecord::locationField),
                                      .heldSince = channel.fieldText(stateRecord::heldSinceField),
                                      .teamFlag = channel.fieldText(stateRecord::teamFlagField),
@@ -68,8 +69,8 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   }
   if (snapshot.holds(std::string(teamRecord::fileName))) {
     openTeamFile(run);
-    eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, teamRecord::widths.size(),
-               [&](RecordNumber, bool damaged) {
+    eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength,
+               teamRecord::widths.size(), [&](RecordNumber, bool damaged) {
                  snapshot.teams.push_back({.text1 = channel.fieldText(teamRecord::text1Field),
                                            .text2 = channel.fieldText(teamRecord::text2Field),
                                            .members = channel.fieldText(teamRecord::membersField),
@@ -79,12 +80,13 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   if (snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
     const std::string freeCode(gabRecord::codeWidth, ' ');
-    eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength, gabRecord::widths.size(),
-               [&](RecordNumber, bool damaged) {
-                 snapshot.messages.push_back({.date = channel.fieldText(gabRecord::dateField),
-                                              .inUse = channel.fieldText(gabRecord::codeField) != freeCode,
-                                              .damaged = damaged});
-               });
+    eachRecord(
+        run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength,
+        gabRecord::widths.size(), [&](RecordNumber, bool damaged) {
+          snapshot.messages.push_back({.date = channel.fieldText(gabRecord::dateField),
+                                       .inUse = channel.fieldText(gabRecord::codeField) != freeCode,
+                                       .damaged = damaged});
+        });
   }
 }
 

@@ -25,8 +25,8 @@ struct PlayerSlot {
 };
 
 struct StateSlot {
-  std::string location;   // field 1 as stored
-  std::string heldSince;  // field 9 as stored
+  std::string location;    // field 1 as stored
+  std::string heldSince;   // field 9 as stored
   std::string teamFlag;    // field 8 as stored
   std::string teamNumber;  // field 11 as stored
   bool damaged = false;

@@ -41,7 +41,8 @@ std::optional<std::string> isoDate(std::string_view text) {
 }
 
 // A date as the file holds it and, beside it as NAME_iso, in ISO 8601.
-void dateMembers(JsonWriter& json, const std::string& name, const std::optional<std::string>& text) {
+void dateMembers(JsonWriter& json, const std::string& name,
+                 const std::optional<std::string>& text) {
   optionalText(json, name, text);
   optionalText(json, name + "_iso", text ? isoDate(*text) : std::nullopt);
 }
@@ -222,8 +223,9 @@ void tonight(JsonWriter& json, const TonightView& view) {
     json.member("label_meaning", std::string(stepMeaning(failure->label)));
     optionalText(json, "file",
                  failure->file.empty() ? std::nullopt : std::optional<std::string>(failure->file));
-    optionalText(json, "cause",
-                 failure->cause.empty() ? std::nullopt : std::optional<std::string>(failure->cause));
+    optionalText(
+        json, "cause",
+        failure->cause.empty() ? std::nullopt : std::optional<std::string>(failure->cause));
     json.endObject();
   } else {
     json.null();

@@ -43,7 +43,9 @@ std::optional<CalendarDate> namedDay(std::string_view text) {
   return CalendarDate{y, m, d};
 }
 
-TodayParts partsOf(CalendarDate date) { return todayPartsOf(DateTime{date.year, date.month, date.day}); }
+TodayParts partsOf(CalendarDate date) {
+  return todayPartsOf(DateTime{date.year, date.month, date.day});
+}
 
 bool onGrid(Number value) { return value >= 1 && value <= gridSize && value == std::floor(value); }
 
@@ -248,7 +250,8 @@ GridMap gridMap(const GameSnapshot& game) {
       map.offGrid.push_back(number);
       continue;
     }
-    ++map.playerCounts[static_cast<std::size_t>(cell->first)][static_cast<std::size_t>(cell->second)];
+    ++map.playerCounts[static_cast<std::size_t>(cell->first)]
+                      [static_cast<std::size_t>(cell->second)];
     map.players.push_back({number, *cell});
   }
   return map;
@@ -257,8 +260,7 @@ GridMap gridMap(const GameSnapshot& game) {
 // The whole report: the copies, the sections, tonight's preview and the check.
 
 Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay,
-                  const std::optional<UserIdentity>& user) {
+                  CalendarDate date, DateTime timeOfDay, const std::optional<UserIdentity>& user) {
   // A maintenance run in progress finishes before the copy is taken. The
   // listing comes first: a private directory made in the temporary area is
   // never among the game's files, even when the game lives there.
@@ -277,7 +279,9 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   const CopyOutcome copied = copyGameFiles(source, entries, {&before, &preview});
   std::optional<AccessFacts> facts;
   if (system.accessFacts) {
-    const UserIdentity who = user ? *user : system.currentUser ? system.currentUser() : UserIdentity{};
+    const UserIdentity who = user                 ? *user
+                             : system.currentUser ? system.currentUser()
+                                                  : UserIdentity{};
     facts = system.accessFacts(directory, who);
   }
   lock.reset();

@@ -91,7 +91,7 @@ struct GridMap {
   std::array<std::array<int, gridSize + 1>, gridSize + 1> playerCounts{};  // players in each cell
   std::array<std::array<bool, gridSize + 1>, gridSize + 1> ships{};
   std::vector<PlayerPosition> players;  // where each player on the grid is
-  std::vector<RecordNumber> offGrid;  // players whose location is not a cell
+  std::vector<RecordNumber> offGrid;    // players whose location is not a cell
 };
 
 // How a failed run ends: the code and label that the error trap shows, the
@@ -116,7 +116,7 @@ struct TonightView {
   bool wiped = false;
   bool seasonOff = false;  // the rollover is off after the run
   std::optional<std::string> nextRollover;
-  std::vector<std::string> errorLog;  // the lines the run appends to GRMAINT.ERR
+  std::vector<std::string> errorLog;      // the lines the run appends to GRMAINT.ERR
   std::optional<TonightFailure> failure;  // for a failed run
   std::vector<std::string> filesWritten;
   std::vector<std::string> filesDeleted;

@@ -17,7 +17,7 @@ struct ReportOptions {
   Action action = Action::report;
   std::optional<CalendarDate> date;  // nothing: today
   bool json = false;
-  bool check = false;            // the findings only, and an exit status that tells
+  bool check = false;             // the findings only, and an exit status that tells
   std::optional<std::string> as;  // foresee access as this user (root only)
   std::string directory = ".";
   std::string error;  // the message for a usage error

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "platform/real_platform.h"
 #include "report/directory_copy.h"
 #include "report/game_check.h"
 #include "report/json_report.h"
 #include "report/report_model.h"
 #include "report/report_options.h"
 #include "report/text_report.h"
-#include "platform/real_platform.h"
 
 namespace grmaint {
 namespace {
@@ -40,9 +40,10 @@ int finishReport(const ReportOutput& output, bool outputClosed) {
   std::fwrite(output.err.data(), 1, output.err.size(), stderr);
   std::clearerr(stdout);
   errno = 0;
-  const bool written = !outputClosed &&
-                       std::fwrite(output.out.data(), 1, output.out.size(), stdout) == output.out.size() &&
-                       std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const bool written =
+      !outputClosed &&
+      std::fwrite(output.out.data(), 1, output.out.size(), stdout) == output.out.size() &&
+      std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   if (!written) {
     const int error = outputClosed ? EBADF : errno;
     std::fprintf(stderr, "grreport: cannot write the report: %s\n",

@@ -359,12 +359,12 @@ void outcome(std::vector<std::string>& lines, const Report& report) {
       words(lines, "  Outcome", "fails through the error trap; GRMAINT.ERR gets:");
       for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
       if (const std::optional<TonightFailure>& failure = tonight.failure) {
-        words(lines, "  Failure", "Error " + std::to_string(failure->code) + ": " +
-                                      std::string(failureMeaning(failure->code)) + "; line " +
-                                      std::to_string(failure->label) + ": " +
-                                      std::string(stepMeaning(failure->label)));
-        words(lines, "  Cause", failure->cause.empty() ? "the game files show none"
-                                                       : printable(failure->cause));
+        words(lines, "  Failure",
+              "Error " + std::to_string(failure->code) + ": " +
+                  std::string(failureMeaning(failure->code)) + "; line " +
+                  std::to_string(failure->label) + ": " + std::string(stepMeaning(failure->label)));
+        words(lines, "  Cause",
+              failure->cause.empty() ? "the game files show none" : printable(failure->cause));
       }
       break;
   }
@@ -381,8 +381,8 @@ void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
   for (const ErrorRecord& record : log.records) {
     words(lines, "  " + printable(record.date),
           record.time + " Error " + std::to_string(record.code) + " in line " +
-              std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) + "; " +
-              std::string(stepMeaning(record.label)));
+              std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) +
+              "; " + std::string(stepMeaning(record.label)));
   }
   words(lines, "  Since last run",
         std::to_string(log.sinceLastRun.size()) +
@@ -427,8 +427,7 @@ std::string textReport(const Report& report) {
   lines.push_back(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
   if (report.pastErrors.lastRunNormal) {
-    lastRun += *report.pastErrors.lastRunNormal ? ", ended normally"
-                                              : ", failed (see Past errors)";
+    lastRun += *report.pastErrors.lastRunNormal ? ", ended normally" : ", failed (see Past errors)";
   }
   words(lines, "  Last run", lastRun);
   if (!report.leftOut.empty()) {

@@ -91,16 +91,24 @@ DateTime PreviewPlatform::now() {
 void PreviewPlatform::beforeOperation(const OperationCall& call) {
   if (access_ == nullptr) return;
   switch (call.operation) {
-    case FileOperation::open: access_->open(call.fileName, call.mode); break;
+    case FileOperation::open:
+      access_->open(call.fileName, call.mode);
+      break;
     case FileOperation::replace:
       access_->replace(call.fileName, std::string(call.otherName));
       break;
     case FileOperation::rename:
       access_->rename(std::string(call.otherName), call.fileName);
       break;
-    case FileOperation::remove: access_->remove(call.fileName); break;
-    case FileOperation::list: access_->list(); break;
-    case FileOperation::lock: access_->lock(); break;
+    case FileOperation::remove:
+      access_->remove(call.fileName);
+      break;
+    case FileOperation::list:
+      access_->list();
+      break;
+    case FileOperation::lock:
+      access_->lock();
+      break;
     // What may be done with an open file was judged when it was opened; a
     // sync asks nothing of the directory.
     case FileOperation::sync:
@@ -109,7 +117,8 @@ void PreviewPlatform::beforeOperation(const OperationCall& call) {
     case FileOperation::write:
     case FileOperation::truncate:
     case FileOperation::flush:
-    case FileOperation::close: break;
+    case FileOperation::close:
+      break;
   }
 }
 
@@ -155,8 +164,7 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
-  view.seasonOff =
-      schedule.present && isSeasonOff(schedule.seasonLengthText);
+  view.seasonOff = schedule.present && isSeasonOff(schedule.seasonLengthText);
   if (schedule.present && !view.seasonOff && schedule.rolloverGiven) {
     view.nextRollover = schedule.rolloverDate;
   }

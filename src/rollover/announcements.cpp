@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "data/text_file.h"
 #include "data/run_state.h"
 #include "data/step_label.h"
+#include "data/text_file.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -113,7 +113,8 @@ void updateAnnouncements(RunState& run) {
     step.set(stepLabel::announcementsNewLines);
     const Number month = numericValue(midText(run.rolloverDate, 1, 2)) - 1;
     const std::string base = twoDigitText(month < 1 ? 12 : month);
-    for (const char* day : {"15", "20", "25"}) newLines += announcementLine(run, base + day) + "\r\n";
+    for (const char* day : {"15", "20", "25"})
+      newLines += announcementLine(run, base + day) + "\r\n";
   } catch (const RunFailure&) {
     return;  // no date to announce: the old file stays as it was
   }

@@ -3,21 +3,29 @@
 #include <cmath>
 #include <string>
 
+#include "data/run_state.h"
 #include "data/state_file.h"
+#include "data/step_label.h"
 #include "data/tables.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
-#include "data/run_state.h"
-#include "data/step_label.h"
 
 namespace grmaint {
 namespace {
 
 // Season-start texts of the state record's fields; nullptr keeps the field.
-constexpr const char* seasonStart[fieldCount + 1] = {
-    nullptr, nullptr /* location */, "0", "", "0000", "", "100", nullptr, nullptr, "", "0",
-    nullptr, "0", "", "", "18", "0", "0000", "0", "0", "0"};
+constexpr const char* seasonStart[fieldCount + 1] = {nullptr, nullptr /* location */,
+                                                     "0",     "",
+                                                     "0000",  "",
+                                                     "100",   nullptr,
+                                                     nullptr, "",
+                                                     "0",     nullptr,
+                                                     "0",     "",
+                                                     "",      "18",
+                                                     "0",     "0000",
+                                                     "0",     "0",
+                                                     "0"};
 
 std::string whoField6Text(RunState& run, Number value) {
   const Number whole = std::round(value);

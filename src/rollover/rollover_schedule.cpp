@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "data/gab_file.h"
-#include "rollover/announcements.h"
-#include "rollover/game_reset.h"
 #include "data/clock_text.h"
 #include "data/config_file.h"
+#include "data/gab_file.h"
 #include "data/run_state.h"
 #include "data/step_label.h"
+#include "rollover/announcements.h"
+#include "rollover/game_reset.h"
 
 namespace grmaint {
 namespace {

@@ -11,9 +11,9 @@ namespace grmaint {
 struct RunState;
 
 struct SeasonLength {
-  Number days = 0;     // 30, 60 or 90
+  Number days = 0;       // 30, 60 or 90
   bool changed = false;  // the number itself had to change
-  std::string text;    // the days as the configuration holds them
+  std::string text;      // the days as the configuration holds them
 };
 
 // The season length that a text names, brought to 30, 60 or 90 days.

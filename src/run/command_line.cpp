@@ -55,12 +55,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
 }
 
 std::string maintenanceUsage(bool slashHelp) {
-  return std::string("Usage: grmaint [--help | --version | --dry-run]\n"
-                     "Runs the daily maintenance of the Gullwind Reef game in the current\n"
-                     "directory, once a day.\n"
-                     "\n"
-                     "  -n, --dry-run  show what tonight's run would do here; change nothing\n"
-                     "  -h, --help     show this help and end\n") +
+  return std::string(
+             "Usage: grmaint [--help | --version | --dry-run]\n"
+             "Runs the daily maintenance of the Gullwind Reef game in the current\n"
+             "directory, once a day.\n"
+             "\n"
+             "  -n, --dry-run  show what tonight's run would do here; change nothing\n"
+             "  -h, --help     show this help and end\n") +
          (slashHelp ? "  /?             the same\n" : "") +
          "  -V, --version  show the version and end\n"
          "\n"
@@ -109,7 +110,8 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
   }
   if (!game) {
     std::string names;
-    for (const std::string_view name : gameFileNames) names += std::string(names.empty() ? "" : ", ") + std::string(name);
+    for (const std::string_view name : gameFileNames)
+      names += std::string(names.empty() ? "" : ", ") + std::string(name);
     platform.printError("grmaint: '" + system.directoryName() +
                         "' is not a game directory (it holds none of " + names +
                         "); nothing was done\n"

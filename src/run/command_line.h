@@ -3,12 +3,11 @@
 // the options only inform, and none changes what a run does.
 #pragma once
 
-#include "data/game_files.h"
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "data/game_files.h"
 #include "platform/platform.h"
 
 namespace grmaint {
@@ -37,7 +36,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
 std::string maintenanceUsage(bool slashHelp);
 // "grmaint 2.0.0", the project's version.
 std::string maintenanceVersionText();
-
 
 // Whether the platform's directory holds an entry of the name of a game
 // file, by name as its file system compares names. Throws RunFailure when the

@@ -10,14 +10,14 @@
 namespace grmaint {
 namespace {
 
-
 // A number in the trap's output: one blank where the sign would be, one after.
 std::string spacedNumber(int number) { return " " + std::to_string(number) + " "; }
 
 }  // namespace
 
 void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
-  run.summary.failure = RunFailureRecord{failure.number(), stepLabel, failure.file(), failure.reason()};
+  run.summary.failure =
+      RunFailureRecord{failure.number(), stepLabel, failure.file(), failure.reason()};
   const int failureCode = failure.number();
   Platform& platform = run.platform;
   // A data file may still be open; the log takes the channel after it.

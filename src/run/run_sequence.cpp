@@ -1,27 +1,25 @@
 #include "run/run_sequence.h"
 
-#include "platform/version.h"
-
 #include <new>
 #include <string>
 
-#include "data/step_label.h"
-#include "data/ship_roster.h"
-#include "data/text_file.h"
-#include "players/player_pass.h"
-#include "rollover/rollover_schedule.h"
 #include "data/clock_text.h"
+#include "data/run_state.h"
+#include "data/ship_roster.h"
+#include "data/step_label.h"
+#include "data/step_labels.h"
+#include "data/text_file.h"
+#include "platform/version.h"
+#include "players/player_pass.h"
 #include "rollover/announcements.h"
+#include "rollover/rollover_schedule.h"
 #include "run/config.h"
 #include "run/console.h"
 #include "run/error_trap.h"
-#include "data/run_state.h"
-#include "data/step_labels.h"
 #include "text/lookup_tables.h"
 
 namespace grmaint {
 namespace {
-
 
 void startUp(RunState& run) {
   StepLabel::enter(run, stepLabel::startUp);
@@ -105,7 +103,9 @@ void removeStaleReplacements(RunState& run) {
   }
 }
 
-void recordDay(RunState& run) { writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)}); }
+void recordDay(RunState& run) {
+  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)});
+}
 
 void showClosing(RunState& run) {
   StepLabel::enter(run, stepLabel::closing);
@@ -201,7 +201,8 @@ int runMaintenance(Platform& platform, RunSummary* summary) {
   const int status = runSequence(run);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
-    for (const std::string& name : run.channel.filesWritten()) noteFile(summary->filesWritten, name);
+    for (const std::string& name : run.channel.filesWritten())
+      noteFile(summary->filesWritten, name);
   }
   return status;
 }

@@ -12,9 +12,9 @@ struct RunSummary;
 
 // Exit statuses of a run.
 enum ExitStatus : int {
-  exitDone = 0,     // closing message shown, or the empty game wiped
-  exitFailed = 1,   // ended through the error trap
-  exitRefused = 2,  // the daily guard found that the program already ran today
+  exitDone = 0,      // closing message shown, or the empty game wiped
+  exitFailed = 1,    // ended through the error trap
+  exitRefused = 2,   // the daily guard found that the program already ran today
   exitNotAGame = 3,  // the directory holds none of the game's files; nothing was done
   exitUsage = 64,    // bad command line; nothing was done
 };

@@ -15,10 +15,12 @@ std::string numberText(Number number) {
   char buffer[400];
   // A whole number prints the same as the integer it equals, and faster.
   if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
-    const auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(number));
+    const auto whole =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(number));
     return std::string(buffer, whole.ptr);
   }
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
   if (result.ec != std::errc()) return "0";
   return std::string(buffer, result.ptr);
 }
@@ -99,7 +101,8 @@ void addMonths(Number& month, Number& year, Number months) {
 
 std::optional<long long> wholeNumberIn(Number value, long long low, long long high) {
   // The range test comes first, so that the conversion is always defined.
-  if (!(value >= static_cast<Number>(low) && value <= static_cast<Number>(high))) return std::nullopt;
+  if (!(value >= static_cast<Number>(low) && value <= static_cast<Number>(high)))
+    return std::nullopt;
   const auto whole = static_cast<long long>(value);
   if (static_cast<Number>(whole) != value) return std::nullopt;
   return whole;

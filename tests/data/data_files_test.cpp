@@ -8,11 +8,11 @@
 
 #include "data/gab_file.h"
 #include "data/player_file.h"
+#include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "run/run_sequence.h"
-#include "data/run_state.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
 

@@ -28,7 +28,8 @@ long countOf(const test::TestPlatform& platform, Operation operation) {
 
 TEST(ReadAheadTest, ReadsAfterWritesSeeTheFilesBytes) {
   GameDir game;
-  constexpr std::size_t records = 1000;  // 233 000 bytes: several blocks, records across their edges
+  constexpr std::size_t records =
+      1000;  // 233 000 bytes: several blocks, records across their edges
   std::string content;
   for (std::size_t n = 1; n <= records; ++n) content += gabRecordText(n);
   game.write("GAB.GRD", content);
@@ -37,7 +38,8 @@ TEST(ReadAheadTest, ReadsAfterWritesSeeTheFilesBytes) {
   ASSERT_EQ(run.gabCount, static_cast<RecordNumber>(records));
   for (RecordNumber n = 1; n <= static_cast<RecordNumber>(records); ++n) {
     run.channel.readRecord(n);
-    ASSERT_EQ(run.channel.fieldText(1), gabRecordText(static_cast<std::size_t>(n)).substr(0, 2)) << n;
+    ASSERT_EQ(run.channel.fieldText(1), gabRecordText(static_cast<std::size_t>(n)).substr(0, 2))
+        << n;
     if (n % 3 == 0) {
       run.channel.setField(1, "  ");
       run.channel.writeRecord(n);

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "data/run_state.h"
 #include "data/text_file.h"
 #include "run/run_sequence.h"
-#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -50,11 +50,10 @@ TEST(ShipRosterTest, RunWritesFourteenRowsOverTheOldRoster) {
   }
   game.platform().scriptRandom(script);
   EXPECT_EQ(game.run(), exitDone);
-  EXPECT_EQ(
-      game.read("SHIPS.GRD"),
-      test::crlfLines({"1,14,1000", "2,15,2000", "3,16,4000", "4,13,6000", "5,14,8000",
-                          "6,15,10000", "7,16,12000", "8,13,14000", "9,14,16000", "10,15,18000",
-                          "11,16,20000", "12,13,22000", "13,14,24000", "14,15,25000"}));
+  EXPECT_EQ(game.read("SHIPS.GRD"),
+            test::crlfLines({"1,14,1000", "2,15,2000", "3,16,4000", "4,13,6000", "5,14,8000",
+                             "6,15,10000", "7,16,12000", "8,13,14000", "9,14,16000", "10,15,18000",
+                             "11,16,20000", "12,13,22000", "13,14,24000", "14,15,25000"}));
   EXPECT_EQ(game.platform().randomDraws(), 28u);
   EXPECT_FALSE(game.exists(replacementName("SHIPS.GRD")));
 }

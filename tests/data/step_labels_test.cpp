@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -37,7 +37,8 @@ std::map<std::string, int> labelConstants() {
 
 // Where the source sets a label (a StepLabel, its set(), enter()), with what.
 std::vector<std::string> labelsSetInSource() {
-  const std::regex setting(R"((?:StepLabel \w+\(run, |\.set\(|enter\(run, |\.currentStep = )([\w:]+))");
+  const std::regex setting(
+      R"((?:StepLabel \w+\(run, |\.set\(|enter\(run, |\.currentStep = )([\w:]+))");
   std::vector<std::string> labels;
   for (const auto& entry : fs::recursive_directory_iterator(GRMAINT_SOURCE_DIR)) {
     const std::string extension = entry.path().extension().string();
@@ -94,8 +95,8 @@ TEST(StepLabelsTest, EveryFailureCodeHasAMeaningAndTheDiagnosticsLineItsParts) {
   for (int code = 1; code <= 7; ++code) EXPECT_FALSE(failureCodeText(code).empty()) << code;
   EXPECT_EQ(failureCodeText(0), "");
   EXPECT_EQ(failureCodeText(8), "");
-  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::permissionDenied, "open WHO.GRD",
-                                          "WHO.GRD", "Permission denied"),
+  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::permissionDenied, "open WHO.GRD", "WHO.GRD",
+                                          "Permission denied"),
                                1300),
             "error 3 (permission denied) at step 1300 (who file): WHO.GRD: Permission denied");
   // Only what the failure carries, and no text for an unknown label.

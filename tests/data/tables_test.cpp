@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
-#include "data/run_state.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
 

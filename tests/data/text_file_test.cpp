@@ -131,9 +131,7 @@ TEST(WholeFileWriteTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
 TEST(WholeFileWriteTest, LinkUnderTheTemporaryNameIsNeverFollowed) {
   GameDir game;
   const std::string outside = game.path() + "-outside.txt";
-  {
-    std::ofstream(outside) << "not the game's";
-  }
+  { std::ofstream(outside) << "not the game's"; }
   std::filesystem::create_symlink(outside, game.path() + "/A.TXT.TMP");
   game.write("A.TXT", "old\r\n");
   writeTextFileWhole(game.state(), "A.TXT", {"new"});

@@ -70,9 +70,7 @@ TEST(OperationLogTest, EveryOperationIsLoggedInOrderAndReachesTheDirectory) {
   }
   EXPECT_EQ(game.read("A.TXT"), "a");
   EXPECT_EQ(platform.listDirectory().size(), 1u);
-  {
-    std::unique_ptr<File> file = platform.openFile("A.TXT", OpenMode::readOnly);
-  }
+  { std::unique_ptr<File> file = platform.openFile("A.TXT", OpenMode::readOnly); }
   platform.removeFile("A.TXT");
   EXPECT_FALSE(game.exists("A.TXT"));
   const std::unique_ptr<DirectoryLock> lock = platform.lockGameDirectory({});

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "data/file_channel.h"
+#include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/text_file.h"
-#include "data/run_state.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -242,11 +242,12 @@ TEST(GameLockTest, RootRunsAsTheOwnerOfAnotherUsersGame) {
   EXPECT_EQ(game.read("GRMAINT.LCK"), "root secret");
   // Without the planted file, the owner's own lock file is made and held.
   fs::remove(game.path() + "/GRMAINT.LCK");
-  EXPECT_EQ(inChild([&] {
-              const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
-              return lock != nullptr && ::geteuid() == gameUser ? 10 : 1;
-            }),
-            10);
+  EXPECT_EQ(
+      inChild([&] {
+        const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
+        return lock != nullptr && ::geteuid() == gameUser ? 10 : 1;
+      }),
+      10);
   ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, gameUser);
 }

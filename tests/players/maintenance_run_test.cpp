@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pass_fixtures.h"
-#include "support/expected.h"
 #include "run/run_sequence.h"
+#include "support/expected.h"
 
 namespace grmaint::playersTest {
 namespace {
@@ -161,9 +161,9 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
     const std::string errors = game.platform().errors();
     EXPECT_EQ(errors.rfind("grmaint: error " + std::to_string(code) + " (", 0), 0u) << errors;
     EXPECT_NE(errors.find(") at step " + std::to_string(c.label) + " ("), std::string::npos);
-    EXPECT_EQ(errors.substr(errors.find("): ") + 3),
-              std::string(c.file) + ": injected " + test::operationName(c.operation) +
-                  " failure\n");
+    EXPECT_EQ(
+        errors.substr(errors.find("): ") + 3),
+        std::string(c.file) + ": injected " + test::operationName(c.operation) + " failure\n");
   }
 }
 
@@ -264,8 +264,9 @@ TEST(MaintenanceRunTest, PlayerFileOfFreeRecordsIsWipedWithoutARemoval) {
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner);
   EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.CFG"});
-  EXPECT_EQ(game.platform().errors(),
-            "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
+  EXPECT_EQ(
+      game.platform().errors(),
+      "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
   EXPECT_FALSE(touched(game.platform(), Operation::open, "WHO.GRD"));
 }
 
@@ -355,8 +356,11 @@ TEST(MaintenanceRunTest, LinkInThePlaceOfARecordFileIsNeverFollowed) {
   const struct {
     const char* name;
     int label;  // where the run opens it first
-  } cases[] = {{"SAILORS.GRD", 1380}, {"GREEF.GRD", 1270}, {"TEAM.GRD", 1280},
-               {"WHO.GRD", 1300},     {"GAB.GRD", 1390}};
+  } cases[] = {{"SAILORS.GRD", 1380},
+               {"GREEF.GRD", 1270},
+               {"TEAM.GRD", 1280},
+               {"WHO.GRD", 1300},
+               {"GAB.GRD", 1390}};
   for (const auto& c : cases) {
     for (const bool dangling : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (dangling ? " dangling" : ""));
@@ -416,7 +420,8 @@ TEST(MaintenanceRunTest, ReleaseInterruptedBetweenItsWritesIsFinishedByTheNextRu
     game.write("SAILORS.GRD", playerRec("Cara", "04-09-1991"));
     game.write("GREEF.GRD", stateRec("0910", "0", "04-01-1991"));
     game.write("WHO.GRD", whoRec("0910", "Cara"));
-    game.platform().addFault({Operation::write, std::string(failing), {}, false, FailureCode::ioError});
+    game.platform().addFault(
+        {Operation::write, std::string(failing), {}, false, FailureCode::ioError});
     EXPECT_EQ(game.run(), exitFailed);
     EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(5, 19));
     game.platform().clearFaults();
@@ -444,7 +449,8 @@ TEST(MaintenanceRunTest, WipeStoppedHalfWayIsFinishedByTheNextRun) {
   EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.ERR"}));
   std::vector<std::string> order;
   for (const auto& op : game.platform().operations()) {
-    if (op.operation == Operation::remove && op.fileName.ends_with(".GRD")) order.push_back(op.fileName);
+    if (op.operation == Operation::remove && op.fileName.ends_with(".GRD"))
+      order.push_back(op.fileName);
   }
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.back(), "SAILORS.GRD");

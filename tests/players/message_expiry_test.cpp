@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pass_fixtures.h"
 #include "data/run_state.h"
+#include "pass_fixtures.h"
 
 namespace grmaint::playersTest {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "data/run_state.h"
 #include "pass_fixtures.h"
 #include "players/message_expiry.h"
 #include "players/release.h"
 #include "players/team_departure.h"
-#include "data/run_state.h"
 
 namespace grmaint::playersTest {
 namespace {

@@ -20,14 +20,14 @@ std::string playerRecord(std::string_view name, std::string_view date) {
 }
 
 std::string stateRecord(std::string_view location, std::string_view heldSince) {
-  return test::record(std::array<std::size_t, 20>{4, 1, 9, 4, 4, 3, 10, 1, 10, 1, 2, 1, 2,
-                                                     10, 2, 2, 4, 2, 2, 10},
-                         {location, "1", "250", "0012", "1200", "87", "Sloop", "0", heldSince});
+  return test::record(
+      std::array<std::size_t, 20>{4, 1, 9, 4, 4, 3, 10, 1, 10, 1, 2, 1, 2, 10, 2, 2, 4, 2, 2, 10},
+      {location, "1", "250", "0012", "1200", "87", "Sloop", "0", heldSince});
 }
 
 std::string whoRecord(std::string_view location) {
   return test::record(std::array<std::size_t, 11>{4, 29, 20, 4, 4, 4, 10, 4, 1, 1, 1},
-                         {location, "Sailor"});
+                      {location, "Sailor"});
 }
 
 constexpr DateTime rolloverDay{1991, 3, 1, 1, 0, 0};
@@ -159,7 +159,8 @@ TEST(CrashLoopTest, NextRunAfterAStopAtAnyPointCompletesCleanly) {
       }
       game.platform().setNow(nextDay);
       EXPECT_EQ(game.run(), exitDone) << game.platform().console();
-      for (const std::string& name : game.names()) EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
+      for (const std::string& name : game.names())
+        EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
       if (game.exists("DATE.GRD")) {
         EXPECT_EQ(game.read("DATE.GRD"), "03-02-1991\r\n");
         EXPECT_TRUE(isWholeTextFile(game.read("SHIPS.GRD"), 14));
@@ -168,7 +169,8 @@ TEST(CrashLoopTest, NextRunAfterAStopAtAnyPointCompletesCleanly) {
       scenario.checkNextRun(game);
       if (!::testing::Test::HasFailure()) ++completed;
     }
-    std::printf("%s: crash points: %ld, next runs complete: %ld\n", scenario.name, points, completed);
+    std::printf("%s: crash points: %ld, next runs complete: %ld\n", scenario.name, points,
+                completed);
   }
 }
 

@@ -37,13 +37,14 @@ struct Scenario {
 
 std::string state(std::string_view location, std::string_view teamFlag, std::string_view held,
                   std::string_view team) {
-  return record(stateRecord::widths, {location, "1", "250", "0012", "1200", "87", "Sloop", teamFlag,
-                                      held, "2", team, "1", "40", "", "12", "1", "0100", "1", "0",
-                                      "7"});
+  return record(stateRecord::widths,
+                {location, "1", "250", "0012", "1200", "87", "Sloop", teamFlag, held, "2",
+                 team,     "1", "40",  "",     "12",   "1",  "0100",  "1",      "0",  "7"});
 }
 
 std::string who(std::string_view location, std::string_view name) {
-  return record(whoRecord::widths, {location, name, "Sloop", "1", "12", "87", "", "0012", "", "2", "5"});
+  return record(whoRecord::widths,
+                {location, name, "Sloop", "1", "12", "87", "", "0012", "", "2", "5"});
 }
 
 const std::string oldHello =
@@ -60,15 +61,17 @@ std::map<std::string, std::string> richGame(const std::string& rolloverDate) {
       {"GRMAINT.CFG", "90\r\n" + rolloverDate + "\r\n"},
       {"HELLO.TXT", oldHello},
       {"SHIPS.GRD", "1,13,1000\r\n"},
-      {"SAILORS.GRD", record(pw, {"Ann", "a", "02-27-1991"}) + record(pw, {"Bob", "b", "01-01-1991"}) +
-                          record(pw, {"Cid", "c", "12-01-1990"}) + record(pw, {"Dee", "d", "02-26-1991"}) +
-                          record(pw, {"Eve", "e", ""})},
+      {"SAILORS.GRD", record(pw, {"Ann", "a", "02-27-1991"}) +
+                          record(pw, {"Bob", "b", "01-01-1991"}) +
+                          record(pw, {"Cid", "c", "12-01-1990"}) +
+                          record(pw, {"Dee", "d", "02-26-1991"}) + record(pw, {"Eve", "e", ""})},
       {"GREEF.GRD", state("0314", "1", "", "1") + state("1113", "1", "", "1") +
                         state("0716", "0", "", "") + state("0910", "0", "02-25-1991", "") +
                         state("0205", "0", "02-20-1991", "")},
-      {"WHO.GRD", who("0314", "Ann") + who("1113", "Bob") + who("0716", "Cid") + who("0910", "Dee") +
-                      who("0205", "Eve")},
-      {"TEAM.GRD", record(teamRecord::widths, {"Brethren", "Nassau", "01020000", "15", "9", "", ""})},
+      {"WHO.GRD", who("0314", "Ann") + who("1113", "Bob") + who("0716", "Cid") +
+                      who("0910", "Dee") + who("0205", "Eve")},
+      {"TEAM.GRD",
+       record(teamRecord::widths, {"Brethren", "Nassau", "01020000", "15", "9", "", ""})},
       {"GAB.GRD", record(gw, {"AB", "1", "03", "00", "fresh", "", "", "02-27-1991"}) +
                       record(gw, {"MR", "2", "01", "00", "old", "", "", "02-01-1991"})},
       {"NOTES.TXT", "not ours\n"},
@@ -143,8 +146,7 @@ std::string diagnosticsStart(FailureCode code) {
   const char* const meanings[] = {"", "file not found", "not a file", "permission denied",
                                   "disk full"};
   const int number = static_cast<int>(code);
-  const std::string meaning =
-      number < 5 ? meanings[number] : "read, write or system failure";
+  const std::string meaning = number < 5 ? meanings[number] : "read, write or system failure";
   return "grmaint: error " + std::to_string(number) + " (" + meaning + ") at step ";
 }
 
@@ -182,7 +184,8 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           SCOPED_TRACE("operation " + std::to_string(k + 1) + " " +
                        test::operationName(clean.operations[k].operation) + " " +
                        clean.operations[k].fileName + " code " +
-                       std::to_string(static_cast<int>(code)) + (persistent ? " from on" : " once"));
+                       std::to_string(static_cast<int>(code)) +
+                       (persistent ? " from on" : " once"));
           GameDir game;
           FaultRule rule;
           rule.nth = static_cast<long>(k + 1);

@@ -1,8 +1,8 @@
 // Two real grmaint processes started at once in the same game directory:
 // exactly one does the day's work, the other is refused as a second run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <ctime>

@@ -1,8 +1,8 @@
 // The access judgement on its own, for the cases a test directory cannot
 // arrange: other users' groups, a sticky directory, a read-only mount.
-#include <gtest/gtest.h>
-
 #include "report/access_model.h"
+
+#include <gtest/gtest.h>
 
 namespace grmaint {
 namespace {
@@ -34,21 +34,34 @@ struct AccessCase {
 
 TEST(ReportAccessModelTest, OwnerGroupOthersStickyAndReadOnlyMount) {
   const AccessCase cases[] = {
-      {"owner writes its file", factsFor(game, {game}, 0755, 0644), "WHO.GRD", Access::readWrite, false},
-      {"owner of a read-only file", factsFor(game, {game}, 0755, 0444), "WHO.GRD", Access::readWrite, true},
-      {"group member by a second group", factsFor(3000, {3000, crew}, 0775, 0664), "WHO.GRD", Access::readWrite, false},
-      {"group bits do not reach others", factsFor(3000, {3000}, 0775, 0664), "WHO.GRD", Access::readWrite, true},
-      {"owner bits rule the owner even below the group's", factsFor(game, {crew}, 0755, 0064), "WHO.GRD", Access::read, true},
+      {"owner writes its file", factsFor(game, {game}, 0755, 0644), "WHO.GRD", Access::readWrite,
+       false},
+      {"owner of a read-only file", factsFor(game, {game}, 0755, 0444), "WHO.GRD",
+       Access::readWrite, true},
+      {"group member by a second group", factsFor(3000, {3000, crew}, 0775, 0664), "WHO.GRD",
+       Access::readWrite, false},
+      {"group bits do not reach others", factsFor(3000, {3000}, 0775, 0664), "WHO.GRD",
+       Access::readWrite, true},
+      {"owner bits rule the owner even below the group's", factsFor(game, {crew}, 0755, 0064),
+       "WHO.GRD", Access::read, true},
       {"others read", factsFor(3000, {3000}, 0755, 0644), "WHO.GRD", Access::read, false},
-      {"no search on the directory", factsFor(3000, {3000}, 0770, 0666), "WHO.GRD", Access::read, true},
-      {"create needs the directory's write bit", factsFor(3000, {3000}, 0755, 0666), "GAB.GRD", Access::create, true},
-      {"the group may create", factsFor(3000, {crew}, 0775, 0666), "GAB.GRD", Access::create, false},
-      {"sticky: replacing another's file", factsFor(3000, {crew}, 01775, 0666), "WHO.GRD", Access::replace, true},
-      {"sticky: creating a new one", factsFor(3000, {crew}, 01775, 0666), "GAB.GRD", Access::replace, false},
+      {"no search on the directory", factsFor(3000, {3000}, 0770, 0666), "WHO.GRD", Access::read,
+       true},
+      {"create needs the directory's write bit", factsFor(3000, {3000}, 0755, 0666), "GAB.GRD",
+       Access::create, true},
+      {"the group may create", factsFor(3000, {crew}, 0775, 0666), "GAB.GRD", Access::create,
+       false},
+      {"sticky: replacing another's file", factsFor(3000, {crew}, 01775, 0666), "WHO.GRD",
+       Access::replace, true},
+      {"sticky: creating a new one", factsFor(3000, {crew}, 01775, 0666), "GAB.GRD",
+       Access::replace, false},
       {"list needs the read bit", factsFor(3000, {3000}, 0711, 0666), ".", Access::list, true},
-      {"root is refused nothing", factsFor(0, {0}, 0500, 0000), "WHO.GRD", Access::readWrite, false},
-      {"a read-only mount refuses root a write", factsFor(0, {0}, 0755, 0644, true), "WHO.GRD", Access::write, true},
-      {"a read-only mount still lets read", factsFor(game, {game}, 0755, 0644, true), "WHO.GRD", Access::read, false},
+      {"root is refused nothing", factsFor(0, {0}, 0500, 0000), "WHO.GRD", Access::readWrite,
+       false},
+      {"a read-only mount refuses root a write", factsFor(0, {0}, 0755, 0644, true), "WHO.GRD",
+       Access::write, true},
+      {"a read-only mount still lets read", factsFor(game, {game}, 0755, 0644, true), "WHO.GRD",
+       Access::read, false},
   };
   for (const AccessCase& each : cases) {
     SCOPED_TRACE(each.name);

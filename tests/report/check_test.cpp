@@ -59,7 +59,8 @@ ProgramRun runAs(const char* program, const std::vector<std::string>& arguments,
       std::_Exit(102);
     }
     std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execv(program, argv.data());
     std::_Exit(101);
@@ -92,7 +93,8 @@ void liveGame(const GameDir& game) {
                                      playerRec("Cara", daysAgo(5))}));
   game.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "2"),
                                    stateRec("0910", "0", daysAgo(3))}));
-  game.write("WHO.GRD", records({whoRec("0305", "Alice"), whoRec("0406", "Bob"), whoRec("0910", "Cara")}));
+  game.write("WHO.GRD",
+             records({whoRec("0305", "Alice"), whoRec("0406", "Bob"), whoRec("0910", "Cara")}));
   game.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "01000000", "500"),
                                   teamRec("Gulls", "Beta", "02000000", "75")}));
   game.write("GAB.GRD", records({gabRec("AB", daysAgo(2))}));
@@ -117,7 +119,8 @@ struct Foreseen {
 
 // The failure the check's first line foresees, if it foresees one.
 std::optional<Foreseen> foreseenFailure(const std::string& check) {
-  static const std::regex failure("^error [^\n]*tonight's run fails with Error ([0-9]+) in line ([0-9]+)");
+  static const std::regex failure(
+      "^error [^\n]*tonight's run fails with Error ([0-9]+) in line ([0-9]+)");
   std::smatch match;
   if (!std::regex_search(check, match, failure)) return std::nullopt;
   return Foreseen{std::stoi(match[1]), std::stoi(match[2])};
@@ -127,8 +130,8 @@ struct CheckCase {
   std::string name;
   bool asNobody = false;  // the directory is nobody's and both programs run as nobody
   std::function<void(const GameDir&)> spoil;
-  std::string finding;                // a line of the check holds this text
-  std::optional<Foreseen> failure;    // what the check and then the run give
+  std::string finding;              // a line of the check holds this text
+  std::optional<Foreseen> failure;  // what the check and then the run give
 };
 
 void expectCheckThenRun(const CheckCase& each) {
@@ -141,7 +144,8 @@ void expectCheckThenRun(const CheckCase& each) {
   std::vector<std::string> arguments{"--check"};
   if (each.asNobody) arguments.insert(arguments.end(), {"--as", "nobody"});
   arguments.push_back(game.path());
-  const ProgramRun check = runAs(GRREPORT_PROGRAM, arguments, scratch.path(), scratch.path(), std::nullopt);
+  const ProgramRun check =
+      runAs(GRREPORT_PROGRAM, arguments, scratch.path(), scratch.path(), std::nullopt);
   EXPECT_EQ(check.err, "");
   if (each.finding.empty()) {
     EXPECT_EQ(check.status, 0);
@@ -177,14 +181,17 @@ TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
   const CheckCase cases[] = {
       {"clean game", false, [](const GameDir&) {}, "", std::nullopt},
       {"malformed rollover date", false,
-       [](const GameDir& g) { g.write("GRMAINT.CFG", crlfLines({"90", "1x-45-2026"})); },
+       [](const GameDir& g) {
+         g.write("GRMAINT.CFG", crlfLines({"90", "1x-45-2026"}));
+       },
        "warning GRMAINT.CFG: line 2 holds '1x-45-2026', which is no calendar date MM-DD-YYYY; "
        "tonight's run takes it as overdue and starts a new season, which resets every player",
        std::nullopt},
       {"bad team number", false,
        [](const GameDir& g) {
-         g.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "13"),
-                                       stateRec("0910", "0", daysAgo(3))}));
+         g.write("GREEF.GRD",
+                 records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "13"),
+                          stateRec("0910", "0", daysAgo(3))}));
        },
        "player 2 (Bob): state record 2 of GREEF.GRD, field 11 (team number), holds '13'",
        Foreseen{6, 10}},
@@ -209,14 +216,12 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to act as nobody";
   const CheckCase cases[] = {
       {"the game's own user", true, [](const GameDir&) {}, "", std::nullopt},
-      {"read-only WHO.GRD", true,
-       [](const GameDir& g) { setMode(g, "WHO.GRD", fs::perms(0444)); },
+      {"read-only WHO.GRD", true, [](const GameDir& g) { setMode(g, "WHO.GRD", fs::perms(0444)); },
        "error WHO.GRD: tonight's run fails with Error 3 in line 1300 (permission denied, or a "
        "read-only file system, in opening WHO.GRD, the who file): nobody cannot read and write "
        "WHO.GRD (owner nobody, group 65534, mode 0444)",
        Foreseen{3, 1300}},
-      {"read-only directory", true,
-       [](const GameDir& g) { setMode(g, ".", fs::perms(0555)); },
+      {"read-only directory", true, [](const GameDir& g) { setMode(g, ".", fs::perms(0555)); },
        "nobody cannot create files in the game directory (directory owner nobody, group 65534, "
        "mode 0555)",
        Foreseen{3, 4}},
@@ -247,7 +252,8 @@ TEST(ReportCheckTest, AFileOwnedByAnotherUserIsAFindingForRoot) {
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to give a file away";
   const CheckCase owned{"SAILORS.GRD owned by nobody", false,
                         [](const GameDir& g) {
-                          ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), nobody, nobody), 0);
+                          ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), nobody, nobody),
+                                    0);
                         },
                         "warning SAILORS.GRD: owned by uid 65534, gid 65534, the game directory by "
                         "uid 0, gid 0: give the game's files one owner and group",
@@ -261,9 +267,12 @@ TEST(ReportCheckTest, AsIsForRootAndForUsersThatExist) {
   ReportHarness harness(game);
   const ReportOutput unknown = harness.run({"--check", "--as", "no-such-user-here"});
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.err,
-            runningAsRoot() ? "grreport: no user 'no-such-user-here'\nTry 'grreport --help' for more information.\n"
-                            : "grreport: option '--as' is for root only\nTry 'grreport --help' for more information.\n");
+  EXPECT_EQ(
+      unknown.err,
+      runningAsRoot()
+          ? "grreport: no user 'no-such-user-here'\nTry 'grreport --help' for more information.\n"
+          : "grreport: option '--as' is for root only\nTry 'grreport --help' for more "
+            "information.\n");
   EXPECT_EQ(harness.run({"--check", "--as"}).status, 2);
 }
 

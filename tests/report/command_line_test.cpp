@@ -20,7 +20,9 @@ TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   const ReportOutput help = harness.runWithout({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, reportUsage());
-  EXPECT_EQ(help.out.rfind("Usage: grreport [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind(
+                "Usage: grreport [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR]\n", 0),
+            0u);
   EXPECT_EQ(help.err, "");
   const ReportOutput version = harness.runWithout({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -183,8 +185,7 @@ TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out, runReport({"--date", "04-10-1991", game.path()}, real).out);
   EXPECT_EQ(text.err, "");
-  const ProgramRun json =
-      runGrreport({"--json", "--date", "04-10-1991", game.path()});
+  const ProgramRun json = runGrreport({"--json", "--date", "04-10-1991", game.path()});
   EXPECT_EQ(json.out, runReport({"--json", "--date", "04-10-1991", game.path()}, real).out);
   EXPECT_EQ(runGrreport({"--version"}).out, "grreport 2.00\n");
   EXPECT_EQ(runGrreport({"--help"}).status, 0);

@@ -17,7 +17,8 @@ std::string logRecord(const std::string& date, int code, int label) {
 }
 
 TEST(ReportErrorLogTest, RecordLinesAndWhatIsNotOne) {
-  const std::optional<ErrorRecord> record = parseErrorRecord("03-15-1991, 02:30:05: Error 7 in line 1380 ");
+  const std::optional<ErrorRecord> record =
+      parseErrorRecord("03-15-1991, 02:30:05: Error 7 in line 1380 ");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->date, "03-15-1991");
   EXPECT_EQ(record->time, "02:30:05");
@@ -25,13 +26,15 @@ TEST(ReportErrorLogTest, RecordLinesAndWhatIsNotOne) {
   EXPECT_EQ(record->label, 1380);
   EXPECT_TRUE(record->day);
   // A date that is no day still gives the record, without its day.
-  const std::optional<ErrorRecord> odd = parseErrorRecord("02-30-1991, 02:30:05: Error 3 in line 4");
+  const std::optional<ErrorRecord> odd =
+      parseErrorRecord("02-30-1991, 02:30:05: Error 3 in line 4");
   ASSERT_TRUE(odd);
   EXPECT_FALSE(odd->day);
-  for (const char* line : {"", "*****", "03-15-1991, 02:30:05: Error  in line 1380",
-                           "03-15-1991, 02:30:05: Error 7 in line 1380x", "3-15-1991, 02:30:05: Error 7 in line 1",
-                           "03-15-1991, 02:30:05: Error 7 in line", "03-15-1991 02:30:05: Error 7 in line 1",
-                           "03-15-1991, 02:30:05: Error 9999999999999 in line 1"}) {
+  for (const char* line :
+       {"", "*****", "03-15-1991, 02:30:05: Error  in line 1380",
+        "03-15-1991, 02:30:05: Error 7 in line 1380x", "3-15-1991, 02:30:05: Error 7 in line 1",
+        "03-15-1991, 02:30:05: Error 7 in line", "03-15-1991 02:30:05: Error 7 in line 1",
+        "03-15-1991, 02:30:05: Error 9999999999999 in line 1"}) {
     EXPECT_FALSE(parseErrorRecord(line)) << line;
   }
 }
@@ -49,14 +52,17 @@ TEST(ReportErrorLogTest, TheLastRunAndTheFailuresSinceIt) {
   const std::string three = logRecord("04-01-1991", 4, 1130) + logRecord("04-08-1991", 3, 1300) +
                             logRecord("04-09-1991", 6, 10);
   std::string many;
-  for (int day = 1; day <= 9; ++day) many += logRecord("04-0" + std::to_string(day) + "-1991", 5, 6);
+  for (int day = 1; day <= 9; ++day)
+    many += logRecord("04-0" + std::to_string(day) + "-1991", 5, 6);
   const LogCase cases[] = {
       {"no log", "", "04-09-1991", 0, 0, true},
       {"an older failure only", logRecord("04-01-1991", 4, 1130), "04-09-1991", 1, 0, true},
       {"a failure on the day of the last run", three, "04-09-1991", 3, 1, false},
       {"two failures since", three, "04-08-1991", 3, 2, false},
-      {"torn last record", three + std::string(51, '*') + "\r\n04-10-1991, 02:3", "04-09-1991", 3, 1, false},
-      {"binary junk around", std::string("\0\xff\r\n", 4) + three + std::string(300, '\x80'), "04-10-1991", 3, 0, true},
+      {"torn last record", three + std::string(51, '*') + "\r\n04-10-1991, 02:3", "04-09-1991", 3,
+       1, false},
+      {"binary junk around", std::string("\0\xff\r\n", 4) + three + std::string(300, '\x80'),
+       "04-10-1991", 3, 0, true},
       {"more than five", many, "04-07-1991", 5, 3, false},
       {"no day of the last run", three, "", 3, 3, false},
   };
@@ -65,7 +71,8 @@ TEST(ReportErrorLogTest, TheLastRunAndTheFailuresSinceIt) {
     GameDir game;
     if (!each.log.empty()) game.write("GRMAINT.ERR", each.log);
     const ErrorLogView view = readErrorLog(
-        game.platform(), each.lastRun.empty() ? std::nullopt : std::optional<std::string>(each.lastRun));
+        game.platform(),
+        each.lastRun.empty() ? std::nullopt : std::optional<std::string>(each.lastRun));
     EXPECT_EQ(view.records.size(), each.last);
     EXPECT_EQ(view.sinceLastRun.size(), each.since);
     EXPECT_EQ(view.lastRunNormal, each.normal);
@@ -110,7 +117,8 @@ TEST(ReportErrorLogTest, TheReportShowsTheEndOfAGigabyteLog) {
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_NE(output.out.find("  Last run           04-09-1991, failed (see Past errors)\n"),
             std::string::npos);
-  EXPECT_NE(output.out.find("  04-09-1991         02:30:05 Error 3 in line 1300: permission denied, or a\n"),
+  EXPECT_NE(output.out.find(
+                "  04-09-1991         02:30:05 Error 3 in line 1300: permission denied, or a\n"),
             std::string::npos);
 }
 

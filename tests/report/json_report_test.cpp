@@ -1,5 +1,7 @@
 // The JSON report: its exact form for a tiny game, its escaping of any bytes,
 // and documents that parse for the games of the other tests.
+#include "report/json_report.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "json_document.h"
-#include "report/json_report.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -26,8 +27,8 @@ void tinyGame(const GameDir& game) {
                                      playerRec("Old", "02-01-1991")}));
   game.write("GREEF.GRD", records({stateRec("0910", "1", "04-08-1991", "1"), stateRec("0214")}));
   game.write("TEAM.GRD", teamRec("Reefers", "Alpha", "01020000", "500"));
-  game.write("GAB.GRD", test::record(gabRecord::widths,
-                                        {"AB", "C", "DE", "FG", "Hi", "", "", "03-01-1991"}));
+  game.write("GAB.GRD",
+             test::record(gabRecord::widths, {"AB", "C", "DE", "FG", "Hi", "", "", "03-01-1991"}));
   game.write("SHIPS.GRD", crlfLines({"1,13,1000"}));
   game.write("DATE.GRD", "04-09-1991\r\n");
   game.write("GRMAINT.CFG", crlfLines({"60", "06-01-1991"}));

@@ -184,9 +184,9 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
 
     EXPECT_EQ(tonight["exit_status"], status);
     EXPECT_EQ(tonight["outcome"], status == 2     ? "refused"
-                                       : status == 1   ? "failed"
-                                       : changes.wiped ? "wiped"
-                                                       : "done");
+                                  : status == 1   ? "failed"
+                                  : changes.wiped ? "wiped"
+                                                  : "done");
     EXPECT_EQ(tonight["players_removed"].get<std::vector<long>>(), changes.playersRemoved);
     EXPECT_EQ(tonight["teams_emptied"].get<std::vector<long>>(), changes.teamsEmptied);
     EXPECT_EQ(tonight["players_let_go"].get<std::vector<long>>(), changes.playersLetGo);
@@ -243,8 +243,6 @@ TEST(ReportPreviewTest, TheCasesCoverEveryOutcome) {
   EXPECT_TRUE(removed && emptied && letGo && erased && rollover);
 }
 
-
-
 // The lines of a text's "  Files deleted" entry, joined: the names it lists.
 std::set<std::string> deletedFiles(const std::string& text) {
   std::set<std::string> names;
@@ -296,10 +294,10 @@ TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees)
     const int status = maintenanceProgram({}, game.platform(), system);
     const DirectoryImage after = imageOf(game.path());
     const std::string outcome = dryRun.substr(dryRun.find("  Outcome") + 21, 6);
-    EXPECT_EQ(outcome, status == 2                  ? "refuse"
-                       : status == 1                ? "fails "
+    EXPECT_EQ(outcome, status == 2                      ? "refuse"
+                       : status == 1                    ? "fails "
                        : changesOf(before, after).wiped ? "no pla"
-                                                    : "done: ");
+                                                        : "done: ");
     std::set<std::string> gone;
     for (const auto& [name, bytes] : before) {
       if (after.count(name) == 0) gone.insert(name);

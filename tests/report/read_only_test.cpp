@@ -238,15 +238,9 @@ TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
   };
   const Case cases[] = {
       // The first listing tells a game directory; the second, for the copy, fails.
-      {"listing",
-       true,
-       test::Operation::list, nullptr, 2, FailureCode::ioError,
-       0,
+      {"listing", true, test::Operation::list, nullptr, 2, FailureCode::ioError, 0,
        "injected list failure on "},
-      {"disk full",
-       false,
-       test::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull,
-       2,
+      {"disk full", false, test::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull, 2,
        "injected write failure on SAILORS.GRD"},
   };
   for (const Case& each : cases) {
@@ -255,15 +249,15 @@ TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
     smallGame(game);
     const DirectoryImage before = imageOf(game.path());
     ReportHarness harness(game);
-    (each.inGame ? harness.onGameDirectory : harness.onPrivateDirectory) =
-        [&](TestPlatform& platform) {
-          test::FaultRule fault;
-          fault.operation = each.operation;
-          if (each.file != nullptr) fault.fileName = each.file;
-          if (each.nth != 0) fault.nth = each.nth;
-          fault.code = each.code;
-          platform.addFault(fault);
-        };
+    (each.inGame ? harness.onGameDirectory
+                 : harness.onPrivateDirectory) = [&](TestPlatform& platform) {
+      test::FaultRule fault;
+      fault.operation = each.operation;
+      if (each.file != nullptr) fault.fileName = each.file;
+      if (each.nth != 0) fault.nth = each.nth;
+      fault.code = each.code;
+      platform.addFault(fault);
+    };
     const ReportOutput output = harness.run({});
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");

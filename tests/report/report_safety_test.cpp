@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/real_platform.h"
 #include "report/directory_copy.h"
 #include "report_fixtures.h"
-#include "platform/real_platform.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -174,13 +174,15 @@ TEST(ReportSafetyTest, CopiesLeftByAReportStoppedDeadAreRemovedByTheNext) {
   exitOf(gone);  // its process id now names no process
   const std::string dead = "grreport-" + std::to_string(gone) + "-aB3xYz";
   const std::string living = "grreport-" + std::to_string(::getppid()) + "-aB3xYz";
-  for (const std::string& name : {dead, living, std::string("grreport-x-aB3xYz"), std::string("other")}) {
+  for (const std::string& name :
+       {dead, living, std::string("grreport-x-aB3xYz"), std::string("other")}) {
     fs::create_directory(area.path() + "/" + name);
     area.write(name + "/GAB.GRD", "copy");
   }
   const std::string made = makePrivateDirectory();
-  EXPECT_EQ(fs::path(made).filename().string().rfind("grreport-" + std::to_string(::getpid()) + "-", 0),
-            0u);
+  EXPECT_EQ(
+      fs::path(made).filename().string().rfind("grreport-" + std::to_string(::getpid()) + "-", 0),
+      0u);
   removePrivateDirectory(made);
   EXPECT_EQ(area.names(), (std::vector<std::string>{living, "grreport-x-aB3xYz", "other"}));
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "rollover/rollover_fixtures.h"
 #include "data/run_state.h"
+#include "rollover/rollover_fixtures.h"
 
 namespace grmaint::rolloverTest {
 namespace {

@@ -75,8 +75,8 @@ inline std::string announcements(std::string_view base, std::string_view when) {
 
 // The number (from 1) of the `occurrence`th operation of this kind on this
 // file, for a fault at exactly that point of a run that repeats this one.
-inline long nthOperation(const std::vector<test::OperationRecord>& operations,
-                         Operation operation, std::string_view fileName, int occurrence) {
+inline long nthOperation(const std::vector<test::OperationRecord>& operations, Operation operation,
+                         std::string_view fileName, int occurrence) {
   int seen = 0;
   for (std::size_t i = 0; i < operations.size(); ++i) {
     if (operations[i].operation == operation && operations[i].fileName == fileName &&

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "rollover/rollover_fixtures.h"
 #include "data/run_state.h"
+#include "rollover/rollover_fixtures.h"
 #include "support/expected.h"
 
 namespace grmaint::rolloverTest {
@@ -217,8 +217,8 @@ TEST(CheckRolloverTest, EverythingElseOfTheRolloverIsDurableBeforeTheNewConfigur
     }
   }
   std::sort(before.begin(), before.end());
-  EXPECT_EQ(before, (std::vector<std::string>{"remove GAB.GRD", "rename HELLO.TXT", "sync GREEF.GRD",
-                                              "sync WHO.GRD"}));
+  EXPECT_EQ(before, (std::vector<std::string>{"remove GAB.GRD", "rename HELLO.TXT",
+                                              "sync GREEF.GRD", "sync WHO.GRD"}));
   EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n06-01-1991\r\n");
 }
 

@@ -56,7 +56,10 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
       {{"-V"}, false, Action::version, ""},
       {{"--dry-run"}, false, Action::dryRun, ""},
       {{"-n"}, false, Action::dryRun, ""},
-      {{"/?"}, false, Action::usageError, "no directory is taken ('/?'): start grmaint in the game directory"},
+      {{"/?"},
+       false,
+       Action::usageError,
+       "no directory is taken ('/?'): start grmaint in the game directory"},
       {{"/x"}, true, Action::usageError, "unknown option '/x'"},
       {{"--bogus"}, false, Action::usageError, "unknown option '--bogus'"},
       {{"-v"}, false, Action::usageError, "unknown option '-v'"},
@@ -65,14 +68,26 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
       {{"--"}, false, Action::usageError, "unknown option '--'"},
       {{"-"}, false, Action::usageError, "unknown option '-'"},
       {{""}, false, Action::usageError, "empty argument"},
-      {{"somedir"}, false, Action::usageError,
+      {{"somedir"},
+       false,
+       Action::usageError,
        "no directory is taken ('somedir'): start grmaint in the game directory"},
-      {{std::string("-\x01\xff", 3)}, false, Action::usageError, "unknown option '-?" "?'"},
-      {{"--" + std::string(100000, 'x')}, false, Action::usageError,
+      {{std::string("-\x01\xff", 3)},
+       false,
+       Action::usageError,
+       "unknown option '-?"
+       "?'"},
+      {{"--" + std::string(100000, 'x')},
+       false,
+       Action::usageError,
        "unknown option '--" + std::string(38, 'x') + "...'"},
-      {{"--help", "--version"}, false, Action::usageError,
+      {{"--help", "--version"},
+       false,
+       Action::usageError,
        "too many arguments (2); give at most one option"},
-      {{"--dry-run", "--dry-run"}, false, Action::usageError,
+      {{"--dry-run", "--dry-run"},
+       false,
+       Action::usageError,
        "too many arguments (2); give at most one option"},
   };
   for (const auto& c : cases) {
@@ -114,7 +129,8 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
   }
   EXPECT_NE(maintenanceUsage(true).find("/?"), std::string::npos);
   EXPECT_EQ(maintenanceUsage(false).find("/?"), std::string::npos);
-  EXPECT_EQ(maintenanceUsage(false).rfind("Usage: grmaint [--help | --version | --dry-run]\n", 0), 0u);
+  EXPECT_EQ(maintenanceUsage(false).rfind("Usage: grmaint [--help | --version | --dry-run]\n", 0),
+            0u);
 }
 
 TEST(CommandLineTest, ADirectoryWithoutAnyGameFileIsRefusedBeforeAnythingIsWritten) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "run/run_sequence.h"
 #include "data/run_state.h"
+#include "run/run_sequence.h"
 #include "support/game_dir.h"
 
 namespace grmaint {

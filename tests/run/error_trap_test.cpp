@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "run/run_sequence.h"
 #include "data/step_label.h"
+#include "run/run_sequence.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -27,7 +27,7 @@ const std::string stars(51, '*');
 void oneActivePlayer(GameDir& game) {
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
   game.write("SAILORS.GRD", test::record(std::array<std::size_t, 3>{29, 29, 10},
-                                            {"Ann", "Ann Two", "04-09-1991"}));
+                                         {"Ann", "Ann Two", "04-09-1991"}));
 }
 
 TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
@@ -39,7 +39,8 @@ TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
   EXPECT_EQ(game.run(), exitFailed);
   EXPECT_EQ(game.platform().clears(), 2);
   EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(3, 1380));
-  EXPECT_EQ(game.read("GRMAINT.ERR"), stars + "\r\n03-15-1991, 02:30:05: Error 3 in line 1380 \r\n");
+  EXPECT_EQ(game.read("GRMAINT.ERR"),
+            stars + "\r\n03-15-1991, 02:30:05: Error 3 in line 1380 \r\n");
   EXPECT_EQ(game.platform().errors(),
             "grmaint: error 3 (permission denied) at step 1380 (player file): SAILORS.GRD: "
             "injected open failure\n");
@@ -49,14 +50,15 @@ TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
 TEST(ErrorTrapTest, RecordsAccumulateOldestFirst) {
   GameDir game;
   oneActivePlayer(game);
-  game.platform().addFault({Operation::read, std::string("SAILORS.GRD"), {}, false,
-                            FailureCode::ioError});
+  game.platform().addFault(
+      {Operation::read, std::string("SAILORS.GRD"), {}, false, FailureCode::ioError});
   game.platform().setNow({1991, 3, 15, 23, 1, 2});
   EXPECT_EQ(game.run(), exitFailed);
   game.platform().setNow({1991, 3, 16, 7, 8, 9});
   EXPECT_EQ(game.run(), exitFailed);
   EXPECT_EQ(game.read("GRMAINT.ERR"), stars + "\r\n03-15-1991, 23:01:02: Error 5 in line 10 \r\n" +
-                                          stars + "\r\n03-16-1991, 07:08:09: Error 5 in line 10 \r\n");
+                                          stars +
+                                          "\r\n03-16-1991, 07:08:09: Error 5 in line 10 \r\n");
 }
 
 TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
@@ -74,16 +76,15 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
     SCOPED_TRACE(test::operationName(c.operation));
     GameDir game;
     oneActivePlayer(game);
-    game.write("SAILORS.GRD", test::record(std::array<std::size_t, 3>{29, 29, 10},
-                                              {"Ann", "Ann Two", ""}));
-    game.platform().addFault({c.operation, std::string("SAILORS.GRD"), {}, false,
-                              FailureCode::diskFull});
+    game.write("SAILORS.GRD",
+               test::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "Ann Two", ""}));
+    game.platform().addFault(
+        {c.operation, std::string("SAILORS.GRD"), {}, false, FailureCode::diskFull});
     EXPECT_EQ(game.run(), exitFailed);
     EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(4, c.label));
-    EXPECT_EQ(game.platform().errors(), "grmaint: error 4 (disk full) at step " +
-                                            std::to_string(c.label) + " (" + c.covers +
-                                            "): SAILORS.GRD: injected " +
-                                            test::operationName(c.operation) + " failure\n");
+    EXPECT_EQ(game.platform().errors(),
+              "grmaint: error 4 (disk full) at step " + std::to_string(c.label) + " (" + c.covers +
+                  "): SAILORS.GRD: injected " + test::operationName(c.operation) + " failure\n");
   }
 }
 
@@ -93,10 +94,10 @@ TEST(ErrorTrapTest, UnwritableLogStillShowsTheMessage) {
     SCOPED_TRACE(test::operationName(operation));
     GameDir game;
     oneActivePlayer(game);
-    game.platform().addFault({Operation::open, std::string("SAILORS.GRD"), {}, false,
-                              FailureCode::ioError});
-    game.platform().addFault({operation, std::string("GRMAINT.ERR"), {}, false,
-                              FailureCode::permissionDenied});
+    game.platform().addFault(
+        {Operation::open, std::string("SAILORS.GRD"), {}, false, FailureCode::ioError});
+    game.platform().addFault(
+        {operation, std::string("GRMAINT.ERR"), {}, false, FailureCode::permissionDenied});
     EXPECT_EQ(game.run(), exitFailed);
     EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(5, 1380));
     // The diagnostics name the run's failure, not the log's.

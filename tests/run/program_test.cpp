@@ -2,10 +2,9 @@
 // its standard output and error captured: the options that only inform, the
 // refusal of a directory that is no game, the diagnostics, and a console
 // that is closed, full or gone.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
@@ -41,8 +40,7 @@ std::map<std::string, Times> timesOf(const GameDir& game, const std::vector<std:
     const std::string path = name == "." ? game.path() : game.path() + "/" + name;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) ADD_FAILURE() << "stat " << path;
-    times[name] = {nanoseconds(info.st_mtim), nanoseconds(info.st_atim),
-                   nanoseconds(info.st_ctim)};
+    times[name] = {nanoseconds(info.st_mtim), nanoseconds(info.st_atim), nanoseconds(info.st_ctim)};
   }
   return times;
 }
@@ -117,9 +115,15 @@ TEST(ProgramTest, HelpAndVersionLeaveEveryByteAndTimestamp) {
 }
 
 TEST(ProgramTest, BadUsageEndsWithStatus64AndTouchesNothing) {
-  const std::vector<std::string> cases[] = {
-      {"--bogus"}, {""}, {"--"}, {"-x"}, {"somedir"}, {"/?"}, {"--" + std::string(100000, 'y')},
-      {"--help", "--version"}, {"-n", "extra"}};
+  const std::vector<std::string> cases[] = {{"--bogus"},
+                                            {""},
+                                            {"--"},
+                                            {"-x"},
+                                            {"somedir"},
+                                            {"/?"},
+                                            {"--" + std::string(100000, 'y')},
+                                            {"--help", "--version"},
+                                            {"-n", "extra"}};
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.front().substr(0, 20));
     GameDir game;
@@ -177,8 +181,9 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
   wiped.write("SAILORS.GRD", player("Gone", "01-01-1990"));
   const ProgramRun wipe = runProgram(GRMAINT_PROGRAM, {}, wiped.path());
   EXPECT_EQ(wipe.status, 0);
-  EXPECT_EQ(wipe.err,
-            "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
+  EXPECT_EQ(
+      wipe.err,
+      "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
   // The lock file is no game file: the wipe keeps it.
   EXPECT_EQ(wiped.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK"}));
 }

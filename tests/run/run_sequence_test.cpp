@@ -106,11 +106,13 @@ TEST(RunSequenceTest, DayMarkerThatCannotBeReadCountsAsNotRunToday) {
       dry.run();
       const auto& ops = dry.platform().operations();
       for (std::size_t i = 0; i < ops.size() && nth == 0; ++i) {
-        if (ops[i].operation == operation && ops[i].fileName == "DATE.GRD") nth = static_cast<long>(i) + 1;
+        if (ops[i].operation == operation && ops[i].fileName == "DATE.GRD")
+          nth = static_cast<long>(i) + 1;
       }
     }
     ASSERT_NE(nth, 0);
-    game.platform().addFault({operation, std::string("DATE.GRD"), nth, false, FailureCode::ioError});
+    game.platform().addFault(
+        {operation, std::string("DATE.GRD"), nth, false, FailureCode::ioError});
     EXPECT_EQ(game.run(), exitDone);
     EXPECT_EQ(game.platform().console(), banner + closing);
     EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
@@ -119,11 +121,8 @@ TEST(RunSequenceTest, DayMarkerThatCannotBeReadCountsAsNotRunToday) {
 
 TEST(RunSequenceTest, OddDayMarkersNeverCrash) {
   const std::string contents[] = {
-      std::string(200000, 'x'),
-      std::string("\xff\xfe\x80\x01", 4),
-      std::string(",,,,"),
-      std::string("\r\r\r\n\n"),
-      std::string(70000, 'x') + "04-10-1991",
+      std::string(200000, 'x'),  std::string("\xff\xfe\x80\x01", 4),     std::string(",,,,"),
+      std::string("\r\r\r\n\n"), std::string(70000, 'x') + "04-10-1991",
   };
   for (const std::string& content : contents) {
     SCOPED_TRACE(content.substr(0, 8));
@@ -150,8 +149,8 @@ TEST(RunSequenceTest, SecondRunTheSameDayIsRefused) {
 TEST(RunSequenceTest, RunAfterAFailedRunTheSameDayIsRefused) {
   GameDir game;
   quietGame(game);
-  game.platform().addFault({Operation::open, std::string("SHIPS.GRD.TMP"), {}, false,
-                            FailureCode::diskFull});
+  game.platform().addFault(
+      {Operation::open, std::string("SHIPS.GRD.TMP"), {}, false, FailureCode::diskFull});
   EXPECT_EQ(game.run(), exitFailed);
   game.platform().clearFaults();
   EXPECT_EQ(game.run(), exitRefused);
@@ -166,7 +165,8 @@ TEST(RunSequenceTest, RunPassingMidnightRecordsTheEarlierDayAndClosesWithTheLate
   });
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
-  EXPECT_EQ(game.platform().console(), banner + "                          Files Updated for 04-11-1991");
+  EXPECT_EQ(game.platform().console(),
+            banner + "                          Files Updated for 04-11-1991");
 }
 
 TEST(RunSequenceTest, DayIsRecordedBeforeAnyOtherFileIsWritten) {

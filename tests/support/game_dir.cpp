@@ -54,7 +54,8 @@ bool GameDir::exists(const std::string& name) const {
 
 std::vector<std::string> GameDir::names() const {
   std::vector<std::string> result;
-  for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(path_))
+    result.push_back(entry.path().filename().string());
   std::sort(result.begin(), result.end());
   return result;
 }
@@ -69,7 +70,8 @@ RunState& GameDir::state() {
   return *state_;
 }
 
-std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values) {
+std::string record(std::span<const std::size_t> widths,
+                   std::initializer_list<std::string_view> values) {
   if (values.size() > widths.size()) throw std::invalid_argument("more values than fields");
   std::string result;
   std::size_t k = 0;

@@ -43,7 +43,8 @@ class GameDir {
 
 // Fields padded with blanks to their widths and joined into one record; a
 // value longer than its field is a test error.
-std::string record(std::span<const std::size_t> widths, std::initializer_list<std::string_view> values);
+std::string record(std::span<const std::size_t> widths,
+                   std::initializer_list<std::string_view> values);
 
 // Text lines each ended by CR LF.
 std::string crlfLines(std::initializer_list<std::string_view> lines);

@@ -82,7 +82,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     if (!directory.empty() && ::chdir(directory.c_str()) != 0) std::_Exit(102);
     if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     std::_Exit(101);

@@ -27,7 +27,7 @@ struct FaultRule {
   std::optional<long> nth;              // the nth counted operation (from 1)
   bool persistent = false;              // with nth: every operation from nth on
   FailureCode code = FailureCode::ioError;
-  bool partial = false;                 // a failing write puts half its bytes first, as on a full disk
+  bool partial = false;  // a failing write puts half its bytes first, as on a full disk
 };
 
 class TestPlatform final : public LoggingPlatform {
