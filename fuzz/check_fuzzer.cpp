@@ -16,28 +16,7 @@
 #include "report/report_program.h"
 #include "support/test_platform.h"
 
-namespace {
-
-std::map<std::string, std::string> imageOf(const std::string& path) {
-  std::map<std::string, std::string> image;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    image[entry.path().filename().string()] = bytes.str();
-  }
-  return image;
-}
-
-bool plainAscii(const std::string& text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x7f || (byte < 0x20 && c != '\n')) return false;
-  }
-  return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grmaint;
@@ -53,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ConsumeBool()) dir.write(name, input.ConsumeRandomLengthString(4096));
   }
   dir.write("DATE.GRD", input.ConsumeRandomLengthString(32));
-  const auto before = imageOf(dir.path());
+  const auto before = fuzzing::imageOf(dir.path());
   ReportSystem system;
   system.platformFor = [](const std::string& directory) -> std::unique_ptr<Platform> {
     return std::make_unique<test::TestPlatform>(directory);
@@ -67,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.status != 0 && text.status != 1) std::abort();
   if ((text.status == 0) != text.out.empty()) std::abort();
   const ReportOutput json = runReport({"--check", "--json", "--date", date, dir.path()}, system);
-  if (json.status != text.status || !plainAscii(json.out)) std::abort();
-  if (imageOf(dir.path()) != before) std::abort();
+  if (json.status != text.status || !fuzzing::plainAscii(json.out)) std::abort();
+  if (fuzzing::imageOf(dir.path()) != before) std::abort();
   return 0;
 }

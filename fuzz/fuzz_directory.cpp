@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace grmaint::fuzzing {
@@ -27,6 +28,25 @@ void FuzzDirectory::write(const std::string& name, std::string_view bytes) const
 const FuzzDirectory& fuzzDirectory() {
   static const FuzzDirectory directory;
   return directory;
+}
+
+std::map<std::string, std::string> imageOf(const std::string& path) {
+  std::map<std::string, std::string> image;
+  for (const auto& entry : fs::directory_iterator(path)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    image[entry.path().filename().string()] = bytes.str();
+  }
+  return image;
+}
+
+bool plainAscii(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x7f || (byte < 0x20 && c != '\n')) return false;
+  }
+  return true;
 }
 
 }  // namespace grmaint::fuzzing

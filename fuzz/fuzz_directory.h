@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,11 @@ class FuzzDirectory {
 
 // One directory per process, made on first use.
 const FuzzDirectory& fuzzDirectory();
+
+// Every file of a directory: name to bytes.
+std::map<std::string, std::string> imageOf(const std::string& path);
+
+// Whether a text holds only printable ASCII and line ends, as JSON must.
+bool plainAscii(const std::string& text);
 
 }  // namespace grmaint::fuzzing

@@ -17,30 +17,11 @@
 
 namespace {
 
-std::map<std::string, std::string> imageOf(const std::string& path) {
-  std::map<std::string, std::string> image;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    image[entry.path().filename().string()] = bytes.str();
-  }
-  return image;
-}
-
 bool fitsEightyColumns(const std::string& text) {
   std::size_t column = 0;
   for (const char c : text) {
     column = c == '\n' ? 0 : column + 1;
     if (column > 80) return false;
-  }
-  return true;
-}
-
-bool plainAscii(const std::string& text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x7f || (byte < 0x20 && c != '\n')) return false;
   }
   return true;
 }
@@ -61,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ConsumeBool()) dir.write(name, input.ConsumeRandomLengthString(4096));
   }
   dir.write("DATE.GRD", input.ConsumeRandomLengthString(32));
-  const auto before = imageOf(dir.path());
+  const auto before = fuzzing::imageOf(dir.path());
   ReportSystem system;
   system.platformFor = [](const std::string& directory) -> std::unique_ptr<Platform> {
     return std::make_unique<test::TestPlatform>(directory);
@@ -71,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ReportOutput text = runReport({"--date", date, dir.path()}, system);
   if (text.status != 0 || !fitsEightyColumns(text.out)) std::abort();
   const ReportOutput json = runReport({"--json", "--date", date, dir.path()}, system);
-  if (json.status != 0 || !plainAscii(json.out)) std::abort();
-  if (imageOf(dir.path()) != before) std::abort();
+  if (json.status != 0 || !fuzzing::plainAscii(json.out)) std::abort();
+  if (fuzzing::imageOf(dir.path()) != before) std::abort();
   return 0;
 }
