@@ -1,33 +1,20 @@
 #include "data/clock_text.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "data/run_state.h"
 
 namespace grmaint {
 namespace {
 
-// Writes the decimal digits of a value from 0, at least `width` of them, and
-// returns the position after them.
-char* putPadded(char* out, int value, std::size_t width) {
-  char digits[12];
-  std::size_t count = 0;
-  unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  for (std::size_t i = count; i < width; ++i) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
-
-std::string joined(int a, int b, int c, std::size_t lastWidth, char separator) {
-  char text[40];
-  char* out = putPadded(text, a, 2);
-  *out++ = separator;
-  out = putPadded(out, b, 2);
-  *out++ = separator;
-  out = putPadded(out, c, lastWidth);
-  return std::string(text, out);
+// Three numbers from 0 up, the first two of at least two digits, the last of
+// at least `lastWidth`, with `separator` between them.
+std::string joined(int a, int b, int c, int lastWidth, char separator) {
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%02d%c%02d%c%0*d", std::max(a, 0), separator,
+                                   std::max(b, 0), separator, lastWidth, std::max(c, 0));
+  return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
 }
 
 }  // namespace
