@@ -272,11 +272,9 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   };
   std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory(request);
   const std::vector<DirectoryEntry> entries = source.listDirectory();
-  const PrivateDirectory beforeCopy(system.makePrivateDirectory, system.removePrivateDirectory);
-  const PrivateDirectory previewCopy(system.makePrivateDirectory, system.removePrivateDirectory);
-  PreviewPlatform before(system.platformFor(beforeCopy.path()), date, timeOfDay);
-  PreviewPlatform preview(system.platformFor(previewCopy.path()), date, timeOfDay);
-  const CopyOutcome copied = copyGameFiles(source, entries, {&before, &preview});
+  const PrivateDirectory privateCopy(system.makePrivateDirectory, system.removePrivateDirectory);
+  PreviewPlatform copy(system.platformFor(privateCopy.path()), date, timeOfDay);
+  const CopyOutcome copied = copyGameFiles(source, entries, {&copy});
   std::optional<AccessFacts> facts;
   if (system.accessFacts) {
     const UserIdentity who = user                 ? *user
@@ -286,7 +284,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   }
   lock.reset();
 
-  RunState run(before);
+  // The copy is read as it stands, then the maintenance runs on it.
+  RunState run(copy);
   buildTables(run.tables);
   const GameSnapshot game = readGameSnapshot(run);
   Report report;
@@ -305,7 +304,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.pastErrors = readErrorLog(source, game.lastRunDate);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
-  report.tonight = previewTonight(preview, game, access ? &*access : nullptr);
+  report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
   report.findings = checkGame(report, game, facts);
   return report;
 }
