@@ -140,15 +140,10 @@ std::vector<TeamLine> teamLines(const GameSnapshot& game) {
   return lines;
 }
 
-GabSummary gabSummary(RunState& run, const GameSnapshot& game) {
-  GabSummary summary;
-  summary.records = game.messages.size();
-  for (const GabSlot& slot : game.messages) {
-    if (!slot.inUse) continue;
-    ++summary.inUse;
-    if (daysSince(run, slot.date).elapsedDays > messageLifetime) ++summary.erasedByDate;
-  }
-  return summary;
+GabSummary gabSummary(const GameSnapshot& game) {
+  return {.records = game.messages.records,
+          .inUse = game.messages.inUse.count(),
+          .erasedByDate = game.messages.erasedByDate};
 }
 
 // The players held at the holding location, and the day each one goes.
@@ -297,7 +292,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.players = playerLines(run, game);
   report.teams = teamLines(game);
   report.held = heldLines(run, date, game);
-  report.gab = gabSummary(run, game);
+  report.gab = gabSummary(game);
   report.season = seasonView(run, game);
   report.ships = game.roster;
   report.map = gridMap(game);

@@ -151,7 +151,7 @@ std::string printable(std::string_view text);
 // count, on the report's date.
 std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
 std::vector<TeamLine> teamLines(const GameSnapshot& game);
-GabSummary gabSummary(RunState& run, const GameSnapshot& game);
+GabSummary gabSummary(const GameSnapshot& game);
 
 // The players whose state record holds the holding location, as on `date`.
 std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
