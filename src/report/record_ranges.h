@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "data/file_channel.h"
@@ -26,5 +27,15 @@ class RecordRanges {
   std::vector<RecordRange> ranges_;
   std::size_t count_ = 0;
 };
+
+// A number with its thousands grouped: "100,000".
+std::string groupedNumber(RecordNumber number);
+
+// The items of a list of record numbers as the text report shows it: runs of
+// three or more consecutive numbers joined ("5-9"), the first item led by
+// "record " or "records "; a list of more than `countedFrom` records instead
+// ends with its count ("1-100,000 (100,000 records)"). Empty for no numbers.
+inline constexpr std::size_t countedFrom = 10;
+std::vector<std::string> recordListItems(const std::vector<RecordNumber>& numbers);
 
 }  // namespace grmaint
