@@ -39,9 +39,9 @@ std::vector<std::string> recordListItems(const std::vector<RecordNumber>& number
     std::size_t end = i + 1;
     while (end < numbers.size() && numbers[end] == numbers[end - 1] + 1) ++end;
     if (end - i >= joinedFrom) {
-      items.push_back(groupedNumber(numbers[i]) + "-" + groupedNumber(numbers[end - 1]));
+      items.push_back(std::to_string(numbers[i]) + "-" + std::to_string(numbers[end - 1]));
     } else {
-      for (std::size_t k = i; k < end; ++k) items.push_back(groupedNumber(numbers[k]));
+      for (std::size_t k = i; k < end; ++k) items.push_back(std::to_string(numbers[k]));
     }
     i = end;
   }

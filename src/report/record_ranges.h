@@ -34,7 +34,9 @@ std::string groupedNumber(RecordNumber number);
 // The items of a list of record numbers as the text report shows it: runs of
 // three or more consecutive numbers joined ("5-9"), the first item led by
 // "record " or "records "; a list of more than `countedFrom` records instead
-// ends with its count ("1-100,000 (100,000 records)"). Empty for no numbers.
+// ends with its count ("1-100000 (100,000 records)"). Only the count has its
+// thousands grouped: in a list whose items are separated by ", ", grouped
+// numbers would read as several. Empty for no numbers.
 inline constexpr std::size_t countedFrom = 10;
 std::vector<std::string> recordListItems(const std::vector<RecordNumber>& numbers);
 

@@ -41,8 +41,8 @@ TEST(RecordRangesTest, ListsOfRecordNumbersAsTheTextReportShowsThem) {
       {upTo(1, 11), "1-11 (11 records)"},
       {gaps, "1-4, 6-14 (13 records)"},
       {everyOther, "1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23 (12 records)"},
-      {upTo(1, 100000), "1-100,000 (100,000 records)"},
-      {{999, 1000, 1001, 123456789}, "records 999-1,001, 123,456,789"},
+      {upTo(1, 100000), "1-100000 (100,000 records)"},
+      {{999, 1000, 1001, 123456789}, "records 999-1001, 123456789"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.shown);
