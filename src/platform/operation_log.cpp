@@ -49,6 +49,11 @@ void LoggingFile::writeAt(std::uint64_t offset, std::string_view data) {
   FileWrapper::writeAt(offset, data);
 }
 
+std::uint64_t LoggingFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t count) {
+  platform_.observe({FileOperation::write, name_});
+  return target()->copyFrom(source, offset, count);
+}
+
 void LoggingFile::truncate(std::uint64_t length) {
   platform_.observe({FileOperation::truncate, name_});
   FileWrapper::truncate(length);

@@ -60,6 +60,8 @@ class LoggingFile : public FileWrapper {
   void truncate(std::uint64_t length) override;
   void flush() override;
   void close() override;
+  // Logged as a write.
+  std::uint64_t copyFrom(File& source, std::uint64_t offset, std::uint64_t count) override;
 
  protected:
   const std::string& name() const { return name_; }

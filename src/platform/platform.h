@@ -53,6 +53,21 @@ class File {
   // Makes what has been written durable.
   virtual void flush() = 0;
   virtual void close() = 0;
+
+  // Copies up to `count` bytes of `source` from `offset` on to the same
+  // offsets of this file within the system, without passing them through the
+  // program, leaving the holes of `source` as holes. Returns how many bytes
+  // from `offset` on are done; where that is fewer than `count` the caller
+  // reads and writes the rest itself, which also reports any failure. By
+  // default nothing is done: a file that sees every read and write itself
+  // (a wrapper, a platform without such a copy) keeps it that way.
+  virtual std::uint64_t copyFrom(File& /*source*/, std::uint64_t /*offset*/,
+                                 std::uint64_t /*count*/) {
+    return 0;
+  }
+  // The system's descriptor that `copyFrom` may read, or -1 when the file
+  // lends none.
+  virtual int descriptor() const { return -1; }
 };
 
 // Held while a run works on the game directory; released when destroyed.

@@ -158,7 +158,47 @@ class PosixFile final : public File {
 
   void flush() override { syncDescriptor(fd_, name_); }
 
-  int descriptor() const { return fd_; }
+  int descriptor() const override { return fd_; }
+
+  std::uint64_t copyFrom(File& source, std::uint64_t offset, std::uint64_t count) override {
+#ifdef __linux__
+    const int from = source.descriptor();
+    if (from < 0 || fd_ < 0) return 0;
+    const std::uint64_t end = offset + count;
+    std::uint64_t done = offset;  // every byte before it is in this file
+    while (done < end) {
+      checkInterrupted();
+      // The next run of data; a hole before it is left a hole here.
+      const off_t data = ::lseek(from, static_cast<off_t>(done), SEEK_DATA);
+      if (data < 0) return errno == ENXIO ? count : done - offset;  // ENXIO: a hole to the end
+      if (static_cast<std::uint64_t>(data) >= end) return count;
+      const off_t hole = ::lseek(from, data, SEEK_HOLE);
+      if (hole < 0) return done - offset;
+      const std::uint64_t stop = std::min(static_cast<std::uint64_t>(hole), end);
+      off_t in = data;
+      off_t out = data;
+      while (static_cast<std::uint64_t>(in) < stop) {
+        checkInterrupted();
+        const ssize_t copied =
+            ::copy_file_range(from, &in, fd_, &out,
+                              static_cast<std::size_t>(stop - static_cast<std::uint64_t>(in)), 0);
+        if (copied < 0 && errno == EINTR) continue;
+        // Not possible here (another file system, a kernel without it), a
+        // failure, or the end of a file that became shorter: the caller
+        // goes on from `in` with reads and writes.
+        if (copied <= 0) return static_cast<std::uint64_t>(in) - offset;
+        size_ = std::max(size_, static_cast<std::uint64_t>(out));
+      }
+      done = stop;
+    }
+    return count;
+#else
+    (void)source;
+    (void)offset;
+    (void)count;
+    return 0;
+#endif
+  }
 
   void close() override {
     const int fd = fd_;

@@ -57,8 +57,9 @@ void placeEmpty(const std::vector<Platform*>& copies, const std::string& name) {
 }
 
 // Copies one file; returns the reason when the source could not be read.
-// Blocks of NUL bytes are left as holes in the copy rather than written, so
-// that a sparse file takes no more room in the copy than in the game.
+// The holes of a sparse file, and blocks of NUL bytes that pass through the
+// program, are left as holes in the copy, so that a sparse file takes no more
+// room in the copy than in the game.
 std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
                     const std::string& name) {
   std::unique_ptr<File> in;
@@ -73,8 +74,12 @@ std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
   }
   std::vector<std::unique_ptr<File>> outs;
   for (Platform* copy : copies) outs.push_back(copy->openFile(name, OpenMode::readWrite));
+  // Within the system where it can (its holes stay holes); the rest, and
+  // everything where it cannot, a block at a time.
+  std::uint64_t offset = length;
+  for (const auto& out : outs)
+    offset = std::min(offset, length > 0 ? out->copyFrom(*in, 0, length) : 0);
   std::string block(copyBlockSize, '\0');
-  std::uint64_t offset = 0;
   while (offset < length) {
     std::size_t got = 0;
     try {

@@ -44,7 +44,8 @@ bool literalAt(std::string_view text, std::size_t& at, std::string_view literal)
 
 const std::string configName(configFileName);
 const std::string lockName(gameLockFileName);
-constexpr std::size_t datesListed = 5;
+// As many as the snapshot keeps of the messages.
+constexpr std::size_t datesListed = laterDatesKept;
 
 std::string quoted(std::string_view text) { return "'" + printable(trimmedField(text)) + "'"; }
 
@@ -292,6 +293,23 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
   }
 }
 
+// The finding on `items`, the first of `total` dates after the report's date.
+void addLaterDates(std::vector<Finding>& findings, const std::string& file,
+                   const std::vector<std::string>& items, std::size_t total) {
+  if (total == 0) return;
+  std::string message = "dates after the report's date: ";
+  for (std::size_t i = 0; i < items.size() && i < datesListed; ++i) {
+    message += (i == 0 ? "" : ", ") + items[i];
+  }
+  if (total > datesListed) message += " and " + std::to_string(total - datesListed) + " more";
+  findings.push_back({Severity::problem, file, message + ": check the system clock and the records",
+                      std::nullopt, std::nullopt});
+}
+
+std::string datedItem(const std::string& what, std::size_t number, const std::string& text) {
+  return what + " " + std::to_string(number) + " " + quoted(text);
+}
+
 void addFutureDates(std::vector<Finding>& findings, const std::string& file,
                     const std::string& what,
                     const std::vector<std::pair<std::size_t, std::string>>& dated, long today) {
@@ -299,17 +317,9 @@ void addFutureDates(std::vector<Finding>& findings, const std::string& file,
   for (const auto& [number, text] : dated) {
     const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(text));
     if (!day || dayNumber(*day) <= today) continue;
-    items.push_back(what + " " + std::to_string(number) + " " + quoted(text));
+    items.push_back(datedItem(what, number, text));
   }
-  if (items.empty()) return;
-  std::string message = "dates after the report's date: ";
-  for (std::size_t i = 0; i < items.size() && i < datesListed; ++i) {
-    message += (i == 0 ? "" : ", ") + items[i];
-  }
-  if (items.size() > datesListed)
-    message += " and " + std::to_string(items.size() - datesListed) + " more";
-  findings.push_back({Severity::problem, file, message + ": check the system clock and the records",
-                      std::nullopt, std::nullopt});
+  addLaterDates(findings, file, items, items.size());
 }
 
 void addDateFindings(std::vector<Finding>& findings, const Report& report,
@@ -329,11 +339,14 @@ void addDateFindings(std::vector<Finding>& findings, const Report& report,
   for (std::size_t i = 0; i < game.states.size(); ++i)
     held.push_back({i + 1, game.states[i].heldSince});
   addFutureDates(findings, std::string(stateRecord::fileName), "held since, record", held, today);
-  std::vector<std::pair<std::size_t, std::string>> messages;
-  for (std::size_t i = 0; i < game.messages.size(); ++i) {
-    if (game.messages[i].inUse) messages.push_back({i + 1, game.messages[i].date});
+  // The messages were judged against the same day as they were read.
+  std::vector<std::string> messages;
+  for (const DatedRecord& message : game.messages.laterDated) {
+    messages.push_back(
+        datedItem("message", static_cast<std::size_t>(message.number), message.date));
   }
-  addFutureDates(findings, std::string(gabRecord::fileName), "message", messages, today);
+  addLaterDates(findings, std::string(gabRecord::fileName), messages,
+                game.messages.laterDatedCount);
 }
 
 void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log) {

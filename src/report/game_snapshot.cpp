@@ -4,12 +4,15 @@
 
 #include <optional>
 
+#include "data/clock_text.h"
 #include "data/gab_file.h"
 #include "data/player_file.h"
 #include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/text_file.h"
+#include "players/day_count.h"
+#include "report/calendar.h"
 #include "report/directory_copy.h"
 #include "run/config.h"
 
@@ -80,13 +83,22 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   if (snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
     const std::string freeCode(gabRecord::codeWidth, ' ');
-    eachRecord(
-        run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength,
-        gabRecord::widths.size(), [&](RecordNumber, bool damaged) {
-          snapshot.messages.push_back({.date = channel.fieldText(gabRecord::dateField),
-                                       .inUse = channel.fieldText(gabRecord::codeField) != freeCode,
-                                       .damaged = damaged});
-        });
+    const std::optional<CalendarDate> today = parseCalendarDate(todayText(run));
+    GabCounts& messages = snapshot.messages;
+    eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength,
+               gabRecord::widths.size(), [&](RecordNumber n, bool) {
+                 ++messages.records;
+                 if (channel.fieldView(gabRecord::codeField) == freeCode) return;
+                 messages.inUse.add(n);
+                 const std::string_view date = channel.fieldView(gabRecord::dateField);
+                 if (daysSince(run, date).elapsedDays > messageLifetime) ++messages.erasedByDate;
+                 if (!today) return;
+                 const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(date));
+                 if (!day || dayNumber(*day) <= dayNumber(*today)) return;
+                 if (++messages.laterDatedCount <= laterDatesKept) {
+                   messages.laterDated.push_back({n, std::string(date)});
+                 }
+               });
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/file_channel.h"
+#include "report/record_ranges.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -39,10 +41,22 @@ struct TeamSlot {
   bool damaged = false;
 };
 
-struct GabSlot {
-  std::string date;    // field 8 as stored
-  bool inUse = false;  // field 1 is not two blanks
-  bool damaged = false;
+// A record of a file with its date field as stored.
+struct DatedRecord {
+  RecordNumber number = 0;
+  std::string date;
+};
+
+inline constexpr std::size_t laterDatesKept = 5;
+
+// GAB.GRD summarised while it is read: a file of any number of messages
+// costs the same little memory.
+struct GabCounts {
+  std::size_t records = 0;
+  RecordRanges inUse;                   // field 1 is not two blanks
+  std::size_t erasedByDate = 0;         // in use and more than 14 days old on the clock's day
+  std::vector<DatedRecord> laterDated;  // the first messages in use dated after that day
+  std::size_t laterDatedCount = 0;      // all of them
 };
 
 struct ShipLine {
@@ -73,7 +87,7 @@ struct GameSnapshot {
   std::vector<PlayerSlot> players;  // record n at index n - 1
   std::vector<StateSlot> states;
   std::vector<TeamSlot> teams;
-  std::vector<GabSlot> messages;
+  GabCounts messages;
   std::optional<std::string> lastRunDate;  // the first item of DATE.GRD
   ScheduleText schedule;
   ShipRoster roster;

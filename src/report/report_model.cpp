@@ -140,15 +140,10 @@ std::vector<TeamLine> teamLines(const GameSnapshot& game) {
   return lines;
 }
 
-GabSummary gabSummary(RunState& run, const GameSnapshot& game) {
-  GabSummary summary;
-  summary.records = game.messages.size();
-  for (const GabSlot& slot : game.messages) {
-    if (!slot.inUse) continue;
-    ++summary.inUse;
-    if (daysSince(run, slot.date).elapsedDays > messageLifetime) ++summary.erasedByDate;
-  }
-  return summary;
+GabSummary gabSummary(const GameSnapshot& game) {
+  return {.records = game.messages.records,
+          .inUse = game.messages.inUse.count(),
+          .erasedByDate = game.messages.erasedByDate};
 }
 
 // The players held at the holding location, and the day each one goes.
@@ -272,11 +267,9 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   };
   std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory(request);
   const std::vector<DirectoryEntry> entries = source.listDirectory();
-  const PrivateDirectory beforeCopy(system.makePrivateDirectory, system.removePrivateDirectory);
-  const PrivateDirectory previewCopy(system.makePrivateDirectory, system.removePrivateDirectory);
-  PreviewPlatform before(system.platformFor(beforeCopy.path()), date, timeOfDay);
-  PreviewPlatform preview(system.platformFor(previewCopy.path()), date, timeOfDay);
-  const CopyOutcome copied = copyGameFiles(source, entries, {&before, &preview});
+  const PrivateDirectory privateCopy(system.makePrivateDirectory, system.removePrivateDirectory);
+  PreviewPlatform copy(system.platformFor(privateCopy.path()), date, timeOfDay);
+  const CopyOutcome copied = copyGameFiles(source, entries, {&copy});
   std::optional<AccessFacts> facts;
   if (system.accessFacts) {
     const UserIdentity who = user                 ? *user
@@ -286,7 +279,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   }
   lock.reset();
 
-  RunState run(before);
+  // The copy is read as it stands, then the maintenance runs on it.
+  RunState run(copy);
   buildTables(run.tables);
   const GameSnapshot game = readGameSnapshot(run);
   Report report;
@@ -298,14 +292,14 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.players = playerLines(run, game);
   report.teams = teamLines(game);
   report.held = heldLines(run, date, game);
-  report.gab = gabSummary(run, game);
+  report.gab = gabSummary(game);
   report.season = seasonView(run, game);
   report.ships = game.roster;
   report.map = gridMap(game);
   report.pastErrors = readErrorLog(source, game.lastRunDate);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
-  report.tonight = previewTonight(preview, game, access ? &*access : nullptr);
+  report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
   report.findings = checkGame(report, game, facts);
   return report;
 }

@@ -151,7 +151,7 @@ std::string printable(std::string_view text);
 // count, on the report's date.
 std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
 std::vector<TeamLine> teamLines(const GameSnapshot& game);
-GabSummary gabSummary(RunState& run, const GameSnapshot& game);
+GabSummary gabSummary(const GameSnapshot& game);
 
 // The players whose state record holds the holding location, as on `date`.
 std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
@@ -171,8 +171,9 @@ std::optional<GridCell> cellOf(std::string_view location);
 
 // The report on the game in `source`'s directory as on `date`, with the time
 // of day that a run would log, and the check's findings. Copies the
-// directory twice into private directories: one to read, one to run the
-// maintenance on, as `user` could (by default the user who runs the report).
+// directory once into a private directory, reads the copy as it stands, then
+// runs the maintenance on it as `user` could (by default the user who runs
+// the report).
 Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
                   CalendarDate date, DateTime timeOfDay,
                   const std::optional<UserIdentity>& user = std::nullopt);

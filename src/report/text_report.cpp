@@ -4,6 +4,7 @@
 #include "report/text_report.h"
 
 #include "data/step_labels.h"
+#include "report/record_ranges.h"
 #include "report/report_options.h"
 
 namespace grmaint {
@@ -401,12 +402,7 @@ void appendTonight(std::vector<std::string>& lines, const Report& report) {
   for (const RecordNumber number : tonight.teamsEmptied) teams.push_back(teamItem(report, number));
   list(lines, "  Teams emptied", teams);
   list(lines, "  Players let go", playerItems(report, tonight.playersLetGo));
-  std::vector<std::string> messages;
-  for (const RecordNumber number : tonight.messagesErased)
-    messages.push_back(std::to_string(number));
-  if (!messages.empty())
-    messages.front() = (messages.size() == 1 ? "record " : "records ") + messages.front();
-  list(lines, "  Messages erased", messages);
+  list(lines, "  Messages erased", recordListItems(tonight.messagesErased));
   words(lines, "  Season rollover", tonight.rollover ? "yes: a new season starts" : "no");
   std::string next = "none";
   if (tonight.seasonOff)

@@ -155,10 +155,18 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
       view.playersLetGo.push_back(number);
     }
   }
-  for (std::size_t i = 0; i < before.messages.size(); ++i) {
-    const bool freeAfter = i >= after.messages.size() || !after.messages[i].inUse;
-    if (before.messages[i].inUse && freeAfter) {
-      view.messagesErased.push_back(static_cast<RecordNumber>(i + 1));
+  // The run frees a message only by erasing it, or by removing GAB.GRD
+  // (the expiry that finds none left, the wipe of the game). The records
+  // that the expiry erased come first: they lie within the file after it.
+  const auto afterRecords = static_cast<RecordNumber>(after.messages.records);
+  for (const std::int64_t number : summary.messagesErased) {
+    if (number <= afterRecords && before.messages.inUse.contains(number)) {
+      view.messagesErased.push_back(number);
+    }
+  }
+  for (const RecordRange& range : before.messages.inUse.ranges()) {
+    for (RecordNumber n = std::max(range.first, afterRecords + 1); n <= range.last; ++n) {
+      view.messagesErased.push_back(n);
     }
   }
   view.rollover = summary.seasonReset;

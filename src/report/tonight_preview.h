@@ -50,8 +50,8 @@ class PreviewPlatform final : public LoggingPlatform {
   AccessModel* access_ = nullptr;
 };
 
-// Runs the maintenance on the copy that `preview` reaches, which holds the
-// same files as the one `before` was read from, and compares. With `access`,
+// Runs the maintenance on the copy that `preview` reaches, whose files
+// `before` was read from just before, and compares. With `access`,
 // the run may do only what the game directory would let it.
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access);

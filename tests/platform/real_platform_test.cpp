@@ -21,6 +21,7 @@
 #include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/text_file.h"
+#include "platform/platform_wrapper.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -318,6 +319,85 @@ TEST(ProcessLimitTest, ClosedStandardOutputIsHeldOpenSoNoFileTakesItsPlace) {
             }),
             10);
   EXPECT_EQ(game.read("GREEF.GRD"), "");
+}
+
+}  // namespace
+}  // namespace grmaint
+
+namespace grmaint {
+namespace {
+
+struct FileFacts {
+  std::string bytes;
+  long long blocks = 0;  // of 512 bytes, as the file system holds them
+};
+
+FileFacts factsOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  return {bytes, static_cast<long long>(info.st_blocks)};
+}
+
+TEST(CopyWithinTheSystemTest, CopiesTheRangeAskedForAndKeepsTheHoles) {
+  constexpr std::uint64_t mib = 1024 * 1024;
+  GameDir game;
+  const std::string source = game.path() + "/SPARSE.GRD";
+  {
+    // Data, a hole of two MiB, data, and a hole to the end.
+    const int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string head(5000, 'h'), tail(7000, 't');
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), 2 * mib), static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(::ftruncate(fd, 3 * mib), 0);
+    ::close(fd);
+  }
+  const FileFacts original = factsOf(source);
+  struct Case {
+    const char* name;
+    std::uint64_t offset;
+    std::uint64_t count;
+  };
+  const Case cases[] = {
+      {"the whole file", 0, 3 * mib},
+      {"from within the first data", 100, 3 * mib - 100},
+      {"the hole and the second data only", 6000, 2 * mib + 100},
+      {"within the last hole", 2 * mib + 8000, 1000},
+  };
+  const std::unique_ptr<Platform> platform = makeRealPlatform(game.path());
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::string copyName = "COPY" + std::to_string(&each - cases) + ".GRD";
+    const std::unique_ptr<File> in = platform->openFile("SPARSE.GRD", OpenMode::readOnly);
+    const std::unique_ptr<File> out = platform->openFile(copyName, OpenMode::readWrite);
+    const std::uint64_t done = out->copyFrom(*in, each.offset, each.count);
+    out->truncate(3 * mib);
+    out->close();
+    in->close();
+    const FileFacts copy = factsOf(game.path() + "/" + copyName);
+    if (done == 0) GTEST_SKIP() << "no copy within the system here";
+    EXPECT_EQ(done, each.count);
+    std::string expected(3 * mib, '\0');
+    expected.replace(each.offset, each.count, original.bytes.substr(each.offset, each.count));
+    EXPECT_TRUE(copy.bytes == expected);
+    EXPECT_LE(copy.blocks, original.blocks);
+  }
+}
+
+TEST(CopyWithinTheSystemTest, AFileThatLendsNoDescriptorIsLeftToTheCaller) {
+  GameDir game;
+  game.write("A.GRD", std::string(10000, 'a'));
+  const std::unique_ptr<Platform> platform = makeRealPlatform(game.path());
+  const std::unique_ptr<File> in = platform->openFile("A.GRD", OpenMode::readOnly);
+  FileWrapper wrapped(platform->openFile("A.GRD", OpenMode::readOnly));
+  const std::unique_ptr<File> out = platform->openFile("B.GRD", OpenMode::readWrite);
+  EXPECT_EQ(out->copyFrom(wrapped, 0, 10000), 0u);
+  EXPECT_EQ(wrapped.copyFrom(*in, 0, 10000), 0u);
+  EXPECT_EQ(out->size(), 0u);
 }
 
 }  // namespace

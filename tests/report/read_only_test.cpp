@@ -82,7 +82,7 @@ TEST(ReportReadOnlyTest, TheGameDirectoryIsByteForByteUnchanged) {
       EXPECT_EQ(output.status, 0) << output.err;
       EXPECT_EQ(imageOf(game.path()), before);
       EXPECT_EQ(game.names().size(), before.size());
-      EXPECT_EQ(harness.privateDirectories().size(), 2u);
+      EXPECT_EQ(harness.privateDirectories().size(), 1u);
       EXPECT_TRUE(harness.privateDirectoriesGone());
     }
   }
@@ -179,7 +179,7 @@ TEST(ReportReadOnlyTest, AGameInTheTemporaryAreaDoesNotSeeTheCopies) {
     ::setenv("TMPDIR", previous.c_str(), 1);
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_EQ(output.out.find("Not copied"), std::string::npos) << output.out;
-  ASSERT_EQ(harness.privateDirectories().size(), 2u);
+  ASSERT_EQ(harness.privateDirectories().size(), 1u);
   EXPECT_EQ(fs::path(harness.privateDirectories()[0]).parent_path(), fs::path(game.path()));
   EXPECT_TRUE(harness.privateDirectoriesGone());
   EXPECT_EQ(imageOf(game.path()), before);
@@ -240,7 +240,7 @@ TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
       // The first listing tells a game directory; the second, for the copy, fails.
       {"listing", true, test::Operation::list, nullptr, 2, FailureCode::ioError, 0,
        "injected list failure on "},
-      {"disk full", false, test::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull, 2,
+      {"disk full", false, test::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull, 1,
        "injected write failure on SAILORS.GRD"},
   };
   for (const Case& each : cases) {

@@ -2,6 +2,7 @@
 // cases they tell apart, and its width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "report/calendar.h"
@@ -156,7 +157,7 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        },
        {"  Outcome            done: \"Files Updated for 04-10-1991\"", "  Players removed    2 Bob",
         "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
-        "  Messages erased    records 1, 2, 3", "  Season rollover    yes: a new season starts",
+        "  Messages erased    records 1-3", "  Season rollover    yes: a new season starts",
         "  Next rollover      07-01-1991", "  Game wiped         no",
         "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, HELLO.TXT, SAILORS.GRD,",
         "                     SHIPS.GRD, TEAM.GRD, WHO.GRD", "  Files deleted      GAB.GRD"}},
@@ -335,6 +336,26 @@ TEST(ReportTextTest, TheGridShowsShipsPlayersAndTheHoldingCell) {
   EXPECT_EQ(grid[20],
             "                     1 line of SHIPS.GRD not of the form first,second,amount");
   EXPECT_EQ(grid[21], "  Off the grid       12 P11, 14 Nowhere");
+}
+
+TEST(ReportTextTest, ALongListOfErasedMessagesIsShownAsRanges) {
+  GameDir game;
+  smallGame(game);
+  std::string gab;
+  for (int g = 1; g <= 40; ++g) gab += gabRec("AB", g == 5 || g > 30 ? "04-09-1991" : "01-01-1991");
+  for (int g = 41; g <= 80; g += 2) gab += gabRec("AB", "01-01-1991") + gabRec("AB", "04-09-1991");
+  game.write("GAB.GRD", gab);
+  const std::vector<std::string> tonight = section(textFor(game), "Tonight's run on 04-10-1991");
+  const auto erased = std::find_if(tonight.begin(), tonight.end(), [](const std::string& line) {
+    return line.starts_with("  Messages erased");
+  });
+  ASSERT_NE(erased, tonight.end());
+  const std::vector<std::string> shown(erased, erased + 4);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "  Messages erased    1-4, 6-30, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63,",
+                "                     65, 67, 69, 71, 73, 75, 77, 79 (49 records)",
+                "  Season rollover    no", "  Next rollover      off"}));
 }
 
 TEST(ReportTextTest, EveryLineFitsEightyColumns) {

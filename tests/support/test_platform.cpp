@@ -16,6 +16,9 @@ class TestPlatform::TestFile final : public LoggingFile {
     if (target() != nullptr) platform_.fileClosed();
   }
 
+  // Every byte goes through writeAt, where the faults are.
+  std::uint64_t copyFrom(File&, std::uint64_t, std::uint64_t) override { return 0; }
+
   void writeAt(std::uint64_t offset, std::string_view data) override {
     try {
       platform_.observe({Operation::write, name()});
