@@ -86,7 +86,10 @@ void FileChannel::readRecord(RecordNumber n) {
   if (!held) {
     flushWrites();
     windowLength_ = 0;
-    windowLength_ = file_->readAt(offset, window_.data(), window_.size());
+    // Nothing is asked of the system past the end the channel knows.
+    const std::uint64_t left = offset < fileLength_ ? fileLength_ - offset : 0;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), left));
+    if (wanted > 0) windowLength_ = file_->readAt(offset, window_.data(), wanted);
     windowOffset_ = offset;
   }
   const std::size_t start = static_cast<std::size_t>(offset - windowOffset_);

@@ -68,6 +68,22 @@ TEST(ReadAheadTest, ReadsAfterWritesSeeTheFilesBytes) {
   EXPECT_LT(countOf(game.platform(), Operation::write), 20);
 }
 
+// The length known from the open bounds what is asked of the file: a block
+// ends at the file's end, and a record wholly past it reads as NUL bytes
+// without a read.
+TEST(ReadAheadTest, NothingIsReadPastTheKnownEnd) {
+  GameDir game;
+  game.write("GAB.GRD", gabRecordText(1));
+  RunState& run = game.state();
+  openGabFile(run);
+  run.channel.readRecord(1);
+  EXPECT_EQ(countOf(game.platform(), Operation::read), 1);
+  run.channel.readRecord(400);  // beyond the block the first read held
+  EXPECT_EQ(run.channel.fieldText(8), std::string(10, '\0'));
+  EXPECT_EQ(countOf(game.platform(), Operation::read), 1);
+  run.channel.closeFile();
+}
+
 TEST(ReadAheadTest, ReopeningReadsTheFileAnew) {
   GameDir game;
   game.write("GAB.GRD", gabRecordText(1) + gabRecordText(2));
