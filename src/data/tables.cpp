@@ -12,12 +12,12 @@ namespace grmaint {
 void loadTeamEntry(RunState& run, RecordNumber t) {
   TeamEntry& entry = run.teamTable[t];
   const FileChannel& channel = run.channel;
-  entry.text1 = trimRight(channel.fieldText(teamRecord::text1Field));
-  entry.text2 = trimRight(channel.fieldText(teamRecord::text2Field));
-  entry.members = channel.fieldText(teamRecord::membersField);
+  entry.text1.assign(trimmedRight(channel.fieldView(teamRecord::text1Field)));
+  entry.text2.assign(trimmedRight(channel.fieldView(teamRecord::text2Field)));
+  entry.members.assign(channel.fieldView(teamRecord::membersField));
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
     entry.memberValues[k] =
-        numericValue(channel.fieldText(teamRecord::firstMemberValueField + k - 1));
+        numericValue(channel.fieldView(teamRecord::firstMemberValueField + k - 1));
   }
 }
 
@@ -26,17 +26,17 @@ namespace {
 void loadWhoEntry(RunState& run, RecordNumber p) {
   WhoEntry& entry = run.whoTable[p];
   const FileChannel& channel = run.channel;
-  entry.location = channel.fieldText(1);
-  entry.field2 = trimRight(channel.fieldText(2));
-  entry.field3 = trimRight(channel.fieldText(3));
-  entry.field4 = numericValue(channel.fieldText(4));
-  entry.field5 = numericValue(channel.fieldText(5));
-  entry.field6 = numericValue(channel.fieldText(6));
-  entry.field7 = trimRight(channel.fieldText(7));
-  entry.field8 = channel.fieldText(8);
-  entry.field9 = channel.fieldText(9);
-  entry.field10 = numericValue(channel.fieldText(10));
-  entry.field11 = numericValue(channel.fieldText(11));
+  entry.location.assign(channel.fieldView(1));
+  entry.field2.assign(trimmedRight(channel.fieldView(2)));
+  entry.field3.assign(trimmedRight(channel.fieldView(3)));
+  entry.field4 = numericValue(channel.fieldView(4));
+  entry.field5 = numericValue(channel.fieldView(5));
+  entry.field6 = numericValue(channel.fieldView(6));
+  entry.field7.assign(trimmedRight(channel.fieldView(7)));
+  entry.field8.assign(channel.fieldView(8));
+  entry.field9.assign(channel.fieldView(9));
+  entry.field10 = numericValue(channel.fieldView(10));
+  entry.field11 = numericValue(channel.fieldView(11));
 }
 
 }  // namespace

@@ -60,11 +60,13 @@ Number numericValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string trimRight(std::string_view text) {
+std::string trimRight(std::string_view text) { return std::string(trimmedRight(text)); }
+
+std::string_view trimmedRight(std::string_view text) {
   if (!text.empty() && text.front() == '\0') return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  if (last == std::string_view::npos) return {};
-  return std::string(text.substr(0, last + 1));
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
 }
 
 std::string_view midText(std::string_view text, std::size_t first, std::size_t count) {

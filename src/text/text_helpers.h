@@ -22,6 +22,8 @@ Number numericValue(std::string_view text);
 
 // The text without trailing blanks; a text starting with NUL counts as empty.
 std::string trimRight(std::string_view text);
+// The same, as a view into `text`.
+std::string_view trimmedRight(std::string_view text);
 
 // Characters `first` to `first + count - 1` (1-based), cut to what the text holds.
 std::string_view midText(std::string_view text, std::size_t first, std::size_t count);
