@@ -306,13 +306,14 @@ void addLaterDates(std::vector<Finding>& findings, const std::string& file,
                       std::nullopt, std::nullopt});
 }
 
-std::string datedItem(const std::string& what, std::size_t number, const std::string& text) {
+std::string datedItem(const std::string& what, std::size_t number, std::string_view text) {
   return what + " " + std::to_string(number) + " " + quoted(text);
 }
 
 void addFutureDates(std::vector<Finding>& findings, const std::string& file,
                     const std::string& what,
-                    const std::vector<std::pair<std::size_t, std::string>>& dated, long today) {
+                    const std::vector<std::pair<std::size_t, std::string_view>>& dated,
+                    long today) {
   std::vector<std::string> items;
   for (const auto& [number, text] : dated) {
     const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(text));
@@ -330,12 +331,12 @@ void addDateFindings(std::vector<Finding>& findings, const Report& report,
   if (game.lastRunDate)
     addFutureDates(findings, std::string(dayMarkerName), "the last run", {{1, *game.lastRunDate}},
                    today);
-  std::vector<std::pair<std::size_t, std::string>> players;
+  std::vector<std::pair<std::size_t, std::string_view>> players;
   for (std::size_t i = 0; i < game.players.size(); ++i) {
     if (!game.players[i].free) players.push_back({i + 1, game.players[i].lastDate});
   }
   addFutureDates(findings, std::string(playerRecord::fileName), "player", players, today);
-  std::vector<std::pair<std::size_t, std::string>> held;
+  std::vector<std::pair<std::size_t, std::string_view>> held;
   for (std::size_t i = 0; i < game.states.size(); ++i)
     held.push_back({i + 1, game.states[i].heldSince});
   addFutureDates(findings, std::string(stateRecord::fileName), "held since, record", held, today);

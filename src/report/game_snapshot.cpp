@@ -2,6 +2,7 @@
 // (the day of the last run, the season schedule and the ship roster).
 #include "report/game_snapshot.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "data/clock_text.h"
@@ -27,6 +28,13 @@ bool damagedBytes(std::string_view bytes) {
   return false;
 }
 
+// Room made at once for the records a file holds, so that the slots are not
+// copied as they grow; a file that claims more grows its slots as it is read.
+std::size_t reservedSlots(RecordNumber count) {
+  constexpr RecordNumber atMost = 1 << 20;
+  return static_cast<std::size_t>(std::clamp<RecordNumber>(count, 0, atMost));
+}
+
 // Visits every record of an open record file: `visit`(n, damaged).
 template <typename Visit>
 void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, RecordNumber count,
@@ -37,7 +45,7 @@ void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, Re
     run.channel.readRecord(n);
     bool damaged = static_cast<std::uint64_t>(n) * recordLength > length;
     for (std::size_t k = 1; k <= fields && !damaged; ++k) {
-      damaged = damagedBytes(run.channel.fieldText(k));
+      damaged = damagedBytes(run.channel.fieldView(k));
     }
     visit(n, damaged);
   }
@@ -49,26 +57,32 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   FileChannel& channel = run.channel;
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
-    eachRecord(
-        run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
-        playerRecord::widths.size(), [&](RecordNumber, bool damaged) {
-          snapshot.players.push_back({.name = channel.fieldText(playerRecord::nameField),
-                                      .lastDate = channel.fieldText(playerRecord::lastDateField),
-                                      .free = isFreePlayerRecord(run),
-                                      .damaged = damaged});
-        });
+    snapshot.players.reserve(reservedSlots(run.playerCount));
+    eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
+               playerRecord::widths.size(), [&](RecordNumber, bool damaged) {
+                 snapshot.players.push_back({.name = StoredField<playerRecord::nameWidth>(
+                                                 channel.fieldView(playerRecord::nameField)),
+                                             .lastDate = StoredField<playerRecord::lastDateWidth>(
+                                                 channel.fieldView(playerRecord::lastDateField)),
+                                             .free = isFreePlayerRecord(run),
+                                             .damaged = damaged});
+               });
   }
   if (snapshot.holds(std::string(stateRecord::fileName))) {
     openStateFile(run);
-    eachRecord(
-        run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
-        stateRecord::widths.size(), [&](RecordNumber, bool damaged) {
-          snapshot.states.push_back({.location = channel.fieldText(stateRecord::locationField),
-                                     .heldSince = channel.fieldText(stateRecord::heldSinceField),
-                                     .teamFlag = channel.fieldText(stateRecord::teamFlagField),
-                                     .teamNumber = channel.fieldText(stateRecord::teamNumberField),
-                                     .damaged = damaged});
-        });
+    snapshot.states.reserve(reservedSlots(run.stateCount));
+    eachRecord(run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
+               stateRecord::widths.size(), [&](RecordNumber, bool damaged) {
+                 snapshot.states.push_back({.location = StoredField<stateRecord::locationWidth>(
+                                                channel.fieldView(stateRecord::locationField)),
+                                            .heldSince = StoredField<stateRecord::heldSinceWidth>(
+                                                channel.fieldView(stateRecord::heldSinceField)),
+                                            .teamFlag = StoredField<stateRecord::teamFlagWidth>(
+                                                channel.fieldView(stateRecord::teamFlagField)),
+                                            .teamNumber = StoredField<stateRecord::teamNumberWidth>(
+                                                channel.fieldView(stateRecord::teamNumberField)),
+                                            .damaged = damaged});
+               });
   }
   if (snapshot.holds(std::string(teamRecord::fileName))) {
     openTeamFile(run);

@@ -4,6 +4,8 @@
 // holding bytes that are neither text nor the NUL of never-written bytes).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "data/file_channel.h"
+#include "data/player_file.h"
+#include "data/state_file.h"
 #include "report/record_ranges.h"
 #include "text/text_helpers.h"
 
@@ -19,18 +23,41 @@ namespace grmaint {
 
 struct RunState;
 
+// A field as stored, kept in place: a snapshot of a large game holds a few
+// of them for every record, without a string of its own each.
+template <std::size_t Width>
+class StoredField {
+  static_assert(Width < 256);
+
+ public:
+  StoredField() = default;
+  explicit StoredField(std::string_view text)
+      : length_(static_cast<std::uint8_t>(std::min(text.size(), Width))) {
+    std::copy_n(text.data(), length_, bytes_.data());
+  }
+  std::string_view view() const { return {bytes_.data(), length_}; }
+  operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+  friend bool operator==(const StoredField& field, std::string_view text) {
+    return field.view() == text;
+  }
+
+ private:
+  std::array<char, Width> bytes_{};
+  std::uint8_t length_ = 0;
+};
+
 struct PlayerSlot {
-  std::string name;      // field 1 as stored
-  std::string lastDate;  // field 3 as stored
-  bool free = false;     // field 1 all blanks or all NUL
+  StoredField<playerRecord::nameWidth> name;          // field 1 as stored
+  StoredField<playerRecord::lastDateWidth> lastDate;  // field 3 as stored
+  bool free = false;                                  // field 1 all blanks or all NUL
   bool damaged = false;
 };
 
 struct StateSlot {
-  std::string location;    // field 1 as stored
-  std::string heldSince;   // field 9 as stored
-  std::string teamFlag;    // field 8 as stored
-  std::string teamNumber;  // field 11 as stored
+  StoredField<stateRecord::locationWidth> location;      // field 1 as stored
+  StoredField<stateRecord::heldSinceWidth> heldSince;    // field 9 as stored
+  StoredField<stateRecord::teamFlagWidth> teamFlag;      // field 8 as stored
+  StoredField<stateRecord::teamNumberWidth> teamNumber;  // field 11 as stored
   bool damaged = false;
 };
 
