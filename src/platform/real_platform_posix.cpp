@@ -514,15 +514,19 @@ class PosixPlatform final : public Platform {
                        std::string(lockFileName) + " is not a file of its own", lockFileName,
                        "not a regular file with one link");
     }
-    // Only a lock file that this run made is given an owner and its bits; one
-    // found there is used as it is, whoever put it there.
-    if (use == LockUse::run && made) {
-      if (mayChangeOwner() && ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
-        const int error = errno;
-        ::close(fd);
-        failWithErrno("lock " + directory_, error);
-      }
-      if ((info.st_mode & 07777) != bits) static_cast<void>(::fchmod(fd, bits));
+    // Only a lock file that this run made is given an owner. Its bits are set
+    // on every run where the run owns it: one left open to all (made while
+    // the directory was, or touched in by hand) would let a reader who may
+    // not write the directory hold the lock and stall the run.
+    if (use == LockUse::run && made && mayChangeOwner() &&
+        ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
+      const int error = errno;
+      ::close(fd);
+      failWithErrno("lock " + directory_, error);
+    }
+    if (use == LockUse::run && (made || info.st_uid == ::geteuid()) &&
+        (info.st_mode & 07777) != bits) {
+      static_cast<void>(::fchmod(fd, bits));
     }
     return fd;
   }

@@ -167,6 +167,17 @@ TEST(GameLockTest, LockFileCanBeOpenedOnlyByThoseWhoMayWriteTheDirectory) {
     { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
     EXPECT_EQ(modeOf(game.path() + "/GRMAINT.LCK"), S_IFREG | c.lock);
   }
+  // A lock file found with wider bits (made while the directory was open to
+  // all, or touched in by hand) is narrowed by the next run.
+  for (const auto& c : cases) {
+    SCOPED_TRACE("found " + std::to_string(c.directory));
+    GameDir game;
+    game.write("GRMAINT.LCK", "");
+    ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(game.path().c_str(), c.directory), 0);
+    { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
+    EXPECT_EQ(modeOf(game.path() + "/GRMAINT.LCK"), S_IFREG | c.lock);
+  }
   if (::geteuid() != 0) return;
   GameDir game;
   ASSERT_EQ(::chmod(game.path().c_str(), 0755), 0);
