@@ -99,6 +99,16 @@ std::optional<AccessFacts> gatherAccessFacts(const std::string& directory,
   return facts;
 }
 
+UserIdentity runningUser(const AccessFacts& facts) {
+  if (facts.user.uid != 0 || facts.directory.uid == 0) return facts.user;
+  if (facts.gameOwner) return *facts.gameOwner;
+  UserIdentity owner;
+  owner.uid = facts.directory.uid;
+  owner.gid = facts.directory.gid;
+  owner.groups = {facts.directory.gid};
+  return owner;
+}
+
 std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& name,
                                    Access access) {
   const UserIdentity& user = facts.user;
@@ -150,7 +160,7 @@ void AccessModel::notAFile(const std::string& name) {
                      : type == EntryType::symbolicLink ? "a symbolic link"
                                                        : "a device, socket or FIFO";
   Denial denied{FailureCode::notAFile, name, name + " is " + what + ", not a regular file"};
-  if (!first_) first_ = denied;
+  denials_.push_back(denied);
   throw RunFailure(denied.code, denied.reason);
 }
 
@@ -164,7 +174,7 @@ void AccessModel::require(const std::string& name, Access access) {
   if (own && !facts_.readOnlyMount) return;
   std::optional<Denial> denied = deniedAccess(facts_, name, access);
   if (!denied) return;
-  if (!first_) first_ = *denied;
+  denials_.push_back(*denied);
   throw RunFailure(denied->code, denied->reason);
 }
 

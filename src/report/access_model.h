@@ -30,6 +30,11 @@ struct AccessFacts {
 std::optional<AccessFacts> gatherAccessFacts(const std::string& directory,
                                              const UserIdentity& user);
 
+// Who a maintenance run started by `facts.user` works as: root takes on the
+// identity of the directory's owner (its own groups, or the directory's group
+// where the user database has no entry), unless root owns the directory.
+UserIdentity runningUser(const AccessFacts& facts);
+
 // The names whose facts are gathered: the game's files, their temporary
 // files and the lock.
 const std::vector<std::string>& accessedNames();
@@ -51,7 +56,7 @@ std::string userText(const UserIdentity& user);
 
 // The judgement over a run that changes the directory as it goes: what the
 // run makes itself belongs to it. Each operation throws RunFailure with the
-// code the real system would give, and keeps the first denial.
+// code the real system would give, and keeps the denials.
 class AccessModel {
  public:
   explicit AccessModel(AccessFacts facts) : facts_(std::move(facts)) {}
@@ -63,7 +68,9 @@ class AccessModel {
   void list();
   void lock();
 
-  const std::optional<Denial>& firstDenial() const { return first_; }
+  // Every denial in the order the run met them; the steps that carry on
+  // past an unreadable file leave theirs before the one that ends the run.
+  const std::vector<Denial>& denials() const { return denials_; }
   const AccessFacts& facts() const { return facts_; }
 
  private:
@@ -73,7 +80,7 @@ class AccessModel {
 
   AccessFacts facts_;
   std::set<std::string> made_;  // entries the run made, which are its own
-  std::optional<Denial> first_;
+  std::vector<Denial> denials_;
 };
 
 }  // namespace grmaint

@@ -276,6 +276,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
+    // Without --as, root is foreseen as the user its run becomes.
+    if (facts && !user) facts->user = runningUser(*facts);
   }
   lock.reset();
 

@@ -221,6 +221,16 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
        "read-only file system, in opening WHO.GRD, the who file): nobody cannot read and write "
        "WHO.GRD (owner nobody, group 65534, mode 0444)",
        Foreseen{3, 1300}},
+      {"an unreadable DATE.GRD passed over before WHO.GRD ends the run", true,
+       [](const GameDir& g) {
+         ASSERT_EQ(::chown((g.path() + "/DATE.GRD").c_str(), 0, 0), 0);
+         setMode(g, "DATE.GRD", fs::perms(0600));
+         setMode(g, "WHO.GRD", fs::perms(0444));
+       },
+       "error WHO.GRD: tonight's run fails with Error 3 in line 1300 (permission denied, or a "
+       "read-only file system, in opening WHO.GRD, the who file): nobody cannot read and write "
+       "WHO.GRD",
+       Foreseen{3, 1300}},
       {"read-only directory", true, [](const GameDir& g) { setMode(g, ".", fs::perms(0555)); },
        "nobody cannot create files in the game directory (directory owner nobody, group 65534, "
        "mode 0555)",
@@ -259,6 +269,19 @@ TEST(ReportCheckTest, AFileOwnedByAnotherUserIsAFindingForRoot) {
                         "uid 0, gid 0: give the game's files one owner and group",
                         std::nullopt};
   expectCheckThenRun(owned);
+}
+
+TEST(ReportCheckTest, RootWithoutAsIsForeseenAsTheOwnerTheRunBecomes) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to give the game away";
+  // Root's run in another user's game runs as that user, so root's check
+  // foresees what that user may do, not what root may.
+  const CheckCase readOnly{"read-only WHO.GRD in nobody's game", false,
+                           [](const GameDir& g) {
+                             giveTo(g, nobody);
+                             setMode(g, "WHO.GRD", fs::perms(0444));
+                           },
+                           "nobody cannot read and write WHO.GRD", Foreseen{3, 1300}};
+  expectCheckThenRun(readOnly);
 }
 
 TEST(ReportCheckTest, AsIsForRootAndForUsersThatExist) {
