@@ -4,6 +4,7 @@
 #include <set>
 
 #include "data/config_file.h"
+#include "data/game_files.h"
 #include "data/player_file.h"
 #include "data/run_state.h"
 #include "data/state_file.h"
@@ -73,6 +74,16 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
   }
   view.filesWritten.assign(written.begin(), written.end());
   std::sort(view.filesDeleted.begin(), view.filesDeleted.end());
+}
+
+// The denial that ended the run: the last one of its code before the error
+// trap, whose own record in GRMAINT.ERR comes after it.
+std::optional<Denial> fatalDenial(const AccessModel& access, int code) {
+  const std::vector<Denial>& denials = access.denials();
+  for (auto each = denials.rbegin(); each != denials.rend(); ++each) {
+    if (static_cast<int>(each->code) == code && each->file != errorLogName) return *each;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -212,7 +223,8 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
       TonightFailure& failed = view.failure.emplace();
       failed.code = failure->code;
       failed.label = failure->label;
-      const std::optional<Denial> refused = access ? access->firstDenial() : std::nullopt;
+      const std::optional<Denial> refused =
+          access ? fatalDenial(*access, failure->code) : std::nullopt;
       failed.cause = failureCause(before, view, refused);
       failed.file = refused && static_cast<int>(refused->code) == failure->code
                         ? refused->file

@@ -73,8 +73,8 @@ TEST(ReportAccessModelTest, WhatARunMakesIsItsOwn) {
   AccessModel model(factsFor(3000, {crew}, 0775, 0444));
   // The old file may not be written, but a replacement made by the run may.
   EXPECT_THROW(model.open("WHO.GRD", OpenMode::readWrite), RunFailure);
-  ASSERT_TRUE(model.firstDenial());
-  EXPECT_EQ(model.firstDenial()->file, "WHO.GRD");
+  ASSERT_EQ(model.denials().size(), 1U);
+  EXPECT_EQ(model.denials().front().file, "WHO.GRD");
   model.replace("WHO.GRD.TMP", "WHO.GRD");
   model.rename("WHO.GRD.TMP", "WHO.GRD");
   EXPECT_NO_THROW(model.open("WHO.GRD", OpenMode::readWrite));
@@ -92,8 +92,8 @@ TEST(ReportAccessModelTest, ANonFileInThePlaceOfAFileIsCodeTwo) {
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.code(), FailureCode::notAFile);
   }
-  ASSERT_TRUE(model.firstDenial());
-  EXPECT_EQ(model.firstDenial()->reason, "SAILORS.GRD is a directory, not a regular file");
+  ASSERT_EQ(model.denials().size(), 1U);
+  EXPECT_EQ(model.denials().front().reason, "SAILORS.GRD is a directory, not a regular file");
 }
 
 }  // namespace
