@@ -2,7 +2,8 @@
 #include "report/dry_run.h"
 
 int main(int argc, char** argv) {
+  const bool outputClosed = grmaint::prepareProcess();
   const auto platform = grmaint::makeRealPlatform(".");
   return grmaint::maintenanceProgram({argv + 1, argv + argc}, *platform,
-                                     grmaint::realMaintenanceSystem());
+                                     grmaint::realMaintenanceSystem(outputClosed));
 }

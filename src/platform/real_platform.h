@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -21,6 +22,12 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory);
 // is held open on the null device so that no file the program opens takes
 // its place. Returns whether standard output was closed.
 bool prepareProcess();
+
+// Writes `text` on standard output and flushes it, for what a program shows
+// as its whole answer (a help text, a report), whose loss must not pass for
+// success. Returns the reason when not all of it got out, "" when it did;
+// `outputClosed` is what prepareProcess returned.
+std::string writeStandardOutput(std::string_view text, bool outputClosed);
 
 // Makes SIGINT, SIGTERM and SIGHUP stop the file operations that follow with
 // a failure instead of ending the process at once, so that the caller can

@@ -10,7 +10,8 @@
 
 namespace grmaint {
 
-int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory) {
+int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory,
+                  const std::function<bool(std::string_view)>& show) {
   std::string text;
   try {
     const DateTime now = source.now();
@@ -26,17 +27,19 @@ int dryRunPreview(const ReportSystem& system, Platform& source, const std::strin
                       "\n");
     return exitFailed;
   }
-  source.print(text);
-  return exitDone;
+  return show(text) ? exitDone : exitFailed;
 }
 
-MaintenanceSystem realMaintenanceSystem() {
+MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   MaintenanceSystem system;
   system.directoryName = currentDirectoryName;
-  system.dryRun = [](Platform& source) {
+  system.writeOutput = [outputClosed](std::string_view text) {
+    return writeStandardOutput(text, outputClosed);
+  };
+  system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show) {
     // An interrupted dry run removes its private copies, as a report does.
     installInterruptCleanup();
-    const int status = dryRunPreview(realReportSystem(), source, ".");
+    const int status = dryRunPreview(realReportSystem(), source, ".", show);
     if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
     return status;
   };

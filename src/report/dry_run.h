@@ -2,20 +2,24 @@
 // directory, made by the same preview that grreport shows.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "report/report_program.h"
 #include "run/command_line.h"
 
 namespace grmaint {
 
-// Writes tonight's preview of `source`'s directory, as on `source`'s clock,
-// through `source`'s console; returns 0, or 1 with a line on standard error
-// when the preview could not be made.
-int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory);
+// Makes tonight's preview of `source`'s directory, as on `source`'s clock,
+// and hands it to `show`; returns 0, or 1 when `show` could not write it or,
+// with a line on standard error, when the preview could not be made.
+int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory,
+                  const std::function<bool(std::string_view)>& show);
 
-// The system of the shipped grmaint: the current directory, the real
+// The system of the shipped grmaint: the current directory, checked writes
+// on standard output (`outputClosed` from prepareProcess), the real
 // preview, and "/?" on Windows.
-MaintenanceSystem realMaintenanceSystem();
+MaintenanceSystem realMaintenanceSystem(bool outputClosed);
 
 }  // namespace grmaint

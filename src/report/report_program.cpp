@@ -1,8 +1,6 @@
 #include "report/report_program.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "platform/real_platform.h"
@@ -38,16 +36,9 @@ int finishReport(const ReportOutput& output, bool outputClosed) {
   if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
   int status = output.status;
   std::fwrite(output.err.data(), 1, output.err.size(), stderr);
-  std::clearerr(stdout);
-  errno = 0;
-  const bool written =
-      !outputClosed &&
-      std::fwrite(output.out.data(), 1, output.out.size(), stdout) == output.out.size() &&
-      std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  if (!written) {
-    const int error = outputClosed ? EBADF : errno;
-    std::fprintf(stderr, "grreport: cannot write the report: %s\n",
-                 error != 0 ? std::strerror(error) : "write error");
+  const std::string failure = writeStandardOutput(output.out, outputClosed);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "grreport: cannot write the report: %s\n", failure.c_str());
     if (status == 0) status = 1;
   }
   return status;

@@ -86,14 +86,24 @@ bool holdsGameFiles(Platform& directory) {
 
 int maintenanceProgram(const std::vector<std::string>& arguments, Platform& platform,
                        const MaintenanceSystem& system) {
+  // What an option shows is its whole answer: one that could not be written
+  // is a failure, unlike the run's console, which is best effort.
+  const auto show = [&](std::string_view text) {
+    if (!system.writeOutput) {
+      platform.print(text);
+      return true;
+    }
+    const std::string failure = system.writeOutput(text);
+    if (failure.empty()) return true;
+    platform.printError("grmaint: cannot write to standard output: " + failure + "\n");
+    return false;
+  };
   const CommandLine command = parseCommandLine(arguments, system.slashHelp);
   switch (command.action) {
     case CommandLine::Action::help:
-      platform.print(maintenanceUsage(system.slashHelp));
-      return exitDone;
+      return show(maintenanceUsage(system.slashHelp)) ? exitDone : exitFailed;
     case CommandLine::Action::version:
-      platform.print(maintenanceVersionText() + "\n");
-      return exitDone;
+      return show(maintenanceVersionText() + "\n") ? exitDone : exitFailed;
     case CommandLine::Action::usageError:
       platform.printError("grmaint: " + command.error + "\n" + maintenanceUsage(system.slashHelp));
       return exitUsage;
@@ -118,7 +128,7 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
                         "grmaint: to start a new game there, create an empty SAILORS.GRD first\n");
     return exitNotAGame;
   }
-  if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform);
+  if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform, show);
   return runMaintenance(platform);
 }
 

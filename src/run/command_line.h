@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/game_files.h"
@@ -22,9 +23,14 @@ struct CommandLine {
 struct MaintenanceSystem {
   // The game directory as messages name it.
   std::function<std::string()> directoryName;
-  // Writes tonight's preview for the directory through the platform's
-  // console and returns the exit status: 0 shown, 1 it could not be made.
-  std::function<int(Platform& directory)> dryRun;
+  // Writes what an option shows (the help, the version, the preview) on
+  // standard output, checked: returns the reason when not all of it got
+  // out, "" when it did. Without one, the platform's console takes it.
+  std::function<std::string(std::string_view text)> writeOutput;
+  // Makes tonight's preview for the directory and hands it to `show`, which
+  // is false when it could not be written (and has said so); returns the
+  // exit status: 0 shown, 1 it could not be made or written.
+  std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show)> dryRun;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;
 };

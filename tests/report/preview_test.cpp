@@ -276,8 +276,8 @@ TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees)
 
     MaintenanceSystem system;
     system.directoryName = [&] { return game.path(); };
-    system.dryRun = [&](Platform& source) {
-      return dryRunPreview(harness.system(), source, game.path());
+    system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show) {
+      return dryRunPreview(harness.system(), source, game.path(), show);
     };
     game.platform().setDate(each.month, each.day, each.year);
     ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 0);

@@ -21,10 +21,9 @@ using test::GameDir;
 struct Program {
   explicit Program(GameDir& gameIn) : game(gameIn) {
     system.directoryName = [this] { return game.path(); };
-    system.dryRun = [this](Platform& platform) {
+    system.dryRun = [this](Platform&, const std::function<bool(std::string_view)>& show) {
       ++dryRuns;
-      platform.print("preview\n");
-      return 0;
+      return show("preview\n") ? 0 : 1;
     };
   }
   int run(const std::vector<std::string>& arguments) {
@@ -210,14 +209,46 @@ TEST(CommandLineTest, TheDryRunIsHandedTheGameDirectoryAndGivesItsStatus) {
   GameDir game;
   smallGame(game);
   Program program(game);
-  program.system.dryRun = [&](Platform& platform) {
+  program.system.dryRun = [&](Platform& platform,
+                              const std::function<bool(std::string_view)>& show) {
     EXPECT_EQ(&platform, &game.platform());
-    platform.print("preview\n");
+    show("preview\n");
     return 1;
   };
   EXPECT_EQ(program.run({"-n"}), 1);
   EXPECT_EQ(game.platform().console(), "preview\n");
   EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "SAILORS.GRD"}));
+}
+
+TEST(CommandLineTest, WhatAnOptionShowsButCannotWriteIsAFailure) {
+  for (const char* option : {"--help", "--version", "--dry-run"}) {
+    SCOPED_TRACE(option);
+    GameDir game;
+    smallGame(game);
+    Program program(game);
+    std::string written;
+    program.system.writeOutput = [&](std::string_view text) {
+      written += text;
+      return std::string("No space left on device");
+    };
+    EXPECT_EQ(program.run({option}), exitFailed);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(game.platform().console(), "");
+    EXPECT_EQ(game.platform().errors(),
+              "grmaint: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "SAILORS.GRD"}));
+
+    // Written, the same text goes through the checked write and nowhere else.
+    Program shown(game);
+    std::string out;
+    shown.system.writeOutput = [&](std::string_view text) {
+      out += text;
+      return std::string();
+    };
+    EXPECT_EQ(shown.run({option}), exitDone);
+    EXPECT_EQ(out, written);
+    EXPECT_EQ(game.platform().console(), "");
+  }
 }
 
 }  // namespace

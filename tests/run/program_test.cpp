@@ -244,5 +244,22 @@ TEST(ProgramTest, AConsoleClosedFullOrGoneNeverChangesTheRun) {
   }
 }
 
+TEST(ProgramTest, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+  GameDir game;
+  game.write("SAILORS.GRD", "");
+  for (const char* option : {"--help", "--version", "--dry-run"}) {
+    for (const StandardOutput output :
+         {StandardOutput::closed, StandardOutput::full, StandardOutput::readerGone}) {
+      SCOPED_TRACE(std::string(option) + " " + std::to_string(static_cast<int>(output)));
+      const ProgramRun result = runProgram(GRMAINT_PROGRAM, {option}, game.path(), output);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err.rfind("grmaint: cannot write to standard output: ", 0), 0U)
+          << result.err;
+    }
+  }
+  EXPECT_EQ(game.names(), std::vector<std::string>{"SAILORS.GRD"});
+}
+
 }  // namespace
 }  // namespace grmaint
