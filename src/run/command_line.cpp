@@ -32,6 +32,18 @@ bool sameName(const std::string& a, const std::string& b, bool ignoreCase) {
   return true;
 }
 
+// Whether an entry stands under `name`, looked up rather than listed: a name
+// the system does not know is absent, and anything else the opening meets,
+// a refusal or a non-file included, counts as there.
+bool standsUnder(Platform& directory, const std::string& name) {
+  try {
+    directory.openFile(name, OpenMode::readOnly);
+    return true;
+  } catch (const RunFailure& failure) {
+    return failure.code() != FailureCode::notFound;
+  }
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
@@ -74,9 +86,21 @@ std::string maintenanceVersionText() { return "grmaint " + std::string(projectVe
 
 bool holdsGameFiles(Platform& directory) {
   const bool ignoreCase = directory.namesIgnoreCase();
+  std::vector<DirectoryEntry> entries;
+  try {
+    entries = directory.listDirectory();
+  } catch (const RunFailure&) {
+    // A directory that may be searched but not read (mode 0300) still
+    // answers for each name; one that may not even be searched counts as a
+    // game, whose lock then fails through the error trap with the reason.
+    for (const std::string_view name : gameFileNames) {
+      if (standsUnder(directory, std::string(name))) return true;
+    }
+    return false;
+  }
   // Whatever stands under a game file's name counts: a game whose player file
   // was replaced by a directory is still a game, and fails as one.
-  for (const DirectoryEntry& entry : directory.listDirectory()) {
+  for (const DirectoryEntry& entry : entries) {
     for (const std::string_view name : gameFileNames) {
       if (sameName(entry.name, std::string(name), ignoreCase)) return true;
     }
@@ -111,14 +135,7 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     case CommandLine::Action::dryRun:
       break;
   }
-  bool game = true;
-  try {
-    game = holdsGameFiles(platform);
-  } catch (const RunFailure&) {
-    // A directory that cannot be listed is left to the run, whose lock
-    // fails on it through the error trap with the system's reason.
-  }
-  if (!game) {
+  if (!holdsGameFiles(platform)) {
     std::string names;
     for (const std::string_view name : gameFileNames)
       names += std::string(names.empty() ? "" : ", ") + std::string(name);

@@ -44,8 +44,8 @@ std::string maintenanceUsage(bool slashHelp);
 std::string maintenanceVersionText();
 
 // Whether the platform's directory holds an entry of the name of a game
-// file, by name as its file system compares names. Throws RunFailure when the
-// directory cannot be listed.
+// file, by name as its file system compares names. A directory that cannot
+// be listed is asked name by name.
 bool holdsGameFiles(Platform& directory);
 
 // The whole program for its arguments (without the program name); returns

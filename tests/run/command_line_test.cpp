@@ -193,6 +193,40 @@ TEST(CommandLineTest, AnyOneGameFileMakesAGameDirectory) {
             std::string::npos);
 }
 
+TEST(CommandLineTest, ADirectoryThatCannotBeListedIsAskedNameByName) {
+  using test::Operation;
+  const struct {
+    const char* name;
+    const char* file;     // the one file in the directory, if any
+    bool fileUnreadable;  // opening it is refused too
+    int status;
+  } cases[] = {
+      {"no game file", nullptr, false, exitNotAGame},
+      {"another file only", "NOTES.TXT", false, exitNotAGame},
+      {"a player file", "SAILORS.GRD", false, exitDone},
+      {"a player file that may not be read either", "SAILORS.GRD", true, exitFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    if (c.file) game.write(c.file, "");
+    game.platform().addFault({Operation::list, {}, {}, false, FailureCode::permissionDenied});
+    if (c.fileUnreadable) {
+      game.platform().addFault(
+          {Operation::open, std::string(c.file), {}, false, FailureCode::permissionDenied});
+    }
+    Program program(game);
+    EXPECT_EQ(program.run({}), c.status);
+    if (c.status == exitNotAGame) {
+      EXPECT_EQ(game.platform().locks(), 0);
+      EXPECT_EQ(game.names(),
+                c.file ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(game.platform().locks(), 1);
+    }
+  }
+}
+
 TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
   // What the wipe of an empty game leaves: the configuration and the announcements.
   GameDir game;

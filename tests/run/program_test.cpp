@@ -261,5 +261,18 @@ TEST(ProgramTest, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_EQ(game.names(), std::vector<std::string>{"SAILORS.GRD"});
 }
 
+TEST(ProgramTest, ADirectoryThatMayOnlyBeSearchedAndWrittenIsNoGameWithoutGameFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  GameDir game;
+  game.write("NOTES.TXT", "mine");
+  ASSERT_EQ(::chmod(game.path().c_str(), 0333), 0);
+  const ProgramRun result = runProgram(GRMAINT_PROGRAM, {}, game.path(), StandardOutput::file, [] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(103);
+  });
+  ::chmod(game.path().c_str(), 0755);
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(game.names(), std::vector<std::string>{"NOTES.TXT"});
+}
+
 }  // namespace
 }  // namespace grmaint
