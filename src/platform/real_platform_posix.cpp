@@ -494,19 +494,23 @@ class PosixPlatform final : public Platform {
     struct stat dir {};
     if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
     const mode_t bits = lockPermissions(dir);
+    // A failure names the lock file when what stands there is at fault (a
+    // link, a FIFO, a file that may not be written), and the directory when
+    // it cannot take a new file.
+    const std::string openLock = std::string("open ") + lockFileName;
     int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     if (fd < 0 && use == LockUse::report) {
       if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM) return -1;
-      failWithErrno("lock " + directory_, errno);
+      failWithErrno(openLock, errno);
     }
     bool made = false;
     if (fd < 0 && errno == ENOENT) {
       fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
       made = fd >= 0;
-      if (fd < 0 && errno == EEXIST)
-        fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
+      if (fd < 0 && errno != EEXIST) failWithErrno("lock " + directory_, errno);
+      if (fd < 0) fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     }
-    if (fd < 0) failWithErrno("lock " + directory_, errno);
+    if (fd < 0) failWithErrno(openLock, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
       ::close(fd);

@@ -228,6 +228,35 @@ TEST(GameLockTest, ReportNeverCreatesTheLockFile) {
   EXPECT_TRUE(game.names().empty());
 }
 
+TEST(GameLockTest, WhatStandsInThePlaceOfTheLockFileIsNamedAndKept) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    void (*plant)(const std::string& path);
+  } cases[] = {
+      {"a link", [](const std::string& path) { fs::create_symlink("/etc/passwd", path); }},
+      {"a dangling link", [](const std::string& path) { fs::create_symlink("nowhere", path); }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }},
+      {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    c.plant(game.path() + "/GRMAINT.LCK");
+    for (const LockUse use : {LockUse::run, LockUse::report}) {
+      try {
+        makeRealPlatform(game.path())->lockGameDirectory({use, {}, {}});
+        ADD_FAILURE() << "locked through " << c.name;
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::notAFile);
+        EXPECT_EQ(failure.file(), "GRMAINT.LCK");
+      }
+    }
+    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    EXPECT_FALSE(fs::exists(game.path() + "/nowhere"));
+  }
+}
+
 TEST(GameLockTest, RootRunsAsTheOwnerOfAnotherUsersGame) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   constexpr uid_t gameUser = 65534;
