@@ -15,6 +15,26 @@ constexpr std::size_t reportWidth = 80;
 // Width of the labels of label-and-value lines.
 constexpr std::size_t labelWidth = 21;
 
+// The report's text as the terminal gets it, made line by line: each line
+// is cut at the report's width, loses its trailing blanks and is ended as it
+// comes, so that a long report keeps no line apart from its text.
+class ReportText {
+ public:
+  explicit ReportText(std::size_t expectedLines = 0) {
+    text_.reserve(expectedLines * (reportWidth + 1));
+  }
+  void add(std::string_view line) {
+    if (line.size() > reportWidth) line = line.substr(0, reportWidth);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    text_ += line;
+    text_ += '\n';
+  }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
 std::string padRight(std::string_view text, std::size_t width) {
   std::string result(text);
   if (result.size() < width) result.append(width - result.size(), ' ');
@@ -74,8 +94,8 @@ std::vector<std::string> wrapWords(std::string_view label, std::string_view text
 }
 
 // A label and a sentence wrapped after it.
-void words(std::vector<std::string>& lines, std::string_view label, std::string_view text) {
-  for (std::string& line : wrapWords(label, text, labelWidth)) lines.push_back(std::move(line));
+void words(ReportText& lines, std::string_view label, std::string_view text) {
+  for (std::string& line : wrapWords(label, text, labelWidth)) lines.add(line);
 }
 
 // A long directory keeps its end, where the game's own name is.
@@ -84,19 +104,6 @@ std::string shownDirectory(const std::string& directory) {
   const std::size_t room = reportWidth - labelWidth;
   if (shown.size() <= room) return shown;
   return "..." + shown.substr(shown.size() - (room - 3));
-}
-
-// The lines as the terminal gets them: cut at the report's width, without
-// trailing blanks, each ended.
-std::string joined(std::vector<std::string>& lines) {
-  std::string text;
-  for (std::string& line : lines) {
-    if (line.size() > reportWidth) line.resize(reportWidth);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line;
-    text += '\n';
-  }
-  return text;
 }
 
 // "number name" for a player of the report, the name printable.
@@ -125,40 +132,40 @@ std::string numberCell(RecordNumber number) {
   return "  " + padLeft(std::to_string(number), 3) + "  ";
 }
 
-void players(std::vector<std::string>& lines, const Report& report) {
-  lines.push_back("");
-  lines.push_back("Players " + records(report.players.size()));
+void players(ReportText& lines, const Report& report) {
+  lines.add("");
+  lines.add("Players " + records(report.players.size()));
   if (report.players.empty()) {
-    lines.push_back(report.playerFile ? "  none" : "  none (no SAILORS.GRD)");
+    lines.add(report.playerFile ? "  none" : "  none (no SAILORS.GRD)");
     return;
   }
-  lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
-                  padRight("Last active", 11) + " " + padLeft("Days", 4) + "  Status");
+  lines.add(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
+            padRight("Last active", 11) + " " + padLeft("Days", 4) + "  Status");
   bool damaged = false;
   for (const PlayerLine& player : report.players) {
     std::string status = statusText(player.status);
     if (player.damaged) status += ", damaged";
     damaged = damaged || player.damaged;
     const bool free = player.status == PlayerStatus::free;
-    lines.push_back(numberCell(player.number) + padRight(printable(player.name), 29) + "  " +
-                    padRight(free ? "" : printable(player.lastActive), 11) + " " +
-                    padLeft(free ? "" : numberText(player.days), 4) + "  " + status);
+    lines.add(numberCell(player.number) + padRight(printable(player.name), 29) + "  " +
+              padRight(free ? "" : printable(player.lastActive), 11) + " " +
+              padLeft(free ? "" : numberText(player.days), 4) + "  " + status);
   }
   if (damaged) {
-    lines.push_back(damageNote);
-    lines.push_back(damageNote2);
+    lines.add(damageNote);
+    lines.add(damageNote2);
   }
 }
 
-void teams(std::vector<std::string>& lines, const Report& report) {
-  lines.push_back("");
-  lines.push_back("Teams " + records(report.teams.size()));
+void teams(ReportText& lines, const Report& report) {
+  lines.add("");
+  lines.add("Teams " + records(report.teams.size()));
   if (report.teams.empty()) {
-    lines.push_back("  none");
+    lines.add("  none");
     return;
   }
-  lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Team", 24) + "  " +
-                  padRight("Second text", 12) + "  Members");
+  lines.add(numberCell(0).replace(2, 3, " No") + padRight("Team", 24) + "  " +
+            padRight("Second text", 12) + "  Members");
   const std::string indent(2 + 3 + 2 + 24 + 2 + 12 + 2, ' ');
   for (const TeamLine& team : report.teams) {
     std::vector<std::string> members;
@@ -168,36 +175,36 @@ void teams(std::vector<std::string>& lines, const Report& report) {
     }
     if (members.empty()) members.push_back("(no members)");
     if (team.damaged) members.push_back("(damaged record)");
-    lines.push_back(numberCell(team.number) + padRight(printable(team.name), 24) + "  " +
-                    padRight(printable(team.secondText), 12) + "  " + members.front());
-    for (std::size_t i = 1; i < members.size(); ++i) lines.push_back(indent + members[i]);
+    lines.add(numberCell(team.number) + padRight(printable(team.name), 24) + "  " +
+              padRight(printable(team.secondText), 12) + "  " + members.front());
+    for (std::size_t i = 1; i < members.size(); ++i) lines.add(indent + members[i]);
   }
 }
 
-void held(std::vector<std::string>& lines, const Report& report) {
-  lines.push_back("");
-  lines.push_back("Held at the holding cell (9,10)");
+void held(ReportText& lines, const Report& report) {
+  lines.add("");
+  lines.add("Held at the holding cell (9,10)");
   if (report.held.empty()) {
-    lines.push_back("  none");
+    lines.add("  none");
     return;
   }
-  lines.push_back(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
-                  padRight("Held since", 11) + "  Let go on");
+  lines.add(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
+            padRight("Held since", 11) + "  Let go on");
   for (const HeldLine& line : report.held) {
-    lines.push_back(numberCell(line.number) + padRight(printable(line.name), 29) + "  " +
-                    padRight(printable(line.heldSince), 11) + "  " +
-                    (line.letGoOn ? calendarText(*line.letGoOn) : "never"));
+    lines.add(numberCell(line.number) + padRight(printable(line.name), 29) + "  " +
+              padRight(printable(line.heldSince), 11) + "  " +
+              (line.letGoOn ? calendarText(*line.letGoOn) : "never"));
   }
 }
 
-void gab(std::vector<std::string>& lines, const Report& report) {
+void gab(ReportText& lines, const Report& report) {
   const GabSummary& gab = report.gab;
-  lines.push_back("");
-  lines.push_back("Gab messages");
-  lines.push_back(padRight("  Records", labelWidth) + std::to_string(gab.records));
-  lines.push_back(padRight("  In use", labelWidth) + std::to_string(gab.inUse));
-  lines.push_back(padRight("  Erased by date", labelWidth) + std::to_string(gab.erasedByDate) +
-                  " (in use and more than 14 days old)");
+  lines.add("");
+  lines.add("Gab messages");
+  lines.add(padRight("  Records", labelWidth) + std::to_string(gab.records));
+  lines.add(padRight("  In use", labelWidth) + std::to_string(gab.inUse));
+  lines.add(padRight("  Erased by date", labelWidth) + std::to_string(gab.erasedByDate) +
+            " (in use and more than 14 days old)");
 }
 
 std::string rolloverText(const SeasonView& season) {
@@ -212,10 +219,10 @@ std::string rolloverText(const SeasonView& season) {
          (*season.daysToGo == 1 ? " day" : " days") + " to go";
 }
 
-void season(std::vector<std::string>& lines, const Report& report) {
+void season(ReportText& lines, const Report& report) {
   const SeasonView& season = report.season;
-  lines.push_back("");
-  lines.push_back("Season");
+  lines.add("");
+  lines.add("Season");
   std::vector<std::string> text;
   switch (season.state) {
     case SeasonView::State::missing:
@@ -242,10 +249,10 @@ void season(std::vector<std::string>& lines, const Report& report) {
       break;
     }
   }
-  for (std::string& line : text) lines.push_back(std::move(line));
+  for (std::string& line : text) lines.add(line);
 }
 
-void appendGameSections(std::vector<std::string>& lines, const Report& report) {
+void appendGameSections(ReportText& lines, const Report& report) {
   players(lines, report);
   teams(lines, report);
   held(lines, report);
@@ -274,20 +281,20 @@ std::string cellText(const GridMap& map, int first, int second) {
   return text.empty() ? "." : text;
 }
 
-void appendGrid(std::vector<std::string>& lines, const Report& report) {
+void appendGrid(ReportText& lines, const Report& report) {
   const GridMap& map = report.map;
-  lines.push_back("");
-  lines.push_back("Grid (first coordinate across, second down)");
+  lines.add("");
+  lines.add("Grid (first coordinate across, second down)");
   std::string header = "      ";
   for (int first = 1; first <= gridSize; ++first) header += padLeft(std::to_string(first), 3);
-  lines.push_back(header);
+  lines.add(header);
   for (int second = 1; second <= gridSize; ++second) {
     std::string row = padLeft(std::to_string(second), 5) + " ";
     for (int first = 1; first <= gridSize; ++first) row += padLeft(cellText(map, first, second), 3);
-    lines.push_back(row);
+    lines.add(row);
   }
-  lines.push_back("  S ship, H holding cell (9,10), a digit: players in the cell (+: ten or");
-  lines.push_back("  more), . nothing");
+  lines.add("  S ship, H holding cell (9,10), a digit: players in the cell (+: ten or");
+  lines.add("  more), . nothing");
 
   const ShipRoster& roster = report.ships;
   std::vector<std::string> ships;
@@ -300,31 +307,31 @@ void appendGrid(std::vector<std::string>& lines, const Report& report) {
     ships = {"none (no SHIPS.GRD)"};
   else if (ships.empty())
     ships = {"none"};
-  for (std::string& line : wrapList("  Ships", ships, labelWidth)) lines.push_back(std::move(line));
+  for (std::string& line : wrapList("  Ships", ships, labelWidth)) lines.add(line);
   if (roster.damagedLines > 0) {
     const std::string count = std::to_string(roster.damagedLines);
     for (std::string& line : wrapWords("",
                                        count + (roster.damagedLines == 1 ? " line" : " lines") +
                                            " of SHIPS.GRD not of the form first,second,amount",
                                        labelWidth)) {
-      lines.push_back(std::move(line));
+      lines.add(line);
     }
   }
   if (!map.offGrid.empty()) {
     std::vector<std::string> players;
     for (const RecordNumber number : map.offGrid) players.push_back(playerItem(report, number));
     for (std::string& line : wrapList("  Off the grid", players, labelWidth)) {
-      lines.push_back(std::move(line));
+      lines.add(line);
     }
   }
 }
 
 // What went wrong before and what tonight's run would do.
 
-void list(std::vector<std::string>& lines, std::string_view label, std::vector<std::string> items) {
+void list(ReportText& lines, std::string_view label, std::vector<std::string> items) {
   if (items.empty()) items.push_back("none");
   for (std::string& item : items) item = printable(item);
-  for (std::string& line : wrapList(label, items, labelWidth)) lines.push_back(std::move(line));
+  for (std::string& line : wrapList(label, items, labelWidth)) lines.add(line);
 }
 
 std::string teamItem(const Report& report, RecordNumber number) {
@@ -343,7 +350,7 @@ std::vector<std::string> playerItems(const Report& report,
   return items;
 }
 
-void outcome(std::vector<std::string>& lines, const Report& report) {
+void outcome(ReportText& lines, const Report& report) {
   const TonightView& tonight = report.tonight;
   switch (tonight.outcome) {
     case TonightView::Outcome::done:
@@ -371,10 +378,10 @@ void outcome(std::vector<std::string>& lines, const Report& report) {
   }
 }
 
-void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
+void appendPastErrors(ReportText& lines, const Report& report) {
   const ErrorLogView& log = report.pastErrors;
-  lines.push_back("");
-  lines.push_back("Past errors (GRMAINT.ERR, the last " + std::to_string(errorRecordsShown) + ")");
+  lines.add("");
+  lines.add("Past errors (GRMAINT.ERR, the last " + std::to_string(errorRecordsShown) + ")");
   if (log.records.empty()) {
     words(lines, "  Records", log.file ? "none" : "none (no GRMAINT.ERR)");
     return;
@@ -390,10 +397,10 @@ void appendPastErrors(std::vector<std::string>& lines, const Report& report) {
             (log.sinceLastRun.size() == 1 ? " record" : " records"));
 }
 
-void appendTonight(std::vector<std::string>& lines, const Report& report) {
+void appendTonight(ReportText& lines, const Report& report) {
   const TonightView& tonight = report.tonight;
-  lines.push_back("");
-  lines.push_back("Tonight's run on " + report.date);
+  lines.add("");
+  lines.add("Tonight's run on " + report.date);
   outcome(lines, report);
   if (tonight.outcome == TonightView::Outcome::refused) return;
 
@@ -418,9 +425,10 @@ void appendTonight(std::vector<std::string>& lines, const Report& report) {
 }  // namespace
 
 std::string textReport(const Report& report) {
-  std::vector<std::string> lines;
-  lines.push_back("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
-  lines.push_back(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
+  // Most of a long report is its player table.
+  ReportText lines(report.players.size() + 200);
+  lines.add("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
+  lines.add(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
   if (report.pastErrors.lastRunNormal) {
     lastRun += *report.pastErrors.lastRunNormal ? ", ended normally" : ", failed (see Past errors)";
@@ -431,23 +439,23 @@ std::string textReport(const Report& report) {
     for (const LeftOutEntry& entry : report.leftOut) {
       items.push_back(printable(entry.name) + " (" + entry.reason + ")");
     }
-    for (std::string& line : wrapList("  Not copied", items, labelWidth))
-      lines.push_back(std::move(line));
+    for (std::string& line : wrapList("  Not copied", items, labelWidth)) lines.add(line);
     words(lines, "", "The preview ran without these; a real run may differ.");
   }
   appendGameSections(lines, report);
   appendGrid(lines, report);
   appendPastErrors(lines, report);
   appendTonight(lines, report);
-  return joined(lines);
+  return lines.take();
 }
 
 std::string tonightText(const Report& report) {
-  std::vector<std::string> lines;
+  ReportText lines;
   appendTonight(lines, report);
+  std::string text = lines.take();
   // The section's separating empty line is not needed on its own.
-  if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
-  return joined(lines);
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  return text;
 }
 
 }  // namespace grmaint
