@@ -52,11 +52,24 @@ void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, Re
   run.channel.closeFile();
 }
 
+// Refuses an open file whose records the report keeps one by one when it
+// holds more of them than a report reads.
+void refusePastLimit(RunState& run, std::string_view name, RecordNumber count) {
+  if (count <= recordsReadAtMost) return;
+  run.channel.closeFile();
+  throw RunFailure(FailureCode::outOfRange,
+                   std::string(name) + " holds " + std::to_string(count) +
+                       " records, more than a report reads (" + std::to_string(recordsReadAtMost) +
+                       ")",
+                   std::string(name), "too many records");
+}
+
 // Reads the record files into the snapshot (its names already listed).
 void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   FileChannel& channel = run.channel;
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
+    refusePastLimit(run, playerRecord::fileName, run.playerCount);
     snapshot.players.reserve(reservedSlots(run.playerCount));
     eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
                playerRecord::widths.size(), [&](RecordNumber, bool damaged) {
@@ -70,6 +83,7 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   }
   if (snapshot.holds(std::string(stateRecord::fileName))) {
     openStateFile(run);
+    refusePastLimit(run, stateRecord::fileName, run.stateCount);
     snapshot.states.reserve(reservedSlots(run.stateCount));
     eachRecord(run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
                stateRecord::widths.size(), [&](RecordNumber, bool damaged) {
@@ -86,6 +100,7 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   }
   if (snapshot.holds(std::string(teamRecord::fileName))) {
     openTeamFile(run);
+    refusePastLimit(run, teamRecord::fileName, run.teamCount);
     eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength,
                teamRecord::widths.size(), [&](RecordNumber, bool damaged) {
                  snapshot.teams.push_back({.text1 = channel.fieldText(teamRecord::text1Field),

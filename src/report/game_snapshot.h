@@ -76,6 +76,13 @@ struct DatedRecord {
 
 inline constexpr std::size_t laterDatesKept = 5;
 
+// The most records a player, state or team file may hold for a report: the
+// game's own tables hold 48 players and 12 teams, and a report keeps a few
+// hundred bytes for every record of these files, so a file past this (a
+// sparse file of gigabytes, for one) is refused rather than allowed to take
+// the machine's memory. A million records cost a report some 250 MB.
+inline constexpr RecordNumber recordsReadAtMost = 1'000'000;
+
 // GAB.GRD summarised while it is read: a file of any number of messages
 // costs the same little memory.
 struct GabCounts {

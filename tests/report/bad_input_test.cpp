@@ -3,9 +3,14 @@
 // build turns any undefined behaviour on the way into a failure.)
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
 #include "json_document.h"
+#include "report/game_snapshot.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -59,6 +64,36 @@ TEST(ReportBadInputTest, ShortAndFilledFiles) {
     GameDir game;
     for (const char* name : gameFiles) game.write(name, contents[i]);
     expectReports(game, "04-10-1991");
+  }
+}
+
+TEST(ReportBadInputTest, AFileOfMoreRecordsThanAReportReadsIsRefused) {
+  const struct {
+    const char* name;
+    std::size_t recordLength;
+  } files[] = {{"SAILORS.GRD", playerRecord::recordLength},
+               {"GREEF.GRD", stateRecord::recordLength},
+               {"TEAM.GRD", teamRecord::recordLength}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    GameDir game;
+    game.write("SAILORS.GRD", "");
+    game.write(file.name, "");
+    // Sparse: the records cost the disk nothing.
+    std::filesystem::resize_file(game.path() + "/" + file.name,
+                                 (recordsReadAtMost + 1) * file.recordLength);
+    const DirectoryImage before = imageOf(game.path());
+    ReportHarness harness(game);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--json"}, {"--check"}}) {
+      const ReportOutput output = harness.run(options);
+      EXPECT_EQ(output.status, 1);
+      EXPECT_EQ(output.out, "");
+      EXPECT_EQ(output.err, "grreport: cannot make the report: " + std::string(file.name) +
+                                " holds 1000001 records, more than a report reads (1000000)\n");
+    }
+    EXPECT_EQ(imageOf(game.path()), before);
+    EXPECT_TRUE(harness.privateDirectoriesGone());
   }
 }
 
