@@ -278,7 +278,7 @@ void findings(JsonWriter& json, const std::vector<Finding>& list) {
 
 void heading(JsonWriter& json, const Report& report) {
   json.member("program", "grreport");
-  json.member("version", std::string(versionText));
+  json.member("version", std::string(projectVersion));
   dateMembers(json, "date", report.date);
   json.member("directory", report.directory);
 }

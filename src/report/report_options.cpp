@@ -4,7 +4,7 @@
 
 namespace grmaint {
 
-std::string reportVersionText() { return "grreport " + std::string(versionText); }
+std::string reportVersionText() { return "grreport " + std::string(projectVersion); }
 namespace {
 
 ReportOptions usageError(std::string message) {

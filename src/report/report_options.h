@@ -9,7 +9,7 @@
 
 namespace grmaint {
 
-// "grreport 2.00": the report's version as its title and --version show it.
+// "grreport 2.0.0": the report's version as its title and --version show it.
 std::string reportVersionText();
 
 struct ReportOptions {

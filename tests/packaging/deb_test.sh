@@ -26,7 +26,8 @@ done
 [ -z "$(find "$work/root" -path '*.wants*')" ] || { echo "the package enables a unit"; exit 1; }
 
 # One version: the package's, in the changelog's latest entry and the manual
-# pages' titles; the programs' own version text is its MAJOR.MINOR as 2.00.
+# pages' titles and both programs' --version; only the banner keeps its
+# MAJOR.MINOR as 2.00.
 version=$(dpkg-deb -f "$deb" Version)
 latest=$(gzip -dc "$work/root/$doc/changelog.gz" | head -n 1)
 [[ "$latest" == "grmaint ($version) "* ]] || { echo "changelog's latest entry: $latest, package: $version"; exit 1; }
@@ -36,8 +37,10 @@ for page in grmaint grreport; do
 done
 IFS=. read -r major minor _ <<<"$version"
 banner=$(printf '%d.%02d' "$major" "$minor")
-[ "$("$work/root/usr/bin/grreport" --version)" = "grreport $banner" ] ||
-  { echo "grreport --version is not grreport $banner"; exit 1; }
+for program in grmaint grreport; do
+  [ "$("$work/root/usr/bin/$program" --version)" = "$program $version" ] ||
+    { echo "$program --version is not $program $version"; exit 1; }
+done
 grep -q "^Copyright: .*Gullwind Reef maintainers" "$work/root/$doc/copyright" || { echo "no copyright holder"; exit 1; }
 
 "$build/make-demo-game" "$work/game" >/dev/null

@@ -26,7 +26,7 @@ TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.err, "");
   const ReportOutput version = harness.runWithout({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "grreport 2.00\n");
+  EXPECT_EQ(version.out, "grreport 2.0.0\n");
   EXPECT_EQ(version.err, "");
   // Neither looks at a directory: none is needed, and none is copied.
   EXPECT_TRUE(harness.privateDirectories().empty());
@@ -103,7 +103,7 @@ TEST(ReportCommandLineTest, DatesOfTheRealCalendarAreTaken) {
     ReportHarness harness(game);
     const ReportOutput output = harness.run({"--date", date});
     EXPECT_EQ(output.status, 0) << output.err;
-    EXPECT_EQ(output.out.rfind("Gullwind Reef report for " + date + " (grreport 2.00)\n", 0), 0u);
+    EXPECT_EQ(output.out.rfind("Gullwind Reef report for " + date + " (grreport 2.0.0)\n", 0), 0u);
     const ReportOutput joined = harness.run({"--date=" + date});
     EXPECT_EQ(joined.out, output.out);
   }
@@ -116,7 +116,7 @@ TEST(ReportCommandLineTest, WithoutADateTheReportIsForTodayOnTheClock) {
   harness.today = {1992, 2, 29, 23, 59, 59};
   const ReportOutput output = harness.run({});
   EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_EQ(output.out.rfind("Gullwind Reef report for 02-29-1992 (grreport 2.00)\n", 0), 0u);
+  EXPECT_EQ(output.out.rfind("Gullwind Reef report for 02-29-1992 (grreport 2.0.0)\n", 0), 0u);
 }
 
 TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
@@ -187,7 +187,7 @@ TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {
   EXPECT_EQ(text.err, "");
   const ProgramRun json = runGrreport({"--json", "--date", "04-10-1991", game.path()});
   EXPECT_EQ(json.out, runReport({"--json", "--date", "04-10-1991", game.path()}, real).out);
-  EXPECT_EQ(runGrreport({"--version"}).out, "grreport 2.00\n");
+  EXPECT_EQ(runGrreport({"--version"}).out, "grreport 2.0.0\n");
   EXPECT_EQ(runGrreport({"--help"}).status, 0);
   const ProgramRun bad = runGrreport({"--date", "02-30-1991", game.path()});
   EXPECT_EQ(bad.status, 2);

@@ -40,7 +40,7 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
   const std::string expected =
       "{\n"
       "  \"program\": \"grreport\",\n"
-      "  \"version\": \"2.00\",\n"
+      "  \"version\": \"2.0.0\",\n"
       "  \"date\": \"04-10-1991\",\n"
       "  \"date_iso\": \"1991-04-10\",\n"
       "  \"directory\": " +

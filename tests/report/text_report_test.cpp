@@ -40,7 +40,7 @@ TEST(ReportTextTest, SmallGameByteForByte) {
   GameDir game;
   smallGame(game);
   const std::string expected =
-      "Gullwind Reef report for 04-10-1991 (grreport 2.00)\n"
+      "Gullwind Reef report for 04-10-1991 (grreport 2.0.0)\n"
       "  Directory          " +
       game.path() +
       "\n"
