@@ -91,20 +91,28 @@ std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
 // removal list of a failed preview is cut short, so every player counts.
 std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight) {
   const int label = tonight.failure ? tonight.failure->label : 0;
-  if (label == 10 || label == 1400 || label == 1410 || label == 1420 || label == 12) {
+  // The player pass and the team departure read the team numbers of players.
+  if (label == stepLabel::playerPass || label == stepLabel::teamSlot ||
+      label == stepLabel::teamEmptied || label == stepLabel::teamSlotCleared ||
+      label == stepLabel::teamRecord) {
     if (const std::optional<std::size_t> index = badTeamMember(game, tonight.playersRemoved)) {
       return teamNumberCause(game, *index);
     }
   }
-  if (game.teams.size() > teamCapacity && (label == 1002 || label == 1000)) {
+  if (game.teams.size() > teamCapacity &&
+      (label == stepLabel::tablesTeams || label == stepLabel::tablesState)) {
     return "TEAM.GRD holds " + std::to_string(game.teams.size()) +
-           " team records; the team table holds 12";
+           " team records; the team table holds " + std::to_string(teamCapacity);
   }
-  if (game.states.size() > playerCapacity && (label == 1007 || label == 2020 || label == 1000)) {
+  if (game.states.size() > playerCapacity &&
+      (label == stepLabel::tablesWho || label == stepLabel::resetState ||
+       label == stepLabel::tablesState)) {
     return "GREEF.GRD holds " + std::to_string(game.states.size()) +
-           " state records; the who table holds 48 players";
+           " state records; the who table holds " + std::to_string(playerCapacity) + " players";
   }
-  if (label >= 2000 && label <= 2098 && game.schedule.present) {
+  // From the rollover check to the announcement of the next rollover date.
+  if (label >= stepLabel::rolloverCheck && label <= stepLabel::announcementLine &&
+      game.schedule.present) {
     return "GRMAINT.CFG line 2 (the rollover date) holds " + quoted(game.schedule.rolloverDate) +
            ", which the rollover cannot read as a month, day and year up to 9999";
   }

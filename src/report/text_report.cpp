@@ -4,6 +4,7 @@
 #include "report/text_report.h"
 
 #include "data/step_labels.h"
+#include "players/day_count.h"
 #include "report/record_ranges.h"
 #include "report/report_options.h"
 
@@ -204,7 +205,8 @@ void gab(ReportText& lines, const Report& report) {
   lines.add(padRight("  Records", labelWidth) + std::to_string(gab.records));
   lines.add(padRight("  In use", labelWidth) + std::to_string(gab.inUse));
   lines.add(padRight("  Erased by date", labelWidth) + std::to_string(gab.erasedByDate) +
-            " (in use and more than 14 days old)");
+            " (in use and more than " + std::to_string(static_cast<int>(messageLifetime)) +
+            " days old)");
 }
 
 std::string rolloverText(const SeasonView& season) {
