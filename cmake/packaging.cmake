@@ -53,9 +53,17 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${doc_build}/copyright ${doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY doc/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-# Installed, not enabled: a game is enabled with grmaint@NAME.timer.
-install(FILES doc/systemd/grmaint@.service doc/systemd/grmaint@.timer
-        DESTINATION lib/systemd/system)
+# Installed, not enabled: a game is enabled with grmaint@NAME.timer. The
+# service starts the program where the install puts it, under the prefix of
+# the install itself (/usr for the package).
+install(FILES doc/systemd/grmaint@.timer DESTINATION lib/systemd/system)
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/doc/systemd/grmaint@.service\" service)
+  string(REPLACE \"ExecStart=/usr/bin/grmaint\"
+         \"ExecStart=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/grmaint\" service \"\${service}\")
+  file(WRITE \"${doc_build}/unit/grmaint@.service\" \"\${service}\")
+  file(INSTALL \"${doc_build}/unit/grmaint@.service\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")")
 
 set(CPACK_PACKAGE_NAME grmaint)
 set(CPACK_PACKAGE_VENDOR "Gullwind Reef")

@@ -22,6 +22,8 @@ for file in usr/bin/grmaint usr/bin/grreport usr/share/man/man1/grmaint.1.gz usr
             usr/lib/systemd/system/grmaint@.service usr/lib/systemd/system/grmaint@.timer; do
   [ -f "$work/root/$file" ] || { echo "missing $file"; exit 1; }
 done
+grep -qx "ExecStart=/usr/bin/grmaint" "$work/root/usr/lib/systemd/system/grmaint@.service" ||
+  { echo "the packaged service does not start /usr/bin/grmaint"; exit 1; }
 # Shipped, never enabled by the package itself.
 [ -z "$(find "$work/root" -path '*.wants*')" ] || { echo "the package enables a unit"; exit 1; }
 

@@ -35,4 +35,46 @@ timeout=$(value TimeoutStartSec)
   { echo "TimeoutStartSec=$timeout does not outlast a 10 minute lock wait"; exit 1; }
 grep -q '^#OnFailure=' "$service" || { echo "no OnFailure= example"; exit 1; }
 grep -q '^Persistent=true$' "$src/doc/systemd/grmaint@.timer" || { echo "the timer does not catch up"; exit 1; }
+
+# Every system call of a run as the game's user is one the service's filter
+# lets through: the filter's lines applied in order, from the allow list of
+# the first (a denied call fails with EPERM, which the run may take quietly,
+# as a denied fchown once cost every rewritten file its group's access).
+if command -v strace >/dev/null && [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  members() {
+    case $1 in
+      @*) systemd-analyze syscall-filter --no-pager "$1" | tail -n +2 |
+            sed -e 's/^ *//' -e '/^#/d' -e '/^$/d' | while read -r item; do members "$item"; done ;;
+      *) echo "$1" ;;
+    esac
+  }
+  declare -A allowed=()
+  first=yes
+  while read -r spec; do
+    deny=no
+    if [[ $spec == "~"* ]]; then deny=yes spec=${spec#"~"}; fi
+    [ "$first" = no ] || [ "$deny" = no ] || { echo "the first SystemCallFilter= is no allow list"; exit 1; }
+    first=no
+    for item in $spec; do
+      for name in $(members "$item"); do
+        if [ "$deny" = yes ]; then unset "allowed[$name]"; else allowed[$name]=1; fi
+      done
+    done
+  done < <(sed -n 's/^SystemCallFilter=//p' "$service")
+  game=$work/filtered
+  "$(dirname "$program")/make-demo-game" "$game" >/dev/null
+  chmod -R g+w "$game"
+  chown -R nobody:"$(id -gn nobody)" "$game"
+  (cd "$game" && strace -f -qq -o "$work/trace" setpriv --reuid=nobody --regid="$(id -g nobody)" \
+      --clear-groups "$program" >/dev/null)
+  # The calls after the program's own start (setpriv's come before its execve).
+  missing=$(sed -n "\|execve(\"$program\"|,\$p" "$work/trace" | sed -E 's/^[0-9]+ +//; s/\(.*//' |
+            grep -E '^[a-z_0-9]+$' | sort -u | while read -r name; do
+              [ -n "${allowed[$name]:-}" ] || echo "$name"
+            done)
+  [ -z "$missing" ] || { echo "the service's filter denies: $missing"; exit 1; }
+  echo "every system call of a run passes the service's filter"
+else
+  echo "the system calls of a run are not checked against the filter (needs strace and root)"
+fi
 echo "units ok"
