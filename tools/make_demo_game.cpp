@@ -125,13 +125,19 @@ int main(int argc, char** argv) {
                             ago(16)}));
 
   writeFile(dir / "GRMAINT.CFG", "90\r\n" + monthStart + "\r\n");
-  writeFile(dir / "HELLO.TXT",
-            "Welcome to Gullwind Reef!\r\n"
-            "\"Keep your powder dry.\"\r\n"
-            "\r\n"
-            "0215Rollover on March 1, 1991\r\n"
-            "0220Rollover on March 1, 1991\r\n"
-            "0225Rollover on March 1, 1991\r\n");
+  // The rollover as the last announcement gave it: the one in the schedule.
+  static constexpr const char* monthNames[] = {"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
+  const auto announced = [&](const char* code) {
+    return std::string(code) + "Rollover on " +
+           monthNames[static_cast<unsigned>(start.month()) - 1] + " 1, " +
+           std::to_string(static_cast<int>(start.year())) + "\r\n";
+  };
+  writeFile(dir / "HELLO.TXT", std::string("Welcome to Gullwind Reef!\r\n"
+                                           "\"Keep your powder dry.\"\r\n"
+                                           "\r\n") +
+                                   announced("0215") + announced("0220") + announced("0225"));
   writeFile(dir / "DATE.GRD", ago(1) + "\r\n");
   std::cout << "demo game written to " << dir.string() << "\n";
   return 0;
