@@ -28,6 +28,9 @@ inline constexpr std::size_t text2Field = 2;
 inline constexpr std::size_t membersField = 3;
 inline constexpr std::size_t firstMemberValueField = 4;
 inline constexpr std::size_t memberSlots = 4;
+// The members text of a team without players: every slot "00".
+inline constexpr std::string_view noMembers = "00000000";
+static_assert(noMembers.size() == 2 * memberSlots);
 }  // namespace teamRecord
 
 // The player number in member slot k (1 to memberSlots) of a team's members

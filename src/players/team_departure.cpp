@@ -35,7 +35,7 @@ void leaveTeam(RunState& run, RecordNumber n) {
   if (!otherMember) {
     team.text1.clear();
     team.text2.clear();
-    team.members = "00000000";
+    team.members = teamRecord::noMembers;
     team.memberValues.fill(0);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/config_file.h"
 #include "data/gab_file.h"
 #include "data/game_files.h"
 #include "data/player_file.h"
@@ -176,13 +177,14 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
     const std::string file(name);
     needs.push_back({file, present(file) ? Access::readWrite : Access::create});
   }
-  needs.push_back({"GRMAINT.ERR", present("GRMAINT.ERR") ? Access::write : Access::create});
+  const std::string errorLog(errorLogName);
+  needs.push_back({errorLog, present(errorLog) ? Access::write : Access::create});
   for (const Need& need : needs) {
     const std::optional<Denial> denied = deniedAccess(facts, need.name, need.access);
     if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
     known.push_back(denied->reason);
     std::string message = denied->reason + ", which tonight's run needs";
-    if (need.name == "GRMAINT.ERR") message += " to record a failure";
+    if (need.name == errorLog) message += " to record a failure";
     findings.push_back({Severity::failure, denied->file, message + ": fix the owner or the bits",
                         static_cast<int>(FailureCode::permissionDenied), std::nullopt});
   }
@@ -223,7 +225,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
   const ScheduleText& schedule = game.schedule;
   if (!schedule.present) return;
   const std::string& length = schedule.seasonLengthText;
-  if (length == "NO" || length == "no") return;
+  if (isSeasonOff(length)) return;
   if (!length.empty() && !allDigits(length)) {
     findings.push_back({Severity::problem, configName,
                         "line 1 holds " + quoted(length) +
@@ -277,8 +279,8 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
   if (game.teams.size() > teamCapacity) {
     findings.push_back({Severity::problem, std::string(teamRecord::fileName),
                         "holds " + std::to_string(game.teams.size()) +
-                            " team records, more than the 12 of the team table: the next season "
-                            "reset or team departure fails",
+                            " team records, more than the " + std::to_string(teamCapacity) +
+                            " of the team table: the next season reset or team departure fails",
                         6, std::nullopt});
   }
   const std::size_t players = std::max(game.states.size(), game.players.size());
@@ -286,9 +288,9 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     findings.push_back({Severity::problem,
                         game.states.size() > playerCapacity ? std::string(stateRecord::fileName)
                                                             : std::string(playerRecord::fileName),
-                        "holds " + std::to_string(players) +
-                            " player records, more than the 48 of the who table: the next season "
-                            "reset or table load fails",
+                        "holds " + std::to_string(players) + " player records, more than the " +
+                            std::to_string(playerCapacity) +
+                            " of the who table: the next season reset or table load fails",
                         6, std::nullopt});
   }
   for (std::size_t i = 0; i < game.states.size(); ++i) {

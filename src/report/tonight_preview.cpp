@@ -153,7 +153,8 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   }
   for (std::size_t i = 0; i < before.teams.size() && i < after.teams.size(); ++i) {
     if (teamHadPlayer(before.teams[i].members) &&
-        after.teams[i].members.compare(0, 8, "00000000") == 0) {
+        std::string_view(after.teams[i].members).substr(0, teamRecord::noMembers.size()) ==
+            teamRecord::noMembers) {
       view.teamsEmptied.push_back(static_cast<RecordNumber>(i + 1));
     }
   }
