@@ -128,19 +128,40 @@ bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase) {
   return true;
 }
 
-bool isGameDirectory(Platform& directory) {
-  std::vector<DirectoryEntry> entries;
+std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
+                                                 std::vector<LeftOutEntry>& leftOut) {
   try {
-    entries = directory.listDirectory();
-  } catch (const RunFailure&) {
-    return false;  // missing, a plain file, or not to be listed
+    return source.listDirectory();
+  } catch (const RunFailure& failure) {
+    if (failure.code() != FailureCode::permissionDenied) throw;
   }
-  for (const DirectoryEntry& entry : entries) {
-    for (const std::string_view marker : gameMarkerFiles) {
-      if (sameFileName(entry.name, std::string(marker), directory.namesIgnoreCase())) return true;
+  // Where the directory itself may not be searched, every name is refused
+  // alike and tells nothing of what is there; a name that no game holds tells
+  // which it is (not there in a directory that may be searched).
+  const std::string probe = ".grreport-probe";
+  try {
+    source.openFile(probe, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    if (failure.file() == probe && failure.code() == FailureCode::permissionDenied) {
+      leftOut.push_back({".", std::string(unenterableReason)});
+      return {};
     }
   }
-  return false;
+  leftOut.push_back({".", std::string(unlistedReason)});
+  std::vector<DirectoryEntry> entries;
+  for (const std::string_view fileName : gameFileNames) {
+    const std::string name(fileName);
+    try {
+      source.openFile(name, OpenMode::readOnly);
+      entries.push_back({name, EntryType::regularFile});
+    } catch (const RunFailure& failure) {
+      // A failure of the directory itself tells of no entry.
+      if (failure.file() != name || failure.code() == FailureCode::notFound) continue;
+      entries.push_back({name, failure.code() == FailureCode::notAFile ? EntryType::other
+                                                                       : EntryType::regularFile});
+    }
+  }
+  return entries;
 }
 
 CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& entries,

@@ -16,8 +16,13 @@ namespace grmaint {
 
 struct LeftOutEntry {
   std::string name;
-  std::string reason;  // "directory", "not a regular file", "unreadable"
+  std::string reason;  // "directory", "not a regular file", "unreadable", unlistedReason
 };
+
+// The reasons of the entry "." of a game directory that may not be listed,
+// and of one that may not even be searched.
+inline constexpr std::string_view unlistedReason = "may not be listed";
+inline constexpr std::string_view unenterableReason = "may not be entered";
 
 struct CopyOutcome {
   std::vector<LeftOutEntry> leftOut;
@@ -25,15 +30,15 @@ struct CopyOutcome {
 
 inline constexpr std::size_t copyBlockSize = 64 * 1024;
 
-// The files that make a directory a game directory; at least one must be there.
-inline constexpr std::string_view gameMarkerFiles[] = {
-    playerRecord::fileName, stateRecord::fileName, dayMarkerName, configFileName};
+// The entries of the game directory that the copy goes through. A directory
+// that may be searched but not listed gives the game's files found by name,
+// and one that may not even be searched gives none; either adds an entry
+// "." to `leftOut` with its reason.
+std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
+                                                 std::vector<LeftOutEntry>& leftOut);
 
 // Whether two file names are the same for a file system of that kind.
 bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase);
-
-// Whether the platform's directory exists, can be listed and holds a marker file.
-bool isGameDirectory(Platform& directory);
 
 // A private directory for as long as the object lives: `make` makes it,
 // `remove` removes it with all it holds. A directory that cannot be removed

@@ -266,6 +266,15 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                         std::nullopt, std::nullopt});
   }
   for (const LeftOutEntry& entry : report.leftOut) {
+    if (entry.reason == unlistedReason || entry.reason == unenterableReason) {
+      findings.push_back({Severity::problem, entry.name,
+                          "the game directory " + entry.reason +
+                              (entry.reason == unlistedReason
+                                   ? ": the preview took the game's files by their names"
+                                   : ": the preview ran without the game's files"),
+                          3, std::nullopt});
+      continue;
+    }
     const bool unreadable = entry.reason == "unreadable";
     findings.push_back(
         {Severity::problem, entry.name,

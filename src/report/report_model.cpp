@@ -266,10 +266,12 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
     if (system.tell) system.tell("grreport: another run is working on the game; waiting for it\n");
   };
   std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory(request);
-  const std::vector<DirectoryEntry> entries = source.listDirectory();
+  std::vector<LeftOutEntry> unlisted;
+  const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, unlisted);
   const PrivateDirectory privateCopy(system.makePrivateDirectory, system.removePrivateDirectory);
   PreviewPlatform copy(system.platformFor(privateCopy.path()), date, timeOfDay);
-  const CopyOutcome copied = copyGameFiles(source, entries, {&copy});
+  CopyOutcome copied = copyGameFiles(source, entries, {&copy});
+  copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
   std::optional<AccessFacts> facts;
   if (system.accessFacts) {
     const UserIdentity who = user                 ? *user

@@ -10,6 +10,7 @@
 #include "report/report_model.h"
 #include "report/report_options.h"
 #include "report/text_report.h"
+#include "run/command_line.h"
 
 namespace grmaint {
 namespace {
@@ -58,10 +59,11 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
   }
   try {
     const std::unique_ptr<Platform> source = system.platformFor(options.directory);
-    if (!isGameDirectory(*source)) {
-      return usageFailure("'" + options.directory +
-                          "' is not a game directory (it holds none of SAILORS.GRD, GREEF.GRD, "
-                          "DATE.GRD, GRMAINT.CFG)");
+    // A game directory as grmaint takes one, so that the report foresees
+    // every directory where a run does its work.
+    if (!holdsGameFiles(*source)) {
+      return usageFailure("'" + options.directory + "' is not a game directory (it holds none of " +
+                          gameFileNamesText() + ")");
     }
     std::optional<UserIdentity> user;
     if (options.as) {

@@ -33,14 +33,17 @@ bool sameName(const std::string& a, const std::string& b, bool ignoreCase) {
 }
 
 // Whether an entry stands under `name`, looked up rather than listed: a name
-// the system does not know is absent, and anything else the opening meets,
-// a refusal or a non-file included, counts as there.
+// the system does not know is absent, and anything else the opening meets
+// there, a refusal or a non-file included, counts as there. A directory that
+// may not be entered may still hold a game, whose run then says why it cannot
+// work there; one that is missing or no directory holds nothing.
 bool standsUnder(Platform& directory, const std::string& name) {
   try {
     directory.openFile(name, OpenMode::readOnly);
     return true;
   } catch (const RunFailure& failure) {
-    return failure.code() != FailureCode::notFound;
+    if (failure.file() == name) return failure.code() != FailureCode::notFound;
+    return failure.code() == FailureCode::permissionDenied;
   }
 }
 
@@ -83,6 +86,13 @@ std::string maintenanceUsage(bool slashHelp) {
 }
 
 std::string maintenanceVersionText() { return "grmaint " + std::string(projectVersion); }
+
+std::string gameFileNamesText() {
+  std::string names;
+  for (const std::string_view name : gameFileNames)
+    names += std::string(names.empty() ? "" : ", ") + std::string(name);
+  return names;
+}
 
 bool holdsGameFiles(Platform& directory) {
   const bool ignoreCase = directory.namesIgnoreCase();
@@ -136,11 +146,8 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
       break;
   }
   if (!holdsGameFiles(platform)) {
-    std::string names;
-    for (const std::string_view name : gameFileNames)
-      names += std::string(names.empty() ? "" : ", ") + std::string(name);
     platform.printError("grmaint: '" + system.directoryName() +
-                        "' is not a game directory (it holds none of " + names +
+                        "' is not a game directory (it holds none of " + gameFileNamesText() +
                         "); nothing was done\n"
                         "grmaint: to start a new game there, create an empty SAILORS.GRD first\n");
     return exitNotAGame;

@@ -47,6 +47,8 @@ std::string maintenanceVersionText();
 // file, by name as its file system compares names. A directory that cannot
 // be listed is asked name by name.
 bool holdsGameFiles(Platform& directory);
+// The game's file names as messages list them: "DATE.GRD, SHIPS.GRD, ...".
+std::string gameFileNamesText();
 
 // The whole program for its arguments (without the program name); returns
 // the exit status. Help, version and usage errors touch nothing in the

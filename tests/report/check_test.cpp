@@ -258,6 +258,56 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
   for (const CheckCase& each : cases) expectCheckThenRun(each);
 }
 
+TEST(ReportCheckTest, TheUserWhoMayNotListTheDirectoryIsToldWhyNotThatItIsNoGame) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to act as nobody";
+  // The check run by the user itself, not by root for it.
+  const struct {
+    const char* name;
+    std::uint32_t owner;
+    fs::perms mode;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {"a directory nobody may search and write but not list",
+       nobody,
+       fs::perms(0300),
+       {"warning .: the game directory may not be listed: the preview took the game's files by "
+        "their names",
+        "nobody cannot list the game directory"}},
+      {"a directory nobody may not enter",
+       0,
+       fs::perms(0700),
+       {"warning .: the game directory may not be entered: the preview ran without the game's "
+        "files",
+        "nobody cannot enter the game directory"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    GameDir scratch;
+    liveGame(game);
+    giveTo(game, nobody);
+    ASSERT_EQ(::chown(game.path().c_str(), each.owner, each.owner), 0);
+    setMode(game, ".", each.mode);
+    const ProgramRun check =
+        runAs(GRREPORT_PROGRAM, {"--check", game.path()}, scratch.path(), scratch.path(), nobody);
+    const ProgramRun run = runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(), nobody);
+    setMode(game, ".", fs::perms(0755));
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.status, 1);
+    for (const std::string& finding : each.findings)
+      EXPECT_NE(check.out.find(finding), std::string::npos) << check.out;
+    // No file is said to be unreadable that the check could not look at.
+    EXPECT_EQ(check.out.find("cannot be read"), std::string::npos) << check.out;
+    const std::optional<Foreseen> foreseen = foreseenFailure(check.out);
+    ASSERT_TRUE(foreseen) << check.out;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Error " + std::to_string(foreseen->code) + " in line number " +
+                           std::to_string(foreseen->label) + " "),
+              std::string::npos)
+        << check.out << run.out;
+  }
+}
+
 TEST(ReportCheckTest, AFileOwnedByAnotherUserIsAFindingForRoot) {
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to give a file away";
   const CheckCase owned{"SAILORS.GRD owned by nobody", false,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/game_files.h"
 #include "report/report_options.h"
 #include "report_fixtures.h"
 #include "support/program_run.h"
@@ -121,14 +122,15 @@ TEST(ReportCommandLineTest, WithoutADateTheReportIsForTodayOnTheClock) {
 
 TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
   namespace fs = std::filesystem;
+  // The same game directories as grmaint's: any one of the game's files.
   GameDir game;
-  game.write("HELLO.TXT", "Welcome\r\n");
-  game.write("SHIPS.GRD", "1,13,1000\r\n");
+  game.write("NOTES.TXT", "mine");
+  game.write("DATE.GRD.TMP", "");
   fs::create_directory(fs::path(game.path()) / "sub");
   game.write("plain", "a plain file");
   const std::string notGame =
-      "' is not a game directory (it holds none of SAILORS.GRD, "
-      "GREEF.GRD, DATE.GRD, GRMAINT.CFG)\n";
+      "' is not a game directory (it holds none of DATE.GRD, SHIPS.GRD, SAILORS.GRD, GREEF.GRD, "
+      "TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, HELLO.TXT, GRMAINT.ERR)\n";
   for (const std::string& directory :
        {game.path(), game.path() + "/sub", game.path() + "/plain", game.path() + "/missing"}) {
     SCOPED_TRACE(directory);
@@ -139,10 +141,10 @@ TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
     EXPECT_EQ(output.err, "grreport: '" + directory + notGame + tryHelp);
     EXPECT_TRUE(harness.privateDirectories().empty());
   }
-  for (const std::string marker : {"SAILORS.GRD", "GREEF.GRD", "DATE.GRD", "GRMAINT.CFG"}) {
+  for (const std::string_view marker : gameFileNames) {
     SCOPED_TRACE(marker);
     GameDir one;
-    one.write(marker, "");
+    one.write(std::string(marker), "");
     ReportHarness harness(one);
     EXPECT_EQ(harness.run({}).status, 0);
   }
