@@ -188,6 +188,29 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
     findings.push_back({Severity::failure, denied->file, message + ": fix the owner or the bits",
                         static_cast<int>(FailureCode::permissionDenied), std::nullopt});
   }
+  // The files that the run reads quietly: a refusal ends no run, but changes
+  // what the run does with them.
+  const struct {
+    std::string_view name;
+    const char* consequence;
+  } quiet[] = {
+      {dayMarkerName,
+       "tonight's run takes it for no run today, so a second start on the same day runs again"},
+      {configFileName,
+       "tonight's run takes it for missing: no rollover, and the default schedule written over it"},
+      {announcementFileName,
+       "tonight's run leaves it as it is, without the next rollover's announcement"},
+  };
+  for (const auto& file : quiet) {
+    const std::string name(file.name);
+    if (!present(name)) continue;
+    const std::optional<Denial> denied = deniedAccess(facts, name, Access::read);
+    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
+    known.push_back(denied->reason);
+    findings.push_back({Severity::problem, denied->file,
+                        denied->reason + ": " + file.consequence + "; fix the owner or the bits",
+                        static_cast<int>(FailureCode::permissionDenied), std::nullopt});
+  }
 }
 
 void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) {

@@ -231,6 +231,17 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
        "read-only file system, in opening WHO.GRD, the who file): nobody cannot read and write "
        "WHO.GRD",
        Foreseen{3, 1300}},
+      {"a configuration the run cannot read", true,
+       [](const GameDir& g) { setMode(g, "GRMAINT.CFG", fs::perms(0200)); },
+       "warning GRMAINT.CFG: nobody cannot read GRMAINT.CFG (owner nobody, group 65534, mode "
+       "0200): tonight's run takes it for missing: no rollover, and the default schedule written "
+       "over it",
+       std::nullopt},
+      {"a day marker the run cannot read", true,
+       [](const GameDir& g) { setMode(g, "DATE.GRD", fs::perms(0200)); },
+       "warning DATE.GRD: nobody cannot read DATE.GRD (owner nobody, group 65534, mode 0200): "
+       "tonight's run takes it for no run today",
+       std::nullopt},
       {"read-only directory", true, [](const GameDir& g) { setMode(g, ".", fs::perms(0555)); },
        "nobody cannot create files in the game directory (directory owner nobody, group 65534, "
        "mode 0555)",
