@@ -116,7 +116,7 @@ struct TonightView {
   bool wiped = false;
   bool seasonOff = false;  // the rollover is off after the run
   std::optional<std::string> nextRollover;
-  std::vector<std::string> errorLog;      // the lines the run appends to GRMAINT.ERR
+  std::vector<std::string> errorLog;  // the record appended to GRMAINT.ERR, without its asterisks
   std::optional<TonightFailure> failure;  // for a failed run
   std::vector<std::string> filesWritten;
   std::vector<std::string> filesDeleted;

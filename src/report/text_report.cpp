@@ -366,7 +366,10 @@ void outcome(ReportText& lines, const Report& report) {
             "refused: grmaint has already run on " + report.date + " (DATE.GRD); nothing changes");
       break;
     case TonightView::Outcome::failed:
-      words(lines, "  Outcome", "fails through the error trap; GRMAINT.ERR gets:");
+      words(lines, "  Outcome",
+            tonight.errorLog.empty()
+                ? "fails through the error trap; GRMAINT.ERR cannot be written and gets nothing"
+                : "fails through the error trap; GRMAINT.ERR gets:");
       for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
       if (const std::optional<TonightFailure>& failure = tonight.failure) {
         words(lines, "  Failure",

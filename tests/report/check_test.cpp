@@ -345,6 +345,27 @@ TEST(ReportCheckTest, RootWithoutAsIsForeseenAsTheOwnerTheRunBecomes) {
   expectCheckThenRun(readOnly);
 }
 
+TEST(ReportCheckTest, AFailureTheLogCannotRecordIsShownSo) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to act as nobody";
+  GameDir game;
+  GameDir scratch;
+  liveGame(game);
+  giveTo(game, nobody);
+  setMode(game, "WHO.GRD", fs::perms(0444));
+  game.write("GRMAINT.ERR", "");
+  ASSERT_EQ(::chown((game.path() + "/GRMAINT.ERR").c_str(), 0, 0), 0);
+  const ProgramRun report = runAs(GRREPORT_PROGRAM, {"--as", "nobody", game.path()}, scratch.path(),
+                                  scratch.path(), std::nullopt);
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("  Outcome            fails through the error trap; GRMAINT.ERR "
+                            "cannot be written\n                     and gets nothing\n"),
+            std::string::npos)
+      << report.out;
+  const ProgramRun run = runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(), nobody);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(game.read("GRMAINT.ERR"), "");
+}
+
 TEST(ReportCheckTest, AsIsForRootAndForUsersThatExist) {
   GameDir game;
   liveGame(game);
