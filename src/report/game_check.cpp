@@ -183,7 +183,10 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
     const std::optional<Denial> denied = deniedAccess(facts, need.name, need.access);
     if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
     known.push_back(denied->reason);
-    std::string message = denied->reason + ", which tonight's run needs";
+    // A refusal that tonight's run meets ends it and is told with its failure
+    // above; what is left may not be met tonight (a rollover deletes GAB.GRD
+    // unread) but fails a later night's run.
+    std::string message = denied->reason + ", which the maintenance needs";
     if (need.name == errorLog) message += " to record a failure";
     findings.push_back({Severity::failure, denied->file, message + ": fix the owner or the bits",
                         static_cast<int>(FailureCode::permissionDenied), std::nullopt});
