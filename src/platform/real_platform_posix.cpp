@@ -811,6 +811,11 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
   status.gid = info.st_gid;
   status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
   status.size = static_cast<std::uint64_t>(info.st_size);
+  std::tm local{};
+  if (::localtime_r(&info.st_mtime, &local) != nullptr) {
+    status.modified = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                               local.tm_hour,        local.tm_min,     local.tm_sec};
+  }
   return status;
 }
 

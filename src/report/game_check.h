@@ -41,7 +41,7 @@ struct ErrorLogView {
   // them when there is no such day): the failures since the last good run.
   std::vector<ErrorRecord> sinceLastRun;
   // Whether the last run ended normally: it recorded its day in DATE.GRD and
-  // no error record came on or after that day. Nothing when no run is known.
+  // no error record came after it. Nothing when no run is known.
   std::optional<bool> lastRunNormal;
 };
 
@@ -54,8 +54,12 @@ std::optional<ErrorRecord> parseErrorRecord(std::string_view line);
 std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut);
 
 // Reads the end of the log in `directory` and relates it to the day of the
-// last run (the first item of DATE.GRD, as stored).
-ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate);
+// last run (the first item of DATE.GRD, as stored). `lastRunWritten`, when
+// known, is when DATE.GRD was written: a record of that day logged before it
+// belongs to an earlier run of the day, which a later one followed (as when
+// DATE.GRD is removed after a failure and the run started again).
+ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
+                          const std::optional<DateTime>& lastRunWritten = std::nullopt);
 
 // One thing the check finds wrong, the most serious kind first.
 enum class Severity { failure, problem };

@@ -300,7 +300,12 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.season = seasonView(run, game);
   report.ships = game.roster;
   report.map = gridMap(game);
-  report.pastErrors = readErrorLog(source, game.lastRunDate);
+  std::optional<DateTime> dayMarkerWritten;
+  if (facts) {
+    const auto marker = facts->entries.find(std::string(dayMarkerName));
+    if (marker != facts->entries.end()) dayMarkerWritten = marker->second.modified;
+  }
+  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerWritten);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);

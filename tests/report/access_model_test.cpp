@@ -11,7 +11,7 @@ constexpr std::uint32_t game = 1000;
 constexpr std::uint32_t crew = 2000;
 
 EntryStatus entry(EntryType type, std::uint32_t uid, std::uint32_t gid, std::uint32_t mode) {
-  return {type, uid, gid, mode, 0};
+  return {type, uid, gid, mode, 0, std::nullopt};
 }
 
 AccessFacts factsFor(std::uint32_t uid, std::vector<std::uint32_t> groups, std::uint32_t dirMode,

@@ -79,6 +79,32 @@ TEST(ReportErrorLogTest, TheLastRunAndTheFailuresSinceIt) {
   }
 }
 
+// After a failure, DATE.GRD removed and the run started again on the same
+// day: the failure logged before the new DATE.GRD was written is over.
+TEST(ReportErrorLogTest, ARunAgainOnTheDayOfAFailureEndsIt) {
+  const std::string log = logRecord("04-08-1991", 3, 1300) + logRecord("04-09-1991", 3, 1300);
+  const struct {
+    const char* name;
+    std::optional<DateTime> written;
+    std::size_t since;
+    bool normal;
+  } cases[] = {
+      {"written after the failure", DateTime{1991, 4, 9, 3, 0, 0}, 0, true},
+      {"written in the second of the failure", DateTime{1991, 4, 9, 2, 30, 5}, 1, false},
+      {"written before the failure", DateTime{1991, 4, 9, 2, 0, 0}, 1, false},
+      {"written on another day than it holds", DateTime{1991, 4, 10, 3, 0, 0}, 1, false},
+      {"not known", std::nullopt, 1, false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    game.write("GRMAINT.ERR", log);
+    const ErrorLogView view = readErrorLog(game.platform(), "04-09-1991", each.written);
+    EXPECT_EQ(view.sinceLastRun.size(), each.since);
+    EXPECT_EQ(view.lastRunNormal, each.normal);
+  }
+}
+
 // A log of a gigabyte (sparse, so the test is quick) with a record at its
 // end: only its tail is read.
 TEST(ReportErrorLogTest, AGigabyteLogIsReadByItsTail) {
