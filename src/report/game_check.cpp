@@ -14,6 +14,7 @@
 #include "data/who_file.h"
 #include "platform/platform.h"
 #include "report/report_model.h"
+#include "rollover/rollover_schedule.h"
 
 namespace grmaint {
 namespace {
@@ -259,6 +260,14 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
                             ", which is no season length (days as digits, or NO to switch the "
                             "rollover off); tonight's run reads it as " +
                             std::to_string(static_cast<long>(report.season.lengthDays)) + " days",
+                        std::nullopt, std::nullopt});
+  } else if (!length.empty() && seasonLengthOf(length).changed) {
+    const SeasonLength season = seasonLengthOf(length);
+    findings.push_back({Severity::problem, configName,
+                        "line 1 holds " + quoted(length) +
+                            ", which is no season length the rollover keeps (30, 60 or 90 "
+                            "days); tonight's run writes " +
+                            season.text + " in its place",
                         std::nullopt, std::nullopt});
   }
   if (schedule.rolloverGiven && !schedule.rolloverDate.empty() &&

@@ -187,6 +187,15 @@ TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
        "warning GRMAINT.CFG: line 2 holds '1x-45-2026', which is no calendar date MM-DD-YYYY; "
        "tonight's run takes it as overdue and starts a new season, which resets every player",
        std::nullopt},
+      {"season length the rollover does not keep", false,
+       [](const GameDir& g) {
+         const CalendarDate rollover = addDays(today(), 60);
+         g.write("GRMAINT.CFG",
+                 crlfLines({"45", calendarText({rollover.year, rollover.month, 1})}));
+       },
+       "warning GRMAINT.CFG: line 1 holds '45', which is no season length the rollover keeps "
+       "(30, 60 or 90 days); tonight's run writes 30 in its place",
+       std::nullopt},
       {"bad team number", false,
        [](const GameDir& g) {
          g.write("GREEF.GRD",
