@@ -361,8 +361,9 @@ void addLaterDates(std::vector<Finding>& findings, const std::string& file,
                       std::nullopt, std::nullopt});
 }
 
+// "player 3 '12-25-2026'"; a `number` of 0 names no record ("the last run ...").
 std::string datedItem(const std::string& what, std::size_t number, std::string_view text) {
-  return what + " " + std::to_string(number) + " " + quoted(text);
+  return what + (number == 0 ? std::string() : " " + std::to_string(number)) + " " + quoted(text);
 }
 
 void addFutureDates(std::vector<Finding>& findings, const std::string& file,
@@ -384,7 +385,7 @@ void addDateFindings(std::vector<Finding>& findings, const Report& report,
   if (!date) return;
   const long today = dayNumber(*date);
   if (game.lastRunDate)
-    addFutureDates(findings, std::string(dayMarkerName), "the last run", {{1, *game.lastRunDate}},
+    addFutureDates(findings, std::string(dayMarkerName), "the last run", {{0, *game.lastRunDate}},
                    today);
   std::vector<std::pair<std::size_t, std::string_view>> players;
   for (std::size_t i = 0; i < game.players.size(); ++i) {

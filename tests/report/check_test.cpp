@@ -196,6 +196,11 @@ TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
        "warning GRMAINT.CFG: line 1 holds '45', which is no season length the rollover keeps "
        "(30, 60 or 90 days); tonight's run writes 30 in its place",
        std::nullopt},
+      {"a last run after today", false,
+       [](const GameDir& g) { g.write("DATE.GRD", daysAgo(-5) + "\r\n"); },
+       "warning DATE.GRD: dates after the report's date: the last run '" + daysAgo(-5) +
+           "': check the system clock and the records",
+       std::nullopt},
       {"bad team number", false,
        [](const GameDir& g) {
          g.write("GREEF.GRD",
