@@ -122,8 +122,7 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
       access == Access::create || access == Access::replace || access == Access::remove;
   const bool writes = changesDirectory || access == Access::write || access == Access::readWrite;
   if (writes && facts.readOnlyMount) {
-    return Denial{FailureCode::permissionDenied, name,
-                  "the game directory is on a file system mounted read-only"};
+    return Denial{FailureCode::permissionDenied, name, std::string(readOnlyMountReason)};
   }
   if (access == Access::list) {
     if (may(user, dir, readBit)) return std::nullopt;

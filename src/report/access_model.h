@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
@@ -29,6 +30,10 @@ struct AccessFacts {
 // owners and permission bits, or the directory cannot be looked at.
 std::optional<AccessFacts> gatherAccessFacts(const std::string& directory,
                                              const UserIdentity& user);
+
+// The reason of every write that a read-only mount refuses.
+inline constexpr std::string_view readOnlyMountReason =
+    "the game directory is on a file system mounted read-only";
 
 // Who a maintenance run started by `facts.user` works as: root takes on the
 // identity of the directory's owner (its own groups, or the directory's group

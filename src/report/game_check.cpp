@@ -147,7 +147,10 @@ Finding tonightFinding(const Report& report) {
       message += "; move it out of the way";
       break;
     case 3:
-      message += "; give the user who runs grmaint that access, or run it as the game's owner";
+      message += failure.cause == readOnlyMountReason
+                     ? "; mount the file system read-write"
+                     : "; give the user who runs grmaint that access, or run it as the game's "
+                       "owner";
       break;
     case 6:
       message += "; correct the value before tonight's run";
@@ -190,8 +193,11 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
     // unread) but fails a later night's run.
     std::string message = denied->reason + ", which the maintenance needs";
     if (need.name == errorLog) message += " to record a failure";
-    findings.push_back({Severity::failure, denied->file, message + ": fix the owner or the bits",
-                        static_cast<int>(FailureCode::permissionDenied), std::nullopt});
+    findings.push_back(
+        {Severity::failure, denied->file,
+         message + (denied->reason == readOnlyMountReason ? ": mount the file system read-write"
+                                                          : ": fix the owner or the bits"),
+         static_cast<int>(FailureCode::permissionDenied), std::nullopt});
   }
   // The files that the run reads quietly: a refusal ends no run, but changes
   // what the run does with them.
