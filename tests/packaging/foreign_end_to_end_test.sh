@@ -4,7 +4,7 @@
 # roster and grid locations aside), the same exit statuses.
 #   windows: grmaint.exe under wine; its console lines end with CR LF.
 #   arm64: the arm64 Linux program under qemu-aarch64; its console is the same
-#   byte for byte.
+#   byte for byte, and its grreport gives the same reports.
 # Usage: foreign_end_to_end_test.sh BUILD_DIR windows|arm64 PROGRAM
 set -euo pipefail
 build=$1 kind=$2 program=$3
@@ -106,4 +106,20 @@ status=0
 [ "$status" -eq 64 ] || { echo "--bogus in the $kind build: status $status"; exit 1; }
 [ "$before" = "$(ls -l --time-style=full-iso "$work/ordinary/foreign")" ] ||
   { echo "an option touched the directory in the $kind build"; exit 1; }
+# The arm64 grreport gives the native one's report, text and JSON, on the
+# games the runs left.
+if [ "$kind" = arm64 ]; then
+  report=$(dirname "$program")/grreport
+  [ -f "$report" ] || { echo "missing $report"; exit 1; }
+  for game in ordinary rollover failing; do
+    for form in --date --json; do
+      args=("$form")
+      [ "$form" = --json ] && args=(--json --date)
+      diff <("$build/grreport" "${args[@]}" 03-01-2027 "$work/$game/native") \
+        <(qemu-aarch64 -L /usr/aarch64-linux-gnu "$report" "${args[@]}" 03-01-2027 "$work/$game/native") ||
+        { echo "grreport ${args[*]} on $game differs in the $kind build"; exit 1; }
+    done
+    echo "grreport on $game: the same in both"
+  done
+fi
 echo "$kind end-to-end ok"
