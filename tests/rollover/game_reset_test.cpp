@@ -127,6 +127,28 @@ TEST(ResetGameFilesTest, WhoFileIsReadAgainOnEveryPass) {
             resetWhoRec("0101", "Ann", "3", "0") + resetWhoRec("1609", "Bo", "3", "0"));
 }
 
+// Each pass reloads the tables and rewrites the files, one read and one
+// write of each file a pass.
+TEST(ResetGameFilesTest, EachPassReadsAndWritesEachFileOnce) {
+  GameDir game;
+  smallGame(game);
+  game.platform().scriptRandom(script);
+  resetGameFiles(game.state());
+  const long passes = 3;
+  for (const char* file : {"GREEF.GRD", "WHO.GRD", "TEAM.GRD"}) {
+    SCOPED_TRACE(file);
+    long reads = 0;
+    long writes = 0;
+    for (const OperationRecord& record : game.platform().operations()) {
+      if (record.fileName != file) continue;
+      reads += record.operation == Operation::read ? 1 : 0;
+      writes += record.operation == Operation::write ? 1 : 0;
+    }
+    EXPECT_EQ(reads, passes);
+    EXPECT_EQ(writes, passes);
+  }
+}
+
 TEST(ResetGameFilesTest, EmptyFilesStayEmpty) {
   const struct {
     const char* name;
