@@ -112,7 +112,9 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   if (snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
     const std::string freeCode(gabRecord::codeWidth, ' ');
-    const std::optional<CalendarDate> today = parseCalendarDate(todayText(run));
+    // Today asked of the copy's clock once, as a pure question of the day.
+    const TodayParts todayParts = todayPartsOf(run.platform.now());
+    const std::optional<CalendarDate> today = parseCalendarDate(todayParts.text);
     GabCounts& messages = snapshot.messages;
     eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength,
                gabRecord::widths.size(), [&](RecordNumber n, bool) {
@@ -120,7 +122,8 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
                  if (channel.fieldView(gabRecord::codeField) == freeCode) return;
                  messages.inUse.add(n);
                  const std::string_view date = channel.fieldView(gabRecord::dateField);
-                 if (daysSince(run, date).elapsedDays > messageLifetime) ++messages.erasedByDate;
+                 if (dayCount(date, todayParts, run.tables.monthDays).elapsedDays > messageLifetime)
+                   ++messages.erasedByDate;
                  if (!today) return;
                  const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(date));
                  if (!day || dayNumber(*day) <= dayNumber(*today)) return;

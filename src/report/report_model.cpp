@@ -93,6 +93,8 @@ std::string printable(std::string_view text) {
 std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
   std::vector<PlayerLine> lines;
   lines.reserve(game.players.size());
+  // The day count asked as a pure question: today from the copy's clock once.
+  const TodayParts today = todayPartsOf(run.platform.now());
   RecordNumber number = 0;
   for (const PlayerSlot& slot : game.players) {
     PlayerLine line;
@@ -100,7 +102,7 @@ std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
     line.name = trimmedField(slot.name);
     line.lastActive = trimmedField(slot.lastDate);
     line.damaged = slot.damaged;
-    const DayCount count = daysSince(run, slot.lastDate);
+    const DayCount count = dayCount(slot.lastDate.view(), today, run.tables.monthDays);
     line.days = count.elapsedDays;
     if (slot.free) {
       line.status = PlayerStatus::free;
@@ -205,7 +207,7 @@ SeasonView seasonView(RunState& run, const GameSnapshot& game) {
   // The check makes the day "01"; a text too short for that ends the run.
   if (view.rolloverDate.size() >= 4) replaceChars(view.rolloverDate, 4, "01");
 
-  const std::string today = todayText(run);
+  const std::string today = dateText(run.platform.now());
   view.overdue = rolloverOverdue(view.rolloverDate, today);
   if (view.overdue) return view;
   const std::optional<CalendarDate> rollover = parseCalendarDate(view.rolloverDate);
