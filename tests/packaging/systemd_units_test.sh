@@ -40,7 +40,11 @@ grep -q '^Persistent=true$' "$src/doc/systemd/grmaint@.timer" || { echo "the tim
 # lets through: the filter's lines applied in order, from the allow list of
 # the first (a denied call fails with EPERM, which the run may take quietly,
 # as a denied fchown once cost every rewritten file its group's access).
-if command -v strace >/dev/null && [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+# (Not for a sanitizer build, whose runtime makes calls of its own and
+# cannot run under ptrace.)
+if ldd "$program" 2>/dev/null | grep -q 'libasan\|libubsan'; then
+  echo "the system calls of a sanitizer build are not checked against the filter"
+elif command -v strace >/dev/null && [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   members() {
     case $1 in
       @*) systemd-analyze syscall-filter --no-pager "$1" | tail -n +2 |
