@@ -17,6 +17,10 @@ struct RunFailureRecord {
 };
 
 struct RunSummary {
+  // Whether a caller reads the summary. A run for no one keeps no list that
+  // grows with the game (the erased messages), so that its memory stays the
+  // same at every size.
+  bool wanted = false;
   std::vector<std::int64_t> playersRemoved;   // player numbers
   std::vector<std::int64_t> teamsEmptied;     // team numbers
   std::vector<std::int64_t> playersReleased;  // player numbers

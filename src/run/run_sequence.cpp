@@ -198,6 +198,7 @@ int runSequence(RunState& run) {
 
 int runMaintenance(Platform& platform, RunSummary* summary) {
   RunState run(platform);
+  run.summary.wanted = summary != nullptr;
   const int status = runSequence(run);
   if (summary != nullptr) {
     *summary = std::move(run.summary);

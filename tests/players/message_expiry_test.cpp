@@ -65,6 +65,22 @@ TEST(MessageExpiryTest, KeptFileHoldsTheErasedRecordsAsBlanks) {
   EXPECT_EQ(game.read("GAB.GRD"), erased + keeper + erased);
 }
 
+// The erased messages are listed for a caller that reads the run's summary,
+// and for no one else: the list grows with the file.
+TEST(MessageExpiryTest, ErasedMessagesAreListedOnlyWhenTheSummaryIsWanted) {
+  for (const bool wanted : {false, true}) {
+    SCOPED_TRACE(wanted);
+    GameDir game;
+    game.write("GAB.GRD", gabRec("AB", "03-01-1991") + keeper + gabRec("CD", "03-02-1991"));
+    game.state().summary.wanted = wanted;
+    expireMessages(game.state());
+    const std::vector<std::int64_t> listed =
+        wanted ? std::vector<std::int64_t>{1, 3} : std::vector<std::int64_t>{};
+    EXPECT_EQ(game.state().summary.messagesErased, listed);
+    EXPECT_EQ(game.read("GAB.GRD"), erased + keeper + erased);
+  }
+}
+
 TEST(MessageExpiryTest, MissingFileStaysMissing) {
   GameDir game;
   expireMessages(game.state());
