@@ -66,7 +66,8 @@ struct EntryStatus {
   std::uint32_t gid = 0;
   std::uint32_t mode = 0;  // the permission bits, 07777
   std::uint64_t size = 0;
-  std::optional<DateTime> modified;  // the last change, in local time
+  // The last change of its content, in nanoseconds since the epoch.
+  std::optional<std::int64_t> modifiedNanoseconds;
 };
 
 // Whether the system keeps owners and permission bits that tell who may do

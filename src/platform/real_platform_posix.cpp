@@ -811,11 +811,8 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
   status.gid = info.st_gid;
   status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
   status.size = static_cast<std::uint64_t>(info.st_size);
-  std::tm local{};
-  if (::localtime_r(&info.st_mtime, &local) != nullptr) {
-    status.modified = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour,        local.tm_min,     local.tm_sec};
-  }
+  status.modifiedNanoseconds =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return status;
 }
 

@@ -1,7 +1,6 @@
 #include "report/game_check.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "data/config_file.h"
 #include "data/gab_file.h"
@@ -477,25 +476,8 @@ std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut) {
   return records;
 }
 
-namespace {
-
-// Seconds since midnight of "HH:MM:SS"; nothing for another text.
-std::optional<int> secondOfDay(std::string_view time) {
-  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
-  int seconds = 0;
-  for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{6}}) {
-    if (!std::isdigit(static_cast<unsigned char>(time[at])) ||
-        !std::isdigit(static_cast<unsigned char>(time[at + 1])))
-      return std::nullopt;
-    seconds = seconds * 60 + (time[at] - '0') * 10 + (time[at + 1] - '0');
-  }
-  return seconds;
-}
-
-}  // namespace
-
 ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
-                          const std::optional<DateTime>& lastRunWritten) {
+                          bool dayMarkerAfterLog) {
   ErrorLogView view;
   std::vector<ErrorRecord> records;
   try {
@@ -516,18 +498,11 @@ ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>&
 
   const std::optional<CalendarDate> lastRun =
       lastRunDate ? parseCalendarDate(*lastRunDate) : std::nullopt;
-  // When DATE.GRD was written on the day it holds, the second it was written.
-  std::optional<int> writtenAt;
-  if (lastRun && lastRunWritten && lastRunWritten->year == lastRun->year &&
-      lastRunWritten->month == lastRun->month && lastRunWritten->day == lastRun->day) {
-    writtenAt = lastRunWritten->hour * 3600 + lastRunWritten->minute * 60 + lastRunWritten->second;
-  }
   for (const ErrorRecord& record : records) {
     // A record whose date is no day cannot be placed; it counts as recent.
-    if (lastRun && record.day && dayNumber(*record.day) < dayNumber(*lastRun)) continue;
-    if (lastRun && record.day && writtenAt && dayNumber(*record.day) == dayNumber(*lastRun)) {
-      const std::optional<int> loggedAt = secondOfDay(record.time);
-      if (loggedAt && *loggedAt < *writtenAt) continue;
+    if (lastRun && record.day) {
+      const long day = dayNumber(*record.day);
+      if (day < dayNumber(*lastRun) || (dayMarkerAfterLog && day == dayNumber(*lastRun))) continue;
     }
     view.sinceLastRun.push_back(record);
   }

@@ -54,12 +54,13 @@ std::optional<ErrorRecord> parseErrorRecord(std::string_view line);
 std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut);
 
 // Reads the end of the log in `directory` and relates it to the day of the
-// last run (the first item of DATE.GRD, as stored). `lastRunWritten`, when
-// known, is when DATE.GRD was written: a record of that day logged before it
-// belongs to an earlier run of the day, which a later one followed (as when
-// DATE.GRD is removed after a failure and the run started again).
+// last run (the first item of DATE.GRD, as stored). With
+// `dayMarkerAfterLog` (DATE.GRD was last written after the log was), no
+// record of the log came from the run that wrote the day, so a record of
+// that day is an earlier run's that a later one followed (as when DATE.GRD is
+// removed after a failure and the run started again).
 ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
-                          const std::optional<DateTime>& lastRunWritten = std::nullopt);
+                          bool dayMarkerAfterLog = false);
 
 // One thing the check finds wrong, the most serious kind first.
 enum class Severity { failure, problem };

@@ -302,12 +302,18 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.season = seasonView(run, game);
   report.ships = game.roster;
   report.map = gridMap(game);
-  std::optional<DateTime> dayMarkerWritten;
+  // File times, not the times the log holds (in a time zone it does not
+  // name): whether the day was written after the log's last record.
+  bool dayMarkerAfterLog = false;
   if (facts) {
     const auto marker = facts->entries.find(std::string(dayMarkerName));
-    if (marker != facts->entries.end()) dayMarkerWritten = marker->second.modified;
+    const auto log = facts->entries.find(std::string(errorLogName));
+    if (marker != facts->entries.end() && log != facts->entries.end() &&
+        marker->second.modifiedNanoseconds && log->second.modifiedNanoseconds) {
+      dayMarkerAfterLog = *marker->second.modifiedNanoseconds > *log->second.modifiedNanoseconds;
+    }
   }
-  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerWritten);
+  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);

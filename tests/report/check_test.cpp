@@ -380,6 +380,36 @@ TEST(ReportCheckTest, AFailureTheLogCannotRecordIsShownSo) {
   EXPECT_EQ(game.read("GRMAINT.ERR"), "");
 }
 
+// The README's recovery: the cause fixed, DATE.GRD removed and the run
+// started again the same day. The failure before it is over.
+TEST(ReportCheckTest, TheRecoveryOfTheSameDayLeavesNoFailureBehind) {
+  GameDir game;
+  GameDir scratch;
+  liveGame(game);
+  const std::string who = game.read("WHO.GRD");
+  fs::remove(game.path() + "/WHO.GRD");
+  fs::create_directory(game.path() + "/WHO.GRD");
+  EXPECT_EQ(runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(), std::nullopt).status, 1);
+  const ProgramRun failed = runAs(GRREPORT_PROGRAM, {"--check", game.path()}, scratch.path(),
+                                  scratch.path(), std::nullopt);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("since the last good run"), std::string::npos) << failed.out;
+
+  fs::remove(game.path() + "/WHO.GRD");
+  game.write("WHO.GRD", who);
+  fs::remove(game.path() + "/DATE.GRD");
+  EXPECT_EQ(runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(), std::nullopt).status, 0);
+  const ProgramRun check = runAs(GRREPORT_PROGRAM, {"--check", game.path()}, scratch.path(),
+                                 scratch.path(), std::nullopt);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "");
+  const ProgramRun report =
+      runAs(GRREPORT_PROGRAM, {game.path()}, scratch.path(), scratch.path(), std::nullopt);
+  EXPECT_NE(report.out.find("  Last run           " + calendarText(today()) + ", ended normally"),
+            std::string::npos)
+      << report.out;
+}
+
 TEST(ReportCheckTest, AsIsForRootAndForUsersThatExist) {
   GameDir game;
   liveGame(game);

@@ -80,26 +80,26 @@ TEST(ReportErrorLogTest, TheLastRunAndTheFailuresSinceIt) {
 }
 
 // After a failure, DATE.GRD removed and the run started again on the same
-// day: the failure logged before the new DATE.GRD was written is over.
+// day: a DATE.GRD written after the log's last record means that no record
+// came from the run that wrote it.
 TEST(ReportErrorLogTest, ARunAgainOnTheDayOfAFailureEndsIt) {
   const std::string log = logRecord("04-08-1991", 3, 1300) + logRecord("04-09-1991", 3, 1300);
   const struct {
     const char* name;
-    std::optional<DateTime> written;
+    std::string lastRun;
+    bool dayMarkerAfterLog;
     std::size_t since;
     bool normal;
   } cases[] = {
-      {"written after the failure", DateTime{1991, 4, 9, 3, 0, 0}, 0, true},
-      {"written in the second of the failure", DateTime{1991, 4, 9, 2, 30, 5}, 1, false},
-      {"written before the failure", DateTime{1991, 4, 9, 2, 0, 0}, 1, false},
-      {"written on another day than it holds", DateTime{1991, 4, 10, 3, 0, 0}, 1, false},
-      {"not known", std::nullopt, 1, false},
+      {"the day written after the log", "04-09-1991", true, 0, true},
+      {"the log written after the day", "04-09-1991", false, 1, false},
+      {"a record of a later day than the one written", "04-08-1991", true, 1, false},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     GameDir game;
     game.write("GRMAINT.ERR", log);
-    const ErrorLogView view = readErrorLog(game.platform(), "04-09-1991", each.written);
+    const ErrorLogView view = readErrorLog(game.platform(), each.lastRun, each.dayMarkerAfterLog);
     EXPECT_EQ(view.sinceLastRun.size(), each.since);
     EXPECT_EQ(view.lastRunNormal, each.normal);
   }
