@@ -136,9 +136,10 @@ std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
     if (failure.code() != FailureCode::permissionDenied) throw;
   }
   // Where the directory itself may not be searched, every name is refused
-  // alike and tells nothing of what is there; a name that no game holds tells
-  // which it is (not there in a directory that may be searched).
-  const std::string probe = ".grreport-probe";
+  // alike and tells nothing of what is there. A name longer than any file
+  // name tells which it is: it is refused for want of search permission
+  // before the system finds it too long, and no file can hold it.
+  const std::string probe(300, 'G');
   try {
     source.openFile(probe, OpenMode::readOnly);
   } catch (const RunFailure& failure) {
