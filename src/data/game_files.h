@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace grmaint {
@@ -19,6 +20,20 @@ inline constexpr std::string_view errorLogName = "GRMAINT.ERR";
 inline constexpr std::array<std::string_view, 10> gameFileNames{
     "DATE.GRD", "SHIPS.GRD", "SAILORS.GRD", "GREEF.GRD", "TEAM.GRD",
     "WHO.GRD",  "GAB.GRD",   "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
+
+// Whether two file names name the same file on a file system that matches
+// names with or without regard to case (the letters of the game's names are
+// ASCII, so only those are matched without it).
+inline bool sameFileName(std::string_view a, std::string_view b, bool ignoreCase) {
+  if (a.size() != b.size()) return false;
+  const auto folded = [ignoreCase](char c) {
+    return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (folded(a[i]) != folded(b[i])) return false;
+  }
+  return true;
+}
 
 // The files written whole through a temporary file beside them, and those
 // temporary files (written, flushed and renamed over the file).

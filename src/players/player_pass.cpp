@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/game_files.h"
 #include "data/player_file.h"
 #include "data/run_state.h"
 #include "data/state_file.h"
@@ -18,25 +19,14 @@
 namespace grmaint {
 namespace {
 
-char upperCase(char c, bool ignoreCase) {
-  return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool sameName(std::string_view name, std::string_view upper, bool ignoreCase) {
-  if (name.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (upperCase(name[i], ignoreCase) != upper[i]) return false;
-  }
-  return true;
-}
-
 bool endsWithGrd(const std::string& name, bool ignoreCase) {
   constexpr std::string_view suffix = ".GRD";
   if (name.size() < suffix.size()) return false;
-  return sameName(std::string_view(name).substr(name.size() - suffix.size()), suffix, ignoreCase);
+  return sameFileName(std::string_view(name).substr(name.size() - suffix.size()), suffix,
+                      ignoreCase);
 }
 
-// Phase 2: whether any record of the player file still holds a player.
+// Whether any record of the player file still holds a player.
 bool anyPlayerLeft(RunState& run) {
   openPlayerFile(run);
   for (RecordNumber n = 1; n <= run.playerCount; ++n) {
@@ -92,7 +82,7 @@ std::size_t wipeGameFiles(RunState& run) {
     const bool removable =
         entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
     if (!removable || !endsWithGrd(entry.name, ignoreCase)) continue;
-    if (sameName(entry.name, playerRecord::fileName, ignoreCase)) {
+    if (sameFileName(entry.name, playerRecord::fileName, ignoreCase)) {
       playerFiles.push_back(entry.name);
     } else {
       run.platform.removeFile(entry.name);

@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "data/game_files.h"
+#include "run/command_line.h"
 
 namespace grmaint {
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string reasonFor(const RunFailure& failure) {
   return failure.code() == FailureCode::notAFile ? "not a regular file" : "unreadable";
@@ -119,15 +118,6 @@ PrivateDirectory::~PrivateDirectory() {
   }
 }
 
-bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase) {
-  if (!ignoreCase) return a == b;
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
                                                  std::vector<LeftOutEntry>& leftOut) {
   try {
@@ -150,17 +140,14 @@ std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
   }
   leftOut.push_back({".", std::string(unlistedReason)});
   std::vector<DirectoryEntry> entries;
-  for (const std::string_view fileName : gameFileNames) {
-    const std::string name(fileName);
-    try {
-      source.openFile(name, OpenMode::readOnly);
-      entries.push_back({name, EntryType::regularFile});
-    } catch (const RunFailure& failure) {
-      // A failure of the directory itself tells of no entry.
-      if (failure.file() != name || failure.code() == FailureCode::notFound) continue;
-      entries.push_back({name, failure.code() == FailureCode::notAFile ? EntryType::other
-                                                                       : EntryType::regularFile});
+  try {
+    for (const std::string_view fileName : gameFileNames) {
+      const std::string name(fileName);
+      if (const std::optional<EntryType> type = lookedUpEntry(source, name))
+        entries.push_back({name, *type});
     }
+  } catch (const RunFailure&) {
+    // A failure of the directory itself tells of no entry.
   }
   return entries;
 }

@@ -37,9 +37,6 @@ inline constexpr std::size_t copyBlockSize = 64 * 1024;
 std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
                                                  std::vector<LeftOutEntry>& leftOut);
 
-// Whether two file names are the same for a file system of that kind.
-bool sameFileName(const std::string& a, const std::string& b, bool ignoreCase);
-
 // A private directory for as long as the object lives: `make` makes it,
 // `remove` removes it with all it holds. A directory that cannot be removed
 // is left in the temporary area; the report itself is not affected.

@@ -21,32 +21,6 @@ CommandLine usageError(std::string message) {
   return {CommandLine::Action::usageError, std::move(message)};
 }
 
-bool sameName(const std::string& a, const std::string& b, bool ignoreCase) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [ignoreCase](char c) {
-      return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-// Whether an entry stands under `name`, looked up rather than listed: a name
-// the system does not know is absent, and anything else the opening meets
-// there, a refusal or a non-file included, counts as there. A directory that
-// may not be entered may still hold a game, whose run then says why it cannot
-// work there; one that is missing or no directory holds nothing.
-bool standsUnder(Platform& directory, const std::string& name) {
-  try {
-    directory.openFile(name, OpenMode::readOnly);
-    return true;
-  } catch (const RunFailure& failure) {
-    if (failure.file() == name) return failure.code() != FailureCode::notFound;
-    return failure.code() == FailureCode::permissionDenied;
-  }
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
@@ -94,6 +68,17 @@ std::string gameFileNamesText() {
   return names;
 }
 
+std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name) {
+  try {
+    directory.openFile(name, OpenMode::readOnly);
+    return EntryType::regularFile;
+  } catch (const RunFailure& failure) {
+    if (failure.file() != name) throw;
+    if (failure.code() == FailureCode::notFound) return std::nullopt;
+    return failure.code() == FailureCode::notAFile ? EntryType::other : EntryType::regularFile;
+  }
+}
+
 bool holdsGameFiles(Platform& directory) {
   const bool ignoreCase = directory.namesIgnoreCase();
   std::vector<DirectoryEntry> entries;
@@ -101,10 +86,16 @@ bool holdsGameFiles(Platform& directory) {
     entries = directory.listDirectory();
   } catch (const RunFailure&) {
     // A directory that may be searched but not read (mode 0300) still
-    // answers for each name; one that may not even be searched counts as a
-    // game, whose lock then fails through the error trap with the reason.
-    for (const std::string_view name : gameFileNames) {
-      if (standsUnder(directory, std::string(name))) return true;
+    // answers for each name. One that may not be entered may still hold a
+    // game, whose run then says why it cannot work there (its lock fails
+    // through the error trap); one that is missing or no directory holds
+    // nothing.
+    try {
+      for (const std::string_view name : gameFileNames) {
+        if (lookedUpEntry(directory, std::string(name))) return true;
+      }
+    } catch (const RunFailure& failure) {
+      return failure.code() == FailureCode::permissionDenied;
     }
     return false;
   }
@@ -112,7 +103,7 @@ bool holdsGameFiles(Platform& directory) {
   // was replaced by a directory is still a game, and fails as one.
   for (const DirectoryEntry& entry : entries) {
     for (const std::string_view name : gameFileNames) {
-      if (sameName(entry.name, std::string(name), ignoreCase)) return true;
+      if (sameFileName(entry.name, name, ignoreCase)) return true;
     }
   }
   return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
 std::string maintenanceUsage(bool slashHelp);
 // "grmaint 2.0.0", the project's version.
 std::string maintenanceVersionText();
+
+// What stands under `name` in the platform's directory, looked up rather
+// than listed: nothing where the system knows no such name; a regular file
+// also where opening it is refused; `other` for anything else. Throws the
+// RunFailure of the directory itself (missing, no directory, not to be
+// entered).
+std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name);
 
 // Whether the platform's directory holds an entry of the name of a game
 // file, by name as its file system compares names. A directory that cannot
