@@ -183,10 +183,17 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
   }
   const std::string errorLog(errorLogName);
   needs.push_back({errorLog, present(errorLog) ? Access::write : Access::create});
-  for (const Need& need : needs) {
-    const std::optional<Denial> denied = deniedAccess(facts, need.name, need.access);
-    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
+  // A denial whose cause was not told yet, which is told from here on.
+  const auto untold = [&](const std::string& name, Access access) -> std::optional<Denial> {
+    std::optional<Denial> denied = deniedAccess(facts, name, access);
+    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end())
+      return std::nullopt;
     known.push_back(denied->reason);
+    return denied;
+  };
+  for (const Need& need : needs) {
+    const std::optional<Denial> denied = untold(need.name, need.access);
+    if (!denied) continue;
     // A refusal that tonight's run meets ends it and is told with its failure
     // above; what is left may not be met tonight (a rollover deletes GAB.GRD
     // unread) but fails a later night's run.
@@ -214,9 +221,8 @@ void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
   for (const auto& file : quiet) {
     const std::string name(file.name);
     if (!present(name)) continue;
-    const std::optional<Denial> denied = deniedAccess(facts, name, Access::read);
-    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end()) continue;
-    known.push_back(denied->reason);
+    const std::optional<Denial> denied = untold(name, Access::read);
+    if (!denied) continue;
     findings.push_back({Severity::problem, denied->file,
                         denied->reason + ": " + file.consequence + "; fix the owner or the bits",
                         static_cast<int>(FailureCode::permissionDenied), std::nullopt});
