@@ -54,12 +54,12 @@ elif command -v strace >/dev/null && [ "$(id -u)" -eq 0 ] && id nobody >/dev/nul
   }
   declare -A allowed=()
   first=yes
-  while read -r spec; do
+  while read -r rule; do
     deny=no
-    if [[ $spec == "~"* ]]; then deny=yes spec=${spec#"~"}; fi
+    if [[ $rule == "~"* ]]; then deny=yes rule=${rule#"~"}; fi
     [ "$first" = no ] || [ "$deny" = no ] || { echo "the first SystemCallFilter= is no allow list"; exit 1; }
     first=no
-    for item in $spec; do
+    for item in $rule; do
       for name in $(members "$item"); do
         if [ "$deny" = yes ]; then unset "allowed[$name]"; else allowed[$name]=1; fi
       done
