@@ -122,8 +122,8 @@ bool holdsGameFiles(Platform& directory) {
 
 std::string directoryFailureText(std::string_view program, const std::string& directoryName,
                                  const RunFailure& failure) {
-  return std::string(program) + ": cannot read the directory '" + directoryName + "': " +
-         (failure.reason().empty() ? std::string(failure.what()) : failure.reason());
+  return std::string(program) + ": cannot read the directory '" + directoryName +
+         "': " + (failure.reason().empty() ? std::string(failure.what()) : failure.reason());
 }
 
 int maintenanceProgram(const std::vector<std::string>& arguments, Platform& platform,

@@ -33,8 +33,7 @@ struct stat statusOf(const std::string& path) {
 std::unique_ptr<DirectoryLock> takeRunLock(const std::string& directory,
                                            std::chrono::milliseconds limit = {},
                                            std::function<void()> waiting = {}) {
-  return makeRealPlatform(directory)->lockGameDirectory(
-      {LockUse::run, limit, std::move(waiting)});
+  return makeRealPlatform(directory)->lockGameDirectory({LockUse::run, limit, std::move(waiting)});
 }
 
 // A lock file of `mode` planted in `game` before the run, and the directory
@@ -99,8 +98,11 @@ TEST(GameLockTest, AWideLockFileIsReplacedAndADescriptorOnTheOldOneHoldsNothing)
     mode_t directory;
     mode_t found;
     mode_t lock;
-  } cases[] = {{0755, 0666, 0600}, {0775, 0666, 0660}, {0700, 0644, 0600},
-               {0775, 0664, 0660}, {0777, 04777, 0666}};
+  } cases[] = {{0755, 0666, 0600},
+               {0775, 0666, 0660},
+               {0700, 0644, 0600},
+               {0775, 0664, 0660},
+               {0777, 04777, 0666}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.directory) + " " + std::to_string(c.found));
     GameDir game;

@@ -165,8 +165,8 @@ TEST(ReportCommandLineTest, ADirectoryThatCannotBeReadIsAFailureNotADirectoryWit
       const ReportOutput output = harness.run(arguments);
       EXPECT_EQ(output.status, 1);
       EXPECT_EQ(output.out, "");
-      EXPECT_EQ(output.err,
-                "grreport: cannot read the directory '" + game.path() + "': injected list failure\n");
+      EXPECT_EQ(output.err, "grreport: cannot read the directory '" + game.path() +
+                                "': injected list failure\n");
       EXPECT_TRUE(harness.privateDirectories().empty());
     }
   }
