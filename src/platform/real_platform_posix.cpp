@@ -76,6 +76,11 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 const char* const lockFileName = gameLockFileName.data();
+// The new lock file while it is made, before it takes the lock's name.
+constexpr const char* lockReplacementName = "GRMAINT.LCK.NEW";
+// How many times a taker of the lock starts again on a lock file that was
+// replaced or removed while it waited.
+constexpr int lockAttempts = 16;
 
 int openAtRetrying(int directory, const char* name, int flags, mode_t permissions) {
   int fd = -1;
@@ -393,25 +398,33 @@ class PosixPlatform final : public Platform {
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     if (request.use == LockUse::run) actAsDirectoryOwner();
-    const int fd = openLockFile(request.use);
-    if (fd < 0) return nullptr;
-    auto lock = std::make_unique<PosixDirectoryLock>(fd);
     const auto deadline = std::chrono::steady_clock::now() + request.limit;
     bool told = false;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) failWithErrno("lock " + directory_, errno);
-      checkInterrupted();
-      if (std::chrono::steady_clock::now() >= deadline) {
-        throw RunFailure(FailureCode::lockHeld,
-                         "another run holds the game in " + directory_ + " (" + lockFileName + ")",
-                         lockFileName, "another run holds the lock");
+    // A lock is only good while the name still leads to the file it is on:
+    // another run may have replaced the file (or someone removed it) while
+    // this one waited, and then it starts again. A run replaces the file at
+    // most once, so a few starts are plenty; a name that keeps changing is
+    // a holder that never lets go.
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+      struct stat dir {};
+      if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+      const mode_t bits = lockPermissions(dir);
+      const int fd = openLockFile(request.use, dir, bits);
+      if (fd < 0) return nullptr;
+      auto lock = std::make_unique<PosixDirectoryLock>(fd);
+      waitForLock(fd, deadline, request, told);
+      struct stat held {};
+      if (!stillNamedLock(fd, held)) continue;
+      // Bits wider than the directory's writers: whoever opened the file
+      // meanwhile keeps a descriptor that a change of bits would not take
+      // away, so the file itself is replaced. The old one goes with `lock`.
+      if (request.use == LockUse::run && (held.st_mode & 07777 & ~bits) != 0) {
+        const int narrowed = replaceLockFile(dir, bits);
+        if (narrowed >= 0) return std::make_unique<PosixDirectoryLock>(narrowed);
       }
-      if (!told && request.waiting) request.waiting();
-      told = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return lock;
     }
-    return lock;
+    failLockHeld();
   }
 
  private:
@@ -490,10 +503,11 @@ class PosixPlatform final : public Platform {
   }
 
   // Returns the lock file's descriptor, or -1 when a report has none to use.
-  int openLockFile(LockUse use) {
-    struct stat dir {};
-    if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
-    const mode_t bits = lockPermissions(dir);
+  // A lock file found is used with the bits it has: it may be any file of
+  // the run's user renamed in under the lock's name, so it is never given a
+  // bit it lacks (one with bits too wide is replaced once held). Only a lock
+  // file this run makes gets the bits of the directory's writers.
+  int openLockFile(LockUse use, const struct stat& dir, mode_t bits) {
     // A failure names the lock file when what stands there is at fault (a
     // link, a FIFO, a file that may not be written), and the directory when
     // it cannot take a new file.
@@ -518,19 +532,72 @@ class PosixPlatform final : public Platform {
                        std::string(lockFileName) + " is not a file of its own", lockFileName,
                        "not a regular file with one link");
     }
-    // Only a lock file that this run made is given an owner. Its bits are set
-    // on every run where the run owns it: one left open to all (made while
-    // the directory was, or touched in by hand) would let a reader who may
-    // not write the directory hold the lock and stall the run.
-    if (use == LockUse::run && made && mayChangeOwner() &&
-        ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
+    if (made && !settleMadeLockFile(fd, dir, bits)) {
       const int error = errno;
       ::close(fd);
       failWithErrno("lock " + directory_, error);
     }
-    if (use == LockUse::run && (made || info.st_uid == ::geteuid()) &&
-        (info.st_mode & 07777) != bits) {
-      static_cast<void>(::fchmod(fd, bits));
+    return fd;
+  }
+
+  // A lock file this process has just made: the directory's owner and group
+  // when root makes it, and `bits` whatever the umask took from them.
+  bool settleMadeLockFile(int fd, const struct stat& dir, mode_t bits) {
+    if (mayChangeOwner() && ::fchown(fd, dir.st_uid, dir.st_gid) != 0) return false;
+    return ::fchmod(fd, bits) == 0;
+  }
+
+  // Takes flock on `fd`, waiting until `deadline`; the wait is told once
+  // for the whole request, however many times it starts again.
+  void waitForLock(int fd, std::chrono::steady_clock::time_point deadline,
+                   const LockRequest& request, bool& told) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) failWithErrno("lock " + directory_, errno);
+      checkInterrupted();
+      if (std::chrono::steady_clock::now() >= deadline) failLockHeld();
+      if (!told && request.waiting) request.waiting();
+      told = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  [[noreturn]] void failLockHeld() const {
+    throw RunFailure(FailureCode::lockHeld,
+                     "another run holds the game in " + directory_ + " (" + lockFileName + ")",
+                     lockFileName, "another run holds the lock");
+  }
+
+  // Whether the lock file's name, not followed through a link, still leads
+  // to the file of `fd`, whose status it leaves in `held`.
+  bool stillNamedLock(int fd, struct stat& held) {
+    if (::fstat(fd, &held) != 0) failWithErrno("lock " + directory_, errno);
+    struct stat named {};
+    if (::fstatat(directory(), lockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return false;
+      failWithErrno(std::string("open ") + lockFileName, errno);
+    }
+    return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  }
+
+  // Replaces the lock file, which this run holds, by a new one with `bits`,
+  // locked before it takes the name: a taker waiting on the old file finds
+  // the name changed and starts again, so no two runs ever hold the game.
+  // Returns the new file's descriptor, or -1 when the directory does not let
+  // it be done (a sticky directory and another user's lock file, a file that
+  // another process locked first): the run then keeps the old one.
+  int replaceLockFile(const struct stat& dir, mode_t bits) {
+    // No other run uses the name while this one holds the lock: whatever
+    // stands there (left by a replacement cut short, or planted) goes.
+    if (::unlinkat(directory(), lockReplacementName, 0) != 0 && errno != ENOENT) return -1;
+    const int fd = openAtRetrying(directory(), lockReplacementName,
+                                  baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
+    if (fd < 0) return -1;
+    if (!settleMadeLockFile(fd, dir, bits) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::renameat(directory(), lockReplacementName, directory(), lockFileName) != 0) {
+      ::unlinkat(directory(), lockReplacementName, 0);
+      ::close(fd);
+      return -1;
     }
     return fd;
   }

@@ -61,7 +61,13 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
     const std::unique_ptr<Platform> source = system.platformFor(options.directory);
     // A game directory as grmaint takes one, so that the report foresees
     // every directory where a run does its work.
-    if (!holdsGameFiles(*source)) {
+    bool game = false;
+    try {
+      game = holdsGameFiles(*source);
+    } catch (const RunFailure& failure) {
+      return {1, "", directoryFailureText("grreport", options.directory, failure) + "\n"};
+    }
+    if (!game) {
       return usageFailure("'" + options.directory + "' is not a game directory (it holds none of " +
                           gameFileNamesText() + ")");
     }

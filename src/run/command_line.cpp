@@ -21,6 +21,14 @@ CommandLine usageError(std::string message) {
   return {CommandLine::Action::usageError, std::move(message)};
 }
 
+// Whether a failure to read the game directory itself tells what it holds:
+// nothing for one that is missing or no directory, anything for one that may
+// not be read. Any other failure leaves that unknown.
+bool holdsNothingFor(const RunFailure& failure) {
+  return failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile ||
+         failure.code() == FailureCode::permissionDenied;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
@@ -84,18 +92,21 @@ bool holdsGameFiles(Platform& directory) {
   std::vector<DirectoryEntry> entries;
   try {
     entries = directory.listDirectory();
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
     // A directory that may be searched but not read (mode 0300) still
     // answers for each name. One that may not be entered may still hold a
     // game, whose run then says why it cannot work there (its lock fails
     // through the error trap); one that is missing or no directory holds
-    // nothing.
+    // nothing. Any other failure (an I/O error) says nothing of what the
+    // directory holds, and is the caller's to report.
+    if (!holdsNothingFor(failure)) throw;
     try {
       for (const std::string_view name : gameFileNames) {
         if (lookedUpEntry(directory, std::string(name))) return true;
       }
-    } catch (const RunFailure& failure) {
-      return failure.code() == FailureCode::permissionDenied;
+    } catch (const RunFailure& lookUpFailure) {
+      if (!holdsNothingFor(lookUpFailure)) throw;
+      return lookUpFailure.code() == FailureCode::permissionDenied;
     }
     return false;
   }
@@ -107,6 +118,12 @@ bool holdsGameFiles(Platform& directory) {
     }
   }
   return false;
+}
+
+std::string directoryFailureText(std::string_view program, const std::string& directoryName,
+                                 const RunFailure& failure) {
+  return std::string(program) + ": cannot read the directory '" + directoryName +
+         "': " + (failure.reason().empty() ? std::string(failure.what()) : failure.reason());
 }
 
 int maintenanceProgram(const std::vector<std::string>& arguments, Platform& platform,
@@ -136,7 +153,15 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     case CommandLine::Action::dryRun:
       break;
   }
-  if (!holdsGameFiles(platform)) {
+  bool game = false;
+  try {
+    game = holdsGameFiles(platform);
+  } catch (const RunFailure& failure) {
+    platform.printError(directoryFailureText("grmaint", system.directoryName(), failure) +
+                        "; nothing was done\n");
+    return exitFailed;
+  }
+  if (!game) {
     platform.printError("grmaint: '" + system.directoryName() +
                         "' is not a game directory (it holds none of " + gameFileNamesText() +
                         "); nothing was done\n"

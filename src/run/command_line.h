@@ -53,8 +53,13 @@ std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& n
 
 // Whether the platform's directory holds an entry of the name of a game
 // file, by name as its file system compares names. A directory that cannot
-// be listed is asked name by name.
+// be listed is asked name by name; one that is missing or no directory holds
+// none. Any other failure to read it (an I/O error) is thrown.
 bool holdsGameFiles(Platform& directory);
+// The message, without its line end, for a game directory that could not be
+// read: the program, the directory and the system's reason.
+std::string directoryFailureText(std::string_view program, const std::string& directoryName,
+                                 const RunFailure& failure);
 // The game's file names as messages list them: "DATE.GRD, SHIPS.GRD, ...".
 std::string gameFileNamesText();
 

@@ -150,6 +150,28 @@ TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
   }
 }
 
+TEST(ReportCommandLineTest, ADirectoryThatCannotBeReadIsAFailureNotADirectoryWithoutAGame) {
+  for (const bool withGame : {false, true}) {
+    for (const char* check : {"", "--check"}) {
+      SCOPED_TRACE(std::string(withGame ? "game " : "empty ") + check);
+      GameDir game;
+      if (withGame) smallGame(game);
+      ReportHarness harness(game);
+      harness.onGameDirectory = [](TestPlatform& platform) {
+        platform.addFault({test::Operation::list, {}, {}, false, FailureCode::ioError});
+      };
+      std::vector<std::string> arguments;
+      if (*check != '\0') arguments.push_back(check);
+      const ReportOutput output = harness.run(arguments);
+      EXPECT_EQ(output.status, 1);
+      EXPECT_EQ(output.out, "");
+      EXPECT_EQ(output.err, "grreport: cannot read the directory '" + game.path() +
+                                "': injected list failure\n");
+      EXPECT_TRUE(harness.privateDirectories().empty());
+    }
+  }
+}
+
 TEST(ReportCommandLineTest, OptionsMayComeInAnyOrderAndADashDashEndsThem) {
   namespace fs = std::filesystem;
   GameDir game;

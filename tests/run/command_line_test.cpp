@@ -227,6 +227,30 @@ TEST(CommandLineTest, ADirectoryThatCannotBeListedIsAskedNameByName) {
   }
 }
 
+TEST(CommandLineTest, ADirectoryThatCannotBeReadIsAFailureNotADirectoryWithoutAGame) {
+  using test::Operation;
+  // An I/O error says nothing of what the directory holds: neither a refusal
+  // as no game nor a run, and nothing written, GRMAINT.ERR included.
+  const std::vector<std::vector<std::string>> runs = {{}, {"--dry-run"}};
+  for (const auto& arguments : runs) {
+    for (const char* file : {static_cast<const char*>(nullptr), "SAILORS.GRD"}) {
+      SCOPED_TRACE(std::string(arguments.empty() ? "run" : "dry run") + (file ? " game" : ""));
+      GameDir game;
+      if (file) game.write(file, "");
+      const std::vector<std::string> before = game.names();
+      game.platform().addFault({Operation::list, {}, {}, false, FailureCode::ioError});
+      Program program(game);
+      EXPECT_EQ(program.run(arguments), exitFailed);
+      EXPECT_EQ(game.platform().errors(), "grmaint: cannot read the directory '" + game.path() +
+                                              "': injected list failure; nothing was done\n");
+      EXPECT_EQ(game.platform().console(), "");
+      EXPECT_EQ(game.platform().locks(), 0);
+      EXPECT_EQ(program.dryRuns, 0);
+      EXPECT_EQ(game.names(), before);
+    }
+  }
+}
+
 TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
   // What the wipe of an empty game leaves: the configuration and the announcements.
   GameDir game;

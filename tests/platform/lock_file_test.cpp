@@ -1,0 +1,213 @@
+// The lock file of the real POSIX platform as users who share a game find
+// it: a file of someone else's renamed in under the lock's name must not
+// be opened up, and a descriptor opened while the lock file was open to
+// all must not hold the game once the run has narrowed it.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/real_platform.h"
+#include "support/game_dir.h"
+
+namespace grmaint {
+namespace {
+
+using test::GameDir;
+
+struct stat statusOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+std::unique_ptr<DirectoryLock> takeRunLock(const std::string& directory,
+                                           std::chrono::milliseconds limit = {},
+                                           std::function<void()> waiting = {}) {
+  return makeRealPlatform(directory)->lockGameDirectory({LockUse::run, limit, std::move(waiting)});
+}
+
+// A lock file of `mode` planted in `game` before the run, and the directory
+// given `directory` afterwards.
+std::string plantLockFile(const GameDir& game, mode_t mode, mode_t directory,
+                          const std::string& bytes = "") {
+  const std::string path = game.path() + "/GRMAINT.LCK";
+  game.write("GRMAINT.LCK", bytes);
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  EXPECT_EQ(::chmod(game.path().c_str(), directory), 0);
+  return path;
+}
+
+TEST(GameLockTest, ALockFileFoundWithNarrowerBitsKeepsThemAndItsInode) {
+  const struct {
+    mode_t directory;
+    mode_t found;
+  } cases[] = {{0777, 0600}, {0777, 0640}, {0777, 0606}, {0775, 0620}, {0770, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.directory) + " " + std::to_string(c.found));
+    GameDir game;
+    const std::string path = plantLockFile(game, c.found, c.directory, "notes");
+    const ino_t before = statusOf(path).st_ino;
+    { EXPECT_NE(takeRunLock(game.path()), nullptr); }
+    const struct stat after = statusOf(path);
+    EXPECT_EQ(after.st_mode, S_IFREG | c.found);
+    EXPECT_EQ(after.st_ino, before);
+    EXPECT_EQ(game.read("GRMAINT.LCK"), "notes");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+  }
+}
+
+TEST(GameLockTest, RootsPrivateFileRenamedInAsTheLockFileIsNeverOpenedUp) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr gid_t coAdmins = 65534;
+  GameDir game;
+  // A root-owned game that the group's admins may write: one of them renames
+  // a private file of root's to the lock's name.
+  ASSERT_EQ(::chown(game.path().c_str(), 0, coAdmins), 0);
+  const std::string path = plantLockFile(game, 0600, 0770, "root secret");
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }
+  const struct stat after = statusOf(path);
+  EXPECT_EQ(after.st_mode, S_IFREG | 0600);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_gid, 0u);
+  EXPECT_EQ(game.read("GRMAINT.LCK"), "root secret");
+  std::fflush(nullptr);
+  const pid_t admin = ::fork();
+  if (admin == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(coAdmins) != 0 || ::setuid(65534) != 0)
+      std::_Exit(2);
+    std::_Exit(::open(path.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(admin, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(GameLockTest, AWideLockFileIsReplacedAndADescriptorOnTheOldOneHoldsNothing) {
+  const struct {
+    mode_t directory;
+    mode_t found;
+    mode_t lock;
+  } cases[] = {{0755, 0666, 0600},
+               {0775, 0666, 0660},
+               {0700, 0644, 0600},
+               {0775, 0664, 0660},
+               {0777, 04777, 0666}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.directory) + " " + std::to_string(c.found));
+    GameDir game;
+    // A file touched in by hand, open wider than the directory's writers; a
+    // reader opens it then and keeps the descriptor.
+    const std::string path = plantLockFile(game, c.found, c.directory);
+    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    struct stat found {};
+    ASSERT_EQ(::fstat(old, &found), 0);
+    {
+      const auto lock = takeRunLock(game.path());
+      ASSERT_NE(lock, nullptr);
+      // The lock file now held, whatever its inode, is the one that counts.
+      EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
+    }
+    const struct stat now = statusOf(path);
+    EXPECT_EQ(now.st_mode, S_IFREG | c.lock);
+    EXPECT_NE(now.st_ino, found.st_ino);
+    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    // The reader now holds the old file, for as long as it likes.
+    ASSERT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0);
+    for (const LockUse use : {LockUse::run, LockUse::report}) {
+      bool waited = false;
+      const auto lock = makeRealPlatform(game.path())
+                            ->lockGameDirectory({use, std::chrono::milliseconds(300),
+                                                 [&waited] { waited = true; }});
+      EXPECT_NE(lock, nullptr);
+      EXPECT_FALSE(waited);
+    }
+    EXPECT_EQ(statusOf(path).st_ino, now.st_ino);
+    ::close(old);
+  }
+}
+
+TEST(GameLockTest, WhatStandsUnderTheReplacementsNameIsRemovedNotFollowed) {
+  GameDir game;
+  GameDir outside;
+  outside.write("target", "outside");
+  const std::string target = outside.path() + "/target";
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (game.path() + "/GRMAINT.LCK.NEW").c_str()), 0);
+  const std::string path = plantLockFile(game, 0666, 0755);
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }
+  EXPECT_EQ(statusOf(path).st_mode, S_IFREG | 0600);
+  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+  EXPECT_EQ(outside.read("target"), "outside");
+  EXPECT_EQ(statusOf(target).st_mode, S_IFREG | 0644);
+}
+
+// Takers that wait on the old lock file while the first of them replaces it
+// start again on the new one: each holds the game alone, one after another.
+TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
+  constexpr int takers = 3;
+  GameDir game;
+  GameDir record;
+  const std::string path = plantLockFile(game, 0666, 0755);
+  const int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(old, 0);
+  ASSERT_EQ(::flock(old, LOCK_EX), 0);
+  const std::string log = record.path() + "/held";
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  std::fflush(nullptr);
+  std::vector<pid_t> children;
+  for (int i = 0; i < takers; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(old);
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      try {
+        const auto lock = takeRunLock(game.path(), std::chrono::seconds(20), [&] {
+          if (::write(told[1], "w", 1) != 1) std::_Exit(3);
+        });
+        if (lock == nullptr || ::write(out, "(", 1) != 1) std::_Exit(4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (::write(out, ")", 1) != 1) std::_Exit(5);
+      } catch (const RunFailure&) {
+        std::_Exit(6);
+      }
+      std::_Exit(0);
+    }
+    children.push_back(child);
+  }
+  // Every taker is waiting on the old file before it is let go.
+  for (int i = 0; i < takers; ++i) {
+    char byte = 0;
+    ASSERT_EQ(::read(told[0], &byte, 1), 1);
+  }
+  struct stat held {};
+  ASSERT_EQ(::fstat(old, &held), 0);
+  ::close(old);
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::close(told[0]);
+  ::close(told[1]);
+  EXPECT_EQ(record.read("held"), "()()()");
+  const struct stat now = statusOf(path);
+  EXPECT_EQ(now.st_mode, S_IFREG | 0600);
+  EXPECT_NE(now.st_ino, held.st_ino);
+  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+}
+
+}  // namespace
+}  // namespace grmaint
