@@ -89,12 +89,18 @@ struct Block {
 };
 
 bool parseMode(const std::string& word, Mode& mode) {
-  if (word == "scan") mode = Mode::scan;
-  else if (word == "durable") mode = Mode::durable;
-  else if (word == "write-back") mode = Mode::writeBack;
-  else if (word == "undo-once") mode = Mode::undoOnce;
-  else if (word == "undo-steps") mode = Mode::undoSteps;
-  else return false;
+  if (word == "scan")
+    mode = Mode::scan;
+  else if (word == "durable")
+    mode = Mode::durable;
+  else if (word == "write-back")
+    mode = Mode::writeBack;
+  else if (word == "undo-once")
+    mode = Mode::undoOnce;
+  else if (word == "undo-steps")
+    mode = Mode::undoSteps;
+  else
+    return false;
   return true;
 }
 

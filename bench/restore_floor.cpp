@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
   std::string name;
   const std::vector<Range> ranges = readJournal(bytes, name);
   const int fd = openFile(name, O_RDWR);
-  if (mode == "ranges") writeRanges(fd, ranges, name);
-  else writeWindows(fd, ranges, name);
+  if (mode == "ranges")
+    writeRanges(fd, ranges, name);
+  else
+    writeWindows(fd, ranges, name);
   syncFile(fd, name);
   ::close(fd);
   return 0;
