@@ -124,7 +124,7 @@ def undo_ratio(before, after, lengths, night):
             old, new = os.path.join(before, name), os.path.join(after, name)
             if os.path.exists(old) and os.path.exists(new):
                 allowed += changed_record_bytes(old, new, int(length))
-    return f"{size / allowed:.2f}" if allowed else "n/a (nothing changed)"
+    return f"{size / allowed:.2f}" if allowed else "n/a (no bytes to compare with)"
 
 
 def main(command, *args):
