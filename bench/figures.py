@@ -1,15 +1,45 @@
 #!/usr/bin/env python3
-"""Small helpers of bench/run: medians from hyperfine exports, ratios, and
-system call counts from `strace -c` summaries."""
+"""Small helpers of bench/run: minima, medians and ratios from the hyperfine
+exports of a group's rounds, system call counts from `strace -c` summaries,
+the targets' lines, and the size of the undo data beside what it covers."""
+import glob
 import json
+import os
+import statistics
 import sys
 
 FILE_CALLS = ("openat", "close", "pread64", "pwrite64", "fstat", "newfstatat", "fsync", "rename",
-              "unlink", "getdents64", "flock", "fchmod", "write", "read", "lseek")
+              "renameat", "unlink", "unlinkat", "getdents64", "flock", "fchmod", "write", "read",
+              "lseek", "sync_file_range")
+TEXT_FILES = ("DATE.GRD", "SHIPS.GRD", "GRMAINT.CFG", "HELLO.TXT")
+RESET_FILES = ("GREEF.GRD", "TEAM.GRD", "WHO.GRD")
 
 
-def median_ms(export, index):
-    return json.load(open(export))["results"][int(index)]["median"] * 1000
+def times(prefix):
+    """Each command's times (s) over every round of a group, by its name."""
+    merged = {}
+    for export in sorted(glob.glob(prefix + ".*.json")):
+        for result in json.load(open(export))["results"]:
+            merged.setdefault(result["command"], []).extend(result["times"])
+    return merged
+
+
+def median(prefix, name):
+    return statistics.median(times(prefix)[name])
+
+
+def table(prefix, workload, reference, missing="-"):
+    """One row a command: min and median, and the reference's median over its
+    own (`missing` where the reference was not timed)."""
+    merged = times(prefix)
+    base = statistics.median(merged[reference]) if reference in merged else None
+    for name, values in merged.items():
+        if base is None or name == reference:
+            ratio = "-" if base is not None else missing
+        else:
+            ratio = f"{base / statistics.median(values):.2f}"
+        print(f"| {workload} | {name} | {len(values)} | {min(values) * 1000:.2f} | "
+              f"{statistics.median(values) * 1000:.2f} | {ratio} |")
 
 
 def calls(summary):
@@ -30,28 +60,95 @@ def total_calls(summary):
     return 0
 
 
-def target(name, measured, limit):
-    verdict = "met" if float(measured) <= float(limit) else "not met"
+def target(name, measured, limit, informative):
+    """A target's line; a figure that is not a number is shown as it is."""
+    try:
+        verdict = "met" if float(measured) <= float(limit) else "not met"
+    except ValueError:
+        verdict = "-"
+    if informative == "yes":
+        verdict = "informative"
     print(f"| {name} | {measured} | {limit} | {verdict} |")
+
+
+def apparent_size(path):
+    if not os.path.isdir(path) or os.path.islink(path):
+        return os.lstat(path).st_size
+    return sum(os.lstat(os.path.join(top, name)).st_size
+               for top, dirs, files in os.walk(path) for name in dirs + files)
+
+
+def changed_record_bytes(before, after, length):
+    """The bytes of the records whose value differs (record by record)."""
+    changed = 0
+    chunk = length * 4096
+    with open(before, "rb") as old, open(after, "rb") as new:
+        while True:
+            a, b = old.read(chunk), new.read(chunk)
+            if not a:
+                return changed
+            if a == b:
+                continue
+            for at in range(0, len(a), length):
+                if a[at:at + length] != b[at:at + length]:
+                    changed += min(length, len(a) - at)
+
+
+def undo_ratio(before, after, lengths, night):
+    """The undo data's bytes over what it may take: for an ordinary night the
+    bytes of the changed records plus the text files it replaced, for a
+    rollover night the three reset files plus those text files. A game file
+    the night deleted is moved into the undo data, not copied, so it is not
+    counted as the undo data's bytes."""
+    undo = os.path.join(after, "GRMAINT.UND")
+    if not os.path.lexists(undo):
+        return "n/a (no GRMAINT.UND)"
+    size = apparent_size(undo)
+    if os.path.isdir(undo):
+        for name in os.listdir(before):
+            if not os.path.lexists(os.path.join(after, name)):
+                size -= os.lstat(os.path.join(before, name)).st_size
+    text = 0
+    for name in TEXT_FILES:
+        old, new = os.path.join(before, name), os.path.join(after, name)
+        if os.path.exists(old) and (not os.path.exists(new) or
+                                    open(old, "rb").read() != open(new, "rb").read()):
+            text += os.path.getsize(old)
+    if night == "rollover":
+        allowed = text + sum(os.path.getsize(os.path.join(before, name))
+                             for name in RESET_FILES if os.path.exists(os.path.join(before, name)))
+    else:
+        record_lengths = dict(line.split() for line in open(lengths) if line.strip())
+        allowed = text
+        for name, length in record_lengths.items():
+            old, new = os.path.join(before, name), os.path.join(after, name)
+            if os.path.exists(old) and os.path.exists(new):
+                allowed += changed_record_bytes(old, new, int(length))
+    return f"{size / allowed:.2f}" if allowed else "n/a (no bytes to compare with)"
 
 
 def main(command, *args):
     if command == "median":
-        print(f"{median_ms(*args):.2f}")
+        print(f"{median(*args) * 1000:.2f}")
+    elif command == "seconds":
+        print(f"{median(*args):.2f}")
     elif command == "ratio":
-        a, b = (json.load(open(args[0]))["results"][int(i)]["median"] for i in args[1:3])
-        print(f"{a / b:.2f}")
+        print(f"{median(args[0], args[1]) / median(args[0], args[2]):.2f}")
+    elif command == "ratio-to-best":  # PREFIX NAME OTHER...: over the fastest of the others
+        print(f"{median(args[0], args[1]) / min(median(args[0], o) for o in args[2:]):.2f}")
+    elif command == "table":
+        table(*args)
     elif command == "calls":
         counts = calls(args[0])
         print(", ".join(f"{name} {counts[name]}" for name in FILE_CALLS if name in counts))
+    elif command == "fsyncs":
+        print(calls(args[0]).get("fsync", 0))
     elif command == "total-calls":
         print(total_calls(args[0]))
     elif command == "target":
         target(*args)
-    elif command == "per-record":
-        counts = calls(args[0])
-        io = counts.get("pread64", 0) + counts.get("pwrite64", 0)
-        print(f"{io / int(args[1]):.3f}")
+    elif command == "undo-ratio":
+        print(undo_ratio(*args))
 
 
 if __name__ == "__main__":
