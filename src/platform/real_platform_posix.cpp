@@ -261,7 +261,8 @@ class PosixPlatform final : public Platform {
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
   // Over the directory open as `fd`, which the platform takes; `directory`
   // only names it in messages.
-  PosixPlatform(int fd, std::string directory) : directory_(std::move(directory)), directoryFd_(fd) {}
+  PosixPlatform(int fd, std::string directory)
+      : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
   }

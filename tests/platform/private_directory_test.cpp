@@ -28,7 +28,7 @@ TEST(PrivateDirectoryTest, ATemporaryAreaThatAnotherUserCouldChangeIsRefused) {
   const struct Case {
     const char* name;
     mode_t mode;
-    bool otherOwner;  // needs root to set up
+    bool otherOwner;      // needs root to set up
     const char* refusal;  // nullptr: accepted
   } cases[] = {
       {"the caller's own", 0700, false, nullptr},

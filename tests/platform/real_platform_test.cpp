@@ -138,15 +138,15 @@ TEST(OpenFileTest, CreatingAFileInADirectoryThatIsGoneFailsAsNotFound) {
     const std::string gone = game.path() + "/gone";
     fs::create_directory(gone);
     EXPECT_EQ(inChild([&] {
-                ::alarm(60);
+                ::alarm(30);
                 const auto platform = makeRealPlatform(gone);
                 platform->listDirectory();  // the directory is open from here on
                 if (::rmdir(gone.c_str()) != 0) return 2;
                 try {
                   platform->openFile("GREEF.GRD", mode);
                 } catch (const RunFailure& failure) {
-                  const bool named = failure.file() == "GREEF.GRD" &&
-                                     failure.reason() == std::strerror(ENOENT);
+                  const bool named =
+                      failure.file() == "GREEF.GRD" && failure.reason() == std::strerror(ENOENT);
                   return failure.code() == FailureCode::notFound && named ? 0 : 3;
                 }
                 return 4;

@@ -44,11 +44,12 @@ ReportSystem ReportHarness::system() {
     return platform;
   };
   system.makePrivateDirectory = [this]() -> std::unique_ptr<PrivateDirectory> {
-    auto made = std::make_unique<HarnessPrivateDirectory>(
-        makePrivateDirectory(), [this](TestPlatform& platform) {
-          platform.setNow(today);
-          if (onPrivateDirectory) onPrivateDirectory(platform);
-        });
+    auto made = std::make_unique<HarnessPrivateDirectory>(makePrivateDirectory(),
+                                                          [this](TestPlatform& platform) {
+                                                            platform.setNow(today);
+                                                            if (onPrivateDirectory)
+                                                              onPrivateDirectory(platform);
+                                                          });
     made_.push_back(made->path());
     return made;
   };

@@ -10,15 +10,15 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 
-#include "platform/real_platform.h"
 #include "platform/platform_wrapper.h"
+#include "platform/real_platform.h"
 #include "report/directory_copy.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
@@ -189,14 +189,15 @@ TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedUnderItFailsNamingTheFileOrEndsB
       std::fflush(nullptr);
       const pid_t child = ::fork();
       if (child == 0) {
-        ::alarm(60);  // a report that never ends fails the test
+        ::alarm(30);  // a report that never ends fails the test
         const TemporaryArea temporary(area.path());
         std::string err;
         int status = 0;
         if (dryRun) {
           if (::chdir(game.path().c_str()) != 0) std::_Exit(20);
           CopyRemovingPlatform source(game.path(), area.path(), signal);
-          status = realMaintenanceSystem(false).dryRun(source, [](std::string_view) { return true; });
+          status =
+              realMaintenanceSystem(false).dryRun(source, [](std::string_view) { return true; });
           err = source.errors;
         } else {
           ReportSystem system = realReportSystem();
@@ -270,8 +271,10 @@ TEST(ReportSafetyTest, CopiesLeftByAReportStoppedDeadAreRemovedByTheNextUnlessSt
   {
     const HeldDirectory lock(area.path() + "/" + held);
     const std::unique_ptr<PrivateDirectory> made = makePrivateDirectory();
-    EXPECT_EQ(fs::path(made->path()).filename().string().rfind(
-                  "grreport-" + std::to_string(::getpid()) + "-", 0),
+    EXPECT_EQ(fs::path(made->path())
+                  .filename()
+                  .string()
+                  .rfind("grreport-" + std::to_string(::getpid()) + "-", 0),
               0u);
   }
   EXPECT_EQ(area.names(), kept);
