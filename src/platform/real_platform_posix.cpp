@@ -93,6 +93,8 @@ int openAtRetrying(int directory, const char* name, int flags, mode_t permission
 // the owner of what they replace, or the directory's owner.
 bool mayChangeOwner() { return ::geteuid() == 0; }
 
+// A seed that differs from process to process and from call to call: for
+// the run's generator and the names of private directories.
 std::uint64_t freshSeed() {
   // The seconds since midnight alone repeat within a second; mix in a
   // finer clock, the process id and the system's entropy source.
