@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::make_unique<test::TestPlatform>(directory);
   };
   system.makePrivateDirectory = makePrivateDirectory;
-  system.removePrivateDirectory = removePrivateDirectory;
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;

@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::make_unique<test::TestPlatform>(directory);
   };
   system.makePrivateDirectory = makePrivateDirectory;
-  system.removePrivateDirectory = removePrivateDirectory;
   const ReportOutput text = runReport({"--date", date, dir.path()}, system);
   if (text.status != 0 || !fitsEightyColumns(text.out)) std::abort();
   const ReportOutput json = runReport({"--json", "--date", date, dir.path()}, system);

@@ -41,15 +41,13 @@ int interruptSignal();
 // cannot tell it.
 std::string currentDirectoryName();
 
-// Makes a new, empty directory in the system's temporary area that only this
-// user can enter, and returns its path. Its name carries the process id, so
-// that the directories of a report that was stopped dead are told apart and
-// removed by a later one.
-std::string makePrivateDirectory();
-
-// Removes a directory made by makePrivateDirectory together with the files in
-// it. A directory that is already gone is no failure.
-void removePrivateDirectory(const std::string& path);
+// Makes a private directory in the temporary area (TMPDIR, else /tmp). On
+// POSIX the area is refused when it belongs to another user than the caller
+// or root, or when other users may write it and it is not sticky; the new
+// directory is locked for its life. Private directories that earlier reports
+// left (stopped dead, by SIGKILL or a power cut) are removed first: those of
+// this user whose maker is gone and that no live report holds locked.
+std::unique_ptr<PrivateDirectory> makePrivateDirectory();
 
 // Who a process runs as: the user and every group it holds.
 struct UserIdentity {

@@ -82,17 +82,38 @@ constexpr const char* lockReplacementName = "GRMAINT.LCK.NEW";
 // replaced or removed while it waited.
 constexpr int lockAttempts = 16;
 
+// A call that a signal interrupted (EINTR) is made again, this many times at
+// most: each retry takes another signal, and a report stops at the first.
+constexpr int interruptedRetries = 8;
+
 int openAtRetrying(int directory, const char* name, int flags, mode_t permissions) {
-  int fd = -1;
-  do {
+  int fd = ::openat(directory, name, flags, permissions);
+  for (int retry = 0; fd < 0 && errno == EINTR && retry < interruptedRetries; ++retry) {
     fd = ::openat(directory, name, flags, permissions);
-  } while (fd < 0 && errno == EINTR);
+  }
   return fd;
 }
 
 // Whether the process may give files away (root): then files it makes keep
 // the owner of what they replace, or the directory's owner.
 bool mayChangeOwner() { return ::geteuid() == 0; }
+
+// A seed that differs from process to process and from call to call: for
+// the run's generator and the names of private directories.
+std::uint64_t freshSeed() {
+  // The seconds since midnight alone repeat within a second; mix in a
+  // finer clock, the process id and the system's entropy source.
+  std::uint64_t seed = static_cast<std::uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  seed ^= static_cast<std::uint64_t>(::getpid()) << 32;
+  try {
+    std::random_device device;
+    seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  } catch (const std::exception&) {
+    // No entropy source: the clock and process id have to do.
+  }
+  return seed;
+}
 
 // The file's length is taken from the open's own stat and kept by every write
 // and truncation made through it: the game's files are quiet during a run.
@@ -125,12 +146,13 @@ class PosixFile final : public File {
 
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < count) {
       checkInterrupted();
       const ssize_t got =
           ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
       if (got < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
         failWithErrno("read " + name_, errno);
       }
       if (got == 0) break;
@@ -141,22 +163,27 @@ class PosixFile final : public File {
 
   void writeAt(std::uint64_t offset, std::string_view data) override {
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < data.size()) {
       checkInterrupted();
       const ssize_t put =
           ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (put < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
         failWithErrno("write " + name_, errno);
       }
+      // A write that takes nothing would take nothing again.
+      if (put == 0) failWithErrno("write " + name_, EIO);
       done += static_cast<std::size_t>(put);
       size_ = std::max(size_, offset + done);
     }
   }
 
   void truncate(std::uint64_t length) override {
-    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-      if (errno != EINTR) failWithErrno("truncate " + name_, errno);
+    for (int interrupted = 0; ::ftruncate(fd_, static_cast<off_t>(length)) != 0;) {
+      if (errno != EINTR || ++interrupted > interruptedRetries) {
+        failWithErrno("truncate " + name_, errno);
+      }
     }
     size_ = length;
   }
@@ -214,8 +241,8 @@ class PosixFile final : public File {
   // fsync, retried when a signal interrupts it. A file system that cannot
   // sync (EINVAL) or is read-only has nothing of ours to make durable.
   static void syncDescriptor(int fd, const std::string& name) {
-    while (::fsync(fd) != 0) {
-      if (errno == EINTR) continue;
+    for (int interrupted = 0; ::fsync(fd) != 0;) {
+      if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
       if (errno == EINVAL || errno == EROFS) return;
       failWithErrno("sync " + name, errno);
     }
@@ -239,6 +266,10 @@ class PosixDirectoryLock final : public DirectoryLock {
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
+  // Over the directory open as `fd`, which the platform takes; `directory`
+  // only names it in messages.
+  PosixPlatform(int fd, std::string directory)
+      : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
   }
@@ -448,16 +479,20 @@ class PosixPlatform final : public Platform {
     if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown " + name, errno);
   }
 
-  // Opens `name`; with `create`, a missing file is made empty first.
+  // Opens `name`; with `create`, a missing file is made empty first. A file
+  // that another process makes and removes between the two opens is tried a
+  // few times; a directory that is gone (ENOENT on the creation) is a
+  // failure at once, never a reason to try again.
   std::unique_ptr<PosixFile> openChecked(const std::string& name, int access, bool create) {
     int fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
     bool made = false;
-    while (fd < 0 && errno == ENOENT && create) {
+    constexpr int creationAttempts = 4;
+    for (int attempt = 0; fd < 0 && errno == ENOENT && create && attempt < creationAttempts;
+         ++attempt) {
       fd = openAtRetrying(directory(), name.c_str(), baseFlags | access | O_CREAT | O_EXCL, 0666);
       made = fd >= 0;
-      if (fd < 0 && errno == EEXIST) {
-        fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
-      }
+      if (fd >= 0 || errno != EEXIST) break;
+      fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
     }
     if (fd < 0) failWithErrno("open " + name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
@@ -552,8 +587,8 @@ class PosixPlatform final : public Platform {
   void waitForLock(int fd, std::chrono::steady_clock::time_point deadline,
                    const LockRequest& request, bool& told) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) failWithErrno("lock " + directory_, errno);
+      // Interrupted or held, the wait ends at the deadline all the same.
+      if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock " + directory_, errno);
       checkInterrupted();
       if (std::chrono::steady_clock::now() >= deadline) failLockHeld();
       if (!told && request.waiting) request.waiting();
@@ -602,69 +637,12 @@ class PosixPlatform final : public Platform {
     return fd;
   }
 
-  static std::uint64_t freshSeed() {
-    // The seconds since midnight alone repeat within a second; mix in a
-    // finer clock, the process id and the system's entropy source.
-    std::uint64_t seed = static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    seed ^= static_cast<std::uint64_t>(::getpid()) << 32;
-    try {
-      std::random_device device;
-      seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    } catch (const std::exception&) {
-      // No entropy source: the clock and process id have to do.
-    }
-    return seed;
-  }
-
   std::string directory_;
   int directoryFd_ = -1;
   RandomSource random_;
   std::time_t convertedSecond_ = -1;
   DateTime converted_;
 };
-
-// Removes the private directory `name` of `parent` with the files in it; a
-// directory that is gone, or belongs to another user, is left alone.
-void removeOwnDirectory(int parent, const std::string& name, const std::string& shownPath) {
-  const int fd =
-      openAtRetrying(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
-    failWithErrno("list " + shownPath, errno);
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-    ::close(fd);
-    return;
-  }
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    failWithErrno("list " + shownPath, error);
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string entryName = entry->d_name;
-    if (entryName != "." && entryName != "..") names.push_back(entryName);
-  }
-  int failed = 0;
-  for (const std::string& entryName : names) {
-    // unlinkat never follows a link: a link in the copy is removed itself.
-    if (::unlinkat(fd, entryName.c_str(), 0) != 0 && errno != ENOENT) failed = errno;
-  }
-  ::closedir(dir);
-  if (failed != 0) failWithErrno("delete in " + shownPath, failed);
-  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-    failWithErrno("remove " + shownPath, errno);
-  }
-}
-
-std::string temporaryArea() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && *base != '\0' ? base : "/tmp";
-}
 
 constexpr std::string_view privatePrefix = "grreport-";
 
@@ -682,16 +660,64 @@ pid_t makerOf(const std::string& name) {
   return static_cast<pid_t>(pid);
 }
 
-// Removes the private directories that a report stopped dead (by SIGKILL or
-// a power cut) left: those of this user whose making process is gone.
-void removeAbandonedPrivateDirectories(const std::string& area) {
-  const int parent = openAtRetrying(AT_FDCWD, area.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (parent < 0) return;
-  const int listing = ::dup(parent);
+// Whether the entry `name` of `parent` is still the directory open as `fd`.
+bool stillNamed(int parent, const std::string& name, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes the files of the directory open as `fd`, then the directory itself,
+// the entry `name` of `parent`, when that entry still is it. Only what the
+// descriptors reach is touched: the path is for messages.
+void removeDirectoryAt(int parent, const std::string& name, int fd, const std::string& shownPath) {
+  const int listing = openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+  if (dir == nullptr) {
+    const int error = errno;
+    if (listing >= 0) ::close(listing);
+    failWithErrno("list " + shownPath, error);
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") names.push_back(entryName);
+  }
+  int failed = 0;
+  for (const std::string& entryName : names) {
+    // unlinkat never follows a link: a link in the copy is removed itself.
+    if (::unlinkat(fd, entryName.c_str(), 0) != 0 && errno != ENOENT) failed = errno;
+  }
+  ::closedir(dir);
+  if (failed != 0) failWithErrno("delete in " + shownPath, failed);
+  if (!stillNamed(parent, name, fd)) return;  // gone, or no longer ours to remove
+  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+    failWithErrno("remove " + shownPath, errno);
+  }
+}
+
+// Takes the lock that a report holds on its private directory for its life,
+// without waiting. Where the system keeps no locks on directories no report
+// can take one, so none removes another's directory either.
+bool lockWithoutWaiting(int fd) {
+  int result = ::flock(fd, LOCK_EX | LOCK_NB);
+  for (int retry = 0; result != 0 && errno == EINTR && retry < interruptedRetries; ++retry) {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  }
+  return result == 0;
+}
+
+// Removes the private directories that reports stopped dead (by SIGKILL or a
+// power cut) left in the area open as `area`: those of this user whose maker
+// is no process here and whose lock no live report holds. A report in
+// another PID namespace may carry the id of a process gone here: its lock
+// keeps its directory.
+void removeAbandonedPrivateDirectories(int area, const std::string& areaPath) {
+  const int listing = openAtRetrying(area, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
   if (dir == nullptr) {
     if (listing >= 0) ::close(listing);
-    ::close(parent);
     return;
   }
   std::vector<std::string> abandoned;
@@ -704,13 +730,120 @@ void removeAbandonedPrivateDirectories(const std::string& area) {
   }
   ::closedir(dir);
   for (const std::string& name : abandoned) {
-    try {
-      removeOwnDirectory(parent, name, area + "/" + name);
-    } catch (const RunFailure&) {
-      // Tried again by the next report.
+    const int fd = openAtRetrying(area, name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && lockWithoutWaiting(fd)) {
+      try {
+        removeDirectoryAt(area, name, fd, areaPath + "/" + name);
+      } catch (const RunFailure&) {
+        // Tried again by the next report.
+      }
     }
+    ::close(fd);
   }
-  ::close(parent);
+}
+
+// The temporary area, opened once: TMPDIR, else /tmp. One that another user
+// could change under the report is refused: it must belong to this user or
+// root, and be sticky when other users may write it.
+int openTemporaryArea(std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  path = base != nullptr && *base != '\0' ? base : "/tmp";
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const int fd = openAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) failWithErrno("open the temporary area " + path, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    failWithErrno("open the temporary area " + path, error);
+  }
+  std::string fault;
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    fault = "belongs to another user";
+  } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) {
+    fault = "may be written by other users and is not sticky";
+  }
+  if (!fault.empty()) {
+    ::close(fd);
+    throw RunFailure(FailureCode::permissionDenied,
+                     "the temporary area " + path + " (TMPDIR) " + fault +
+                         ": set TMPDIR to a directory of your own",
+                     path, fault);
+  }
+  return fd;
+}
+
+class PosixPrivateDirectory final : public PrivateDirectory {
+ public:
+  // Takes `area` and `fd`, the open temporary area and the directory `name`
+  // made in it.
+  PosixPrivateDirectory(int area, std::string name, int fd, std::string path)
+      : area_(area), fd_(fd), name_(std::move(name)), path_(std::move(path)) {}
+  ~PosixPrivateDirectory() override {
+    try {
+      removeDirectoryAt(area_, name_, fd_, path_);
+    } catch (const RunFailure&) {
+      // Left for a later report, which removes it once this one's lock is gone.
+    }
+    ::close(fd_);  // and with it the lock
+    ::close(area_);
+  }
+
+  const std::string& path() const override { return path_; }
+
+  std::unique_ptr<Platform> platform() override {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) failWithErrno("open " + path_, errno);
+    return std::make_unique<PosixPlatform>(fd, path_);
+  }
+
+ private:
+  int area_;
+  int fd_;
+  std::string name_;
+  std::string path_;
+};
+
+// Makes the directory `name` in `area` and opens it, locked, owned by this
+// user and 0700; returns its descriptor, or -1 when the name was taken (by
+// a directory, or by a link, which is never followed) or another report
+// removed the directory before its lock was taken.
+int makeLockedDirectory(int area, const std::string& name, const std::string& shownPath) {
+  if (::mkdirat(area, name.c_str(), 0700) != 0) {
+    if (errno == EEXIST) return -1;
+    failWithErrno("make " + shownPath, errno);
+  }
+  const int fd = openAtRetrying(area, name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return -1;
+    failWithErrno("open " + shownPath, errno);
+  }
+  // A report that took the name for a left-over may hold it for a moment,
+  // and remove it: then another name is taken. (Where the system keeps no
+  // such locks, no other report can take this one's either.)
+  if ((!lockWithoutWaiting(fd) && errno == EWOULDBLOCK) || !stillNamed(area, name, fd)) {
+    ::close(fd);
+    return -1;
+  }
+  struct stat info {};
+  // The umask may have taken bits that the copy needs: they are set on the
+  // descriptor, then checked there.
+  if (::fchmod(fd, 0700) != 0 || ::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    failWithErrno("make " + shownPath, error);
+  }
+  if (info.st_uid != ::geteuid() || (info.st_mode & 07777) != 0700) {
+    ::close(fd);
+    throw RunFailure(FailureCode::permissionDenied,
+                     "make " + shownPath + ": not a directory of this user only", shownPath,
+                     "not a directory of this user only");
+  }
+  return fd;
 }
 
 }  // namespace
@@ -759,34 +892,29 @@ std::string currentDirectoryName() {
   return path;
 }
 
-std::string makePrivateDirectory() {
-  const std::string area = temporaryArea();
-  removeAbandonedPrivateDirectories(area);
-  std::string pattern =
-      area + "/" + std::string(privatePrefix) + std::to_string(::getpid()) + "-XXXXXX";
-  // mkdtemp makes the directory with the permission bits 0700.
-  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("make " + pattern, errno);
-  return pattern;
-}
-
-void removePrivateDirectory(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string parentPath =
-      slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0 ? 1 : 0));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const int parent =
-      openAtRetrying(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (parent < 0) {
-    if (errno == ENOENT) return;
-    failWithErrno("list " + parentPath, errno);
-  }
+std::unique_ptr<PrivateDirectory> makePrivateDirectory() {
+  std::string areaPath;
+  const int area = openTemporaryArea(areaPath);
   try {
-    removeOwnDirectory(parent, name, path);
-  } catch (const RunFailure&) {
-    ::close(parent);
+    removeAbandonedPrivateDirectories(area, areaPath);
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937_64 random(freshSeed());
+    const std::string prefix = std::string(privatePrefix) + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = prefix;
+      for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+      const std::string path = areaPath + "/" + name;
+      const int fd = makeLockedDirectory(area, name, path);
+      if (fd >= 0) return std::make_unique<PosixPrivateDirectory>(area, name, fd, path);
+    }
+    throw RunFailure(FailureCode::ioError,
+                     "make a private directory in " + areaPath + ": every name tried was taken",
+                     areaPath, "every name tried was taken");
+  } catch (...) {
+    ::close(area);
     throw;
   }
-  ::close(parent);
 }
 
 namespace {

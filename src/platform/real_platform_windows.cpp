@@ -115,6 +115,8 @@ class WindowsFile final : public File {
       if (!WriteFile(handle_, data.data() + done, chunk, &put, &overlapped)) {
         failWithError("write " + name_, GetLastError());
       }
+      // A write that takes nothing would take nothing again.
+      if (put == 0) failWithError("write " + name_, ERROR_WRITE_FAULT);
       done += put;
     }
   }
@@ -385,6 +387,8 @@ void endByInterrupt(int signal) { std::_Exit(128 + signal); }
 
 namespace {
 
+void removePrivateDirectory(const std::string& path);
+
 // Removes the private directories of reports that were stopped dead: those
 // whose making process is gone.
 void removeAbandonedPrivateDirectories(const std::string& area) {
@@ -433,7 +437,30 @@ std::string currentDirectoryName() {
   return std::string(path, length);
 }
 
-std::string makePrivateDirectory() {
+namespace {
+
+// The private directory by its path: the user's own temporary area is
+// private to the user.
+class WindowsPrivateDirectory final : public PrivateDirectory {
+ public:
+  explicit WindowsPrivateDirectory(std::string path) : path_(std::move(path)) {}
+  ~WindowsPrivateDirectory() override {
+    try {
+      removePrivateDirectory(path_);
+    } catch (const RunFailure&) {
+      // Left for a later report.
+    }
+  }
+  const std::string& path() const override { return path_; }
+  std::unique_ptr<Platform> platform() override { return makeRealPlatform(path_); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrivateDirectory> makePrivateDirectory() {
   char base[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof base, base);
   if (length == 0 || length > MAX_PATH)
@@ -448,13 +475,16 @@ std::string makePrivateDirectory() {
     QueryPerformanceCounter(&counter);
     const std::string path =
         prefix + std::to_string(counter.QuadPart % 1000000) + "-" + std::to_string(attempt);
-    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+    if (CreateDirectoryA(path.c_str(), nullptr))
+      return std::make_unique<WindowsPrivateDirectory>(path);
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
       failWithError("make " + path, error);
     }
   }
 }
+
+namespace {
 
 void removePrivateDirectory(const std::string& path) {
   WIN32_FIND_DATAA found{};
@@ -480,6 +510,8 @@ void removePrivateDirectory(const std::string& path) {
     failWithError("remove " + path, GetLastError());
   }
 }
+
+}  // namespace
 
 // Windows keeps access control lists, not owners and permission bits: the
 // check foresees no permission failure there.

@@ -106,18 +106,6 @@ std::string copyOne(Platform& source, const std::vector<Platform*>& copies,
 
 }  // namespace
 
-PrivateDirectory::PrivateDirectory(const std::function<std::string()>& make,
-                                   std::function<void(const std::string& path)> remove)
-    : remove_(std::move(remove)), path_(make()) {}
-
-PrivateDirectory::~PrivateDirectory() {
-  try {
-    remove_(path_);
-  } catch (const std::exception&) {
-    // Left in the temporary area; the report itself is not affected.
-  }
-}
-
 std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
                                                  std::vector<LeftOutEntry>& leftOut) {
   try {

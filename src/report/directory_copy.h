@@ -3,7 +3,6 @@
 // same little memory. The game directory is only listed and read.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,23 +35,6 @@ inline constexpr std::size_t copyBlockSize = 64 * 1024;
 // "." to `leftOut` with its reason.
 std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
                                                  std::vector<LeftOutEntry>& leftOut);
-
-// A private directory for as long as the object lives: `make` makes it,
-// `remove` removes it with all it holds. A directory that cannot be removed
-// is left in the temporary area; the report itself is not affected.
-class PrivateDirectory {
- public:
-  PrivateDirectory(const std::function<std::string()>& make,
-                   std::function<void(const std::string& path)> remove);
-  PrivateDirectory(const PrivateDirectory&) = delete;
-  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-  ~PrivateDirectory();
-  const std::string& path() const { return path_; }
-
- private:
-  std::function<void(const std::string& path)> remove_;
-  std::string path_;
-};
 
 // Copies the game's files among `entries` of `source` into each of `copies`,
 // which must be empty: the content of the files the maintenance reads, and

@@ -270,8 +270,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory(request);
   std::vector<LeftOutEntry> unlisted;
   const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, unlisted);
-  const PrivateDirectory privateCopy(system.makePrivateDirectory, system.removePrivateDirectory);
-  PreviewPlatform copy(system.platformFor(privateCopy.path()), date, timeOfDay);
+  const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
+  PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
   CopyOutcome copied = copyGameFiles(source, entries, {&copy});
   copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
   std::optional<AccessFacts> facts;

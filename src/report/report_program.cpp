@@ -24,7 +24,6 @@ ReportOutput usageFailure(const std::string& message) {
 ReportSystem realReportSystem() {
   return {makeRealPlatform,
           makePrivateDirectory,
-          removePrivateDirectory,
           [](const std::string& text) { std::fputs(text.c_str(), stderr); },
           gatherAccessFacts,
           effectiveUser,

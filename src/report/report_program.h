@@ -15,11 +15,11 @@ namespace grmaint {
 
 // What the report needs of the system; tests give their own.
 struct ReportSystem {
-  // The platform over a directory: the game directory, which is only listed
-  // and read, or a private copy. The game directory's clock gives today.
+  // The platform over the game directory, which is only listed and read; its
+  // clock gives today.
   std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
-  std::function<std::string()> makePrivateDirectory;
-  std::function<void(const std::string& path)> removePrivateDirectory;
+  // A private directory for a copy, removed when it is destroyed.
+  std::function<std::unique_ptr<PrivateDirectory>()> makePrivateDirectory;
   // Tells the operator something at once, before the report is done.
   std::function<void(const std::string& text)> tell;
   // Who may do what in the game directory, for `user`; nothing (or no

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -124,6 +125,33 @@ TEST(OpenFileTest, NeverOpensCreatesOrWritesThroughALink) {
       }
       EXPECT_TRUE(fs::is_symlink(game.path() + "/SAILORS.GRD"));
     }
+  }
+}
+
+// A directory removed while a run works in it: a file it would create fails
+// as not found, with its name, and never keeps the run trying. The child's
+// alarm turns a run that keeps trying into a failure of the test.
+TEST(OpenFileTest, CreatingAFileInADirectoryThatIsGoneFailsAsNotFound) {
+  for (const OpenMode mode : {OpenMode::readWrite, OpenMode::append}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GameDir game;
+    const std::string gone = game.path() + "/gone";
+    fs::create_directory(gone);
+    EXPECT_EQ(inChild([&] {
+                ::alarm(30);
+                const auto platform = makeRealPlatform(gone);
+                platform->listDirectory();  // the directory is open from here on
+                if (::rmdir(gone.c_str()) != 0) return 2;
+                try {
+                  platform->openFile("GREEF.GRD", mode);
+                } catch (const RunFailure& failure) {
+                  const bool named =
+                      failure.file() == "GREEF.GRD" && failure.reason() == std::strerror(ENOENT);
+                  return failure.code() == FailureCode::notFound && named ? 0 : 3;
+                }
+                return 4;
+              }),
+              0);
   }
 }
 

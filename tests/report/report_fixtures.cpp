@@ -12,20 +12,47 @@ namespace grmaint::reportTest {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A real private directory whose platform is a test platform that the
+// harness prepares.
+class HarnessPrivateDirectory final : public PrivateDirectory {
+ public:
+  HarnessPrivateDirectory(std::unique_ptr<PrivateDirectory> real,
+                          std::function<void(TestPlatform&)> prepare)
+      : real_(std::move(real)), prepare_(std::move(prepare)) {}
+  const std::string& path() const override { return real_->path(); }
+  std::unique_ptr<Platform> platform() override {
+    auto platform = std::make_unique<TestPlatform>(real_->platform());
+    prepare_(*platform);
+    return platform;
+  }
+
+ private:
+  std::unique_ptr<PrivateDirectory> real_;
+  std::function<void(TestPlatform&)> prepare_;
+};
+
+}  // namespace
+
 ReportSystem ReportHarness::system() {
   ReportSystem system;
   system.platformFor = [this](const std::string& directory) -> std::unique_ptr<Platform> {
     auto platform = std::make_unique<TestPlatform>(directory);
     platform->setNow(today);
     if (directory == gamePath_ && onGameDirectory) onGameDirectory(*platform);
-    if (directory != gamePath_ && onPrivateDirectory) onPrivateDirectory(*platform);
     return platform;
   };
-  system.makePrivateDirectory = [this] {
-    made_.push_back(makePrivateDirectory());
-    return made_.back();
+  system.makePrivateDirectory = [this]() -> std::unique_ptr<PrivateDirectory> {
+    auto made = std::make_unique<HarnessPrivateDirectory>(makePrivateDirectory(),
+                                                          [this](TestPlatform& platform) {
+                                                            platform.setNow(today);
+                                                            if (onPrivateDirectory)
+                                                              onPrivateDirectory(platform);
+                                                          });
+    made_.push_back(made->path());
+    return made;
   };
-  system.removePrivateDirectory = [](const std::string& path) { removePrivateDirectory(path); };
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;

@@ -3,48 +3,33 @@
 // an output that cannot be written, and interruptions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
+#include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
 #include "report/directory_copy.h"
+#include "report/dry_run.h"
 #include "report_fixtures.h"
+#include "support/temporary_area.h"
 
 namespace grmaint::reportTest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets TMPDIR for the life of the object.
-class TemporaryArea {
- public:
-  explicit TemporaryArea(const std::string& path) {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TMPDIR", path.c_str(), 1);
-  }
-  ~TemporaryArea() {
-    if (had_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  TemporaryArea(const TemporaryArea&) = delete;
-  TemporaryArea& operator=(const TemporaryArea&) = delete;
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using test::TemporaryArea;
 
 int exitOf(pid_t child) {
   int status = 0;
@@ -165,26 +150,140 @@ TEST(ReportSafetyTest, AnInterruptedReportRemovesItsCopiesAndEndsByTheSignal) {
   EXPECT_TRUE(fs::is_empty(area.path()));
 }
 
-TEST(ReportSafetyTest, CopiesLeftByAReportStoppedDeadAreRemovedByTheNext) {
+// A platform over the game directory that, at the first file read once a
+// private directory is made, removes every private directory of the
+// temporary area `area` and raises `signal` (0: none), as an operator's
+// clean-up of the temporary area and a kill would. What the run tells the
+// operator is kept.
+class CopyRemovingPlatform final : public PlatformWrapper {
+ public:
+  CopyRemovingPlatform(const std::string& game, std::string area, int signal)
+      : PlatformWrapper(makeRealPlatform(game)), area_(std::move(area)), signal_(signal) {}
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    if (!removed_ && !fs::is_empty(area_)) {
+      removed_ = true;
+      for (const auto& entry : fs::directory_iterator(area_)) fs::remove_all(entry.path());
+      if (signal_ != 0) std::raise(signal_);
+    }
+    return PlatformWrapper::openFile(name, mode);
+  }
+  void printError(std::string_view text) override { errors.append(text); }
+
+  std::string errors;
+
+ private:
+  std::string area_;
+  int signal_;
+  bool removed_ = false;
+};
+
+TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedUnderItFailsNamingTheFileOrEndsByTheSignal) {
+  GameDir game;
+  smallGame(game);
+  for (const bool dryRun : {false, true}) {
+    for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(dryRun ? "grmaint --dry-run" : "grreport") + ", signal " +
+                   std::to_string(signal));
+      GameDir area;
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::alarm(30);  // a report that never ends fails the test
+        const TemporaryArea temporary(area.path());
+        std::string err;
+        int status = 0;
+        if (dryRun) {
+          if (::chdir(game.path().c_str()) != 0) std::_Exit(20);
+          CopyRemovingPlatform source(game.path(), area.path(), signal);
+          status =
+              realMaintenanceSystem(false).dryRun(source, [](std::string_view) { return true; });
+          err = source.errors;
+        } else {
+          ReportSystem system = realReportSystem();
+          system.platformFor = [&](const std::string& directory) -> std::unique_ptr<Platform> {
+            return std::make_unique<CopyRemovingPlatform>(directory, area.path(), signal);
+          };
+          const ReportOutput output = runReport({game.path()}, system);
+          if (interruptSignal() != 0) finishReport(output, false);
+          status = output.status;
+          err = output.err;
+        }
+        const std::regex expected(std::string(dryRun ? "grmaint: cannot preview tonight's run"
+                                                     : "grreport: cannot make the report") +
+                                  ": open [A-Z]+\\.[A-Z]+: " + std::strerror(ENOENT) + "\n");
+        if (status == 1 && std::regex_match(err, expected)) std::_Exit(0);
+        std::fprintf(stderr, "status %d: %s", status, err.c_str());
+        std::_Exit(21);
+      }
+      EXPECT_EQ(exitOf(child), signal == 0 ? 0 : 128 + signal);
+      EXPECT_TRUE(fs::is_empty(area.path()));
+    }
+  }
+}
+
+// Holds the lock that a live report holds on its private directory.
+class HeldDirectory {
+ public:
+  explicit HeldDirectory(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
+  }
+  ~HeldDirectory() { ::close(fd_); }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+ private:
+  int fd_;
+};
+
+TEST(ReportSafetyTest, CopiesLeftByAReportStoppedDeadAreRemovedByTheNextUnlessStillHeld) {
   GameDir area;
+  GameDir victim;
+  victim.write("VICTIM.GRD", "victim");
   const TemporaryArea temporary(area.path());
   std::fflush(nullptr);
   const pid_t gone = ::fork();
   if (gone == 0) std::_Exit(0);
-  exitOf(gone);  // its process id now names no process
-  const std::string dead = "grreport-" + std::to_string(gone) + "-aB3xYz";
+  exitOf(gone);  // its process id now names no process here
+  const std::string deadPrefix = "grreport-" + std::to_string(gone) + "-";
+  const std::string dead = deadPrefix + "aB3xYz";
+  // A live report in another PID namespace whose process id is gone here.
+  const std::string held = deadPrefix + "hE1dXy";
   const std::string living = "grreport-" + std::to_string(::getppid()) + "-aB3xYz";
+  const std::string link = deadPrefix + "L1nkXy";
+  const std::string others = deadPrefix + "0therX";
+  const bool root = ::geteuid() == 0;
   for (const std::string& name :
-       {dead, living, std::string("grreport-x-aB3xYz"), std::string("other")}) {
+       {dead, held, living, std::string("grreport-x-aB3xYz"), std::string("other")}) {
     fs::create_directory(area.path() + "/" + name);
     area.write(name + "/GAB.GRD", "copy");
   }
-  const std::string made = makePrivateDirectory();
-  EXPECT_EQ(
-      fs::path(made).filename().string().rfind("grreport-" + std::to_string(::getpid()) + "-", 0),
-      0u);
-  removePrivateDirectory(made);
-  EXPECT_EQ(area.names(), (std::vector<std::string>{living, "grreport-x-aB3xYz", "other"}));
+  fs::create_directory_symlink(victim.path(), area.path() + "/" + link);
+  if (root) {
+    fs::create_directory(area.path() + "/" + others);
+    area.write(others + "/GAB.GRD", "copy");
+    ASSERT_EQ(::chown((area.path() + "/" + others).c_str(), 65534, 65534), 0);
+  }
+  std::vector<std::string> kept = {held, living, link, "grreport-x-aB3xYz", "other"};
+  if (root) kept.push_back(others);
+  std::sort(kept.begin(), kept.end());
+  {
+    const HeldDirectory lock(area.path() + "/" + held);
+    const std::unique_ptr<PrivateDirectory> made = makePrivateDirectory();
+    EXPECT_EQ(fs::path(made->path())
+                  .filename()
+                  .string()
+                  .rfind("grreport-" + std::to_string(::getpid()) + "-", 0),
+              0u);
+  }
+  EXPECT_EQ(area.names(), kept);
+  EXPECT_EQ(area.read(held + "/GAB.GRD"), "copy");
+  EXPECT_EQ(victim.names(), std::vector<std::string>{"VICTIM.GRD"});
+  // Its lock let go, the directory is a left-over like any other.
+  makePrivateDirectory();
+  kept.erase(std::find(kept.begin(), kept.end(), held));
+  EXPECT_EQ(area.names(), kept);
 }
 
 }  // namespace

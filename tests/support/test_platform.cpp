@@ -49,6 +49,7 @@ class TestPlatform::TestFile final : public LoggingFile {
 };
 
 TestPlatform::TestPlatform(std::string directory) : LoggingPlatform(makeRealPlatform(directory)) {}
+TestPlatform::TestPlatform(std::unique_ptr<Platform> target) : LoggingPlatform(std::move(target)) {}
 TestPlatform::~TestPlatform() = default;
 
 DateTime TestPlatform::now() {

@@ -33,6 +33,8 @@ struct FaultRule {
 class TestPlatform final : public LoggingPlatform {
  public:
   explicit TestPlatform(std::string directory);
+  // Over a platform of the caller's, such as one over a private directory.
+  explicit TestPlatform(std::unique_ptr<Platform> target);
   ~TestPlatform() override;
 
   // The clock. By default a fixed date and time; `clock` may compute it at each read.
