@@ -340,14 +340,13 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     const auto found = game.recordFileBytes.find(std::string(name));
     if (found == game.recordFileBytes.end() || found->second % length == 0) continue;
     // A torn record that tonight's run fails on is as serious as the failure.
-    findings.push_back({tonightFailsOn(report, std::string(name)) ? Severity::failure
-                                                                  : Severity::problem,
-                        std::string(name),
-                        std::to_string(found->second) + " bytes, no whole number of " +
-                            std::to_string(length) +
-                            "-byte records: the last record is torn; "
-                            "restore the file from a backup",
-                        std::nullopt, std::nullopt});
+    findings.push_back(
+        {tonightFailsOn(report, std::string(name)) ? Severity::failure : Severity::problem,
+         std::string(name),
+         std::to_string(found->second) + " bytes, no whole number of " + std::to_string(length) +
+             "-byte records: the last record is torn; "
+             "restore the file from a backup",
+         std::nullopt, std::nullopt});
   }
   for (const LeftOutEntry& entry : report.leftOut) {
     if (entry.reason == unlistedReason || entry.reason == unenterableReason) {
@@ -361,8 +360,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     }
     const bool unreadable = entry.reason == "unreadable";
     findings.push_back({Severity::problem, entry.name, leftOutMessage(entry, facts),
-                        unreadable ? std::optional<int>(3) : std::optional<int>(2),
-                        std::nullopt});
+                        unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
   }
   if (game.teams.size() > teamCapacity) {
     findings.push_back({Severity::problem, std::string(teamRecord::fileName),

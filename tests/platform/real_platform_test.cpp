@@ -312,7 +312,6 @@ TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {
   EXPECT_EQ(outside.read("shadow"), "root:$6$secret");
 }
 
-
 // Root reading for the game's owner takes a hard-linked file as the owner's
 // run does, but only one the owner owns, and through a wrapper too.
 TEST(OpenFileTest, HardLinksAreJudgedForTheUserTheWorkIsFor) {

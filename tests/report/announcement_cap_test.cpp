@@ -10,8 +10,9 @@
 namespace grmaint::reportTest {
 namespace {
 
-const std::string march = crlfLines({"0215Rollover on March 1, 1991", "0220Rollover on March 1, 1991",
-                                     "0225Rollover on March 1, 1991"});
+const std::string march =
+    crlfLines({"0215Rollover on March 1, 1991", "0220Rollover on March 1, 1991",
+               "0225Rollover on March 1, 1991"});
 
 std::string numberedLines(int first, int last, const char* end = "\r\n") {
   std::string lines;

@@ -167,9 +167,9 @@ TEST(CheckAgreementTest, WhatStandsInThePlaceOfTheRunsOwnFiles) {
        Failure{2, 4}, "GRMAINT.LCK is a symbolic link, not a regular file"},
       {"a torn WHO.GRD the run passes over", Setting::ownGame,
        [](const GameDir& g) {
-         g.write("WHO.GRD", records({whoRec("0305", "Alice"), whoRec("0406", "Bob"),
-                                     whoRec("0910", "Cara")}) +
-                                "xy");
+         g.write("WHO.GRD",
+                 records({whoRec("0305", "Alice"), whoRec("0406", "Bob"), whoRec("0910", "Cara")}) +
+                     "xy");
        },
        std::nullopt,
        "warning WHO.GRD: 248 bytes, no whole number of 82-byte records: the last record is torn"},
@@ -243,9 +243,9 @@ TEST(CheckAgreementTest, AReadOnlyMountIsOneFindingForTheDirectory) {
   giveToNobody(game);
   const ReadOnlyView mounted(game.path(), view.path());
   if (!mounted.ready()) GTEST_SKIP() << "this system allows no bind mount here";
-  const AgreementCase readOnly{"nobody's game on a read-only mount", Setting::nobodysForRoot,
-                               [](const GameDir&) {}, Failure{3, 4},
-                               "error .: the file system is mounted read-only: mount it read-write"};
+  const AgreementCase readOnly{
+      "nobody's game on a read-only mount", Setting::nobodysForRoot, [](const GameDir&) {},
+      Failure{3, 4}, "error .: the file system is mounted read-only: mount it read-write"};
   expectAgreement(readOnly, view.path());
   const ProgramRun text = runProgram(GRREPORT_PROGRAM, {"--check", view.path()});
   EXPECT_EQ(text.out.find("owner or bits"), std::string::npos) << text.out;
