@@ -145,6 +145,15 @@ class Platform {
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;
 
+  // Judges the files opened from here on by the rule on files with other
+  // links (hard links) of the user `uid` instead of the process's own, for a
+  // process that reads a directory for a run that works there as that user:
+  // root refuses such a file, a run as another user takes it. Read for
+  // another user, such a file is taken only when that user owns it, so that
+  // no link brings in what that user could not link. By default, and where
+  // the system has no such rule, nothing changes.
+  virtual void judgeLinksAs(std::uint32_t uid) { static_cast<void>(uid); }
+
   // Takes the game's exclusive lock, waiting at most `request.limit` while
   // another process holds it, and throws RunFailure(lockHeld) after that.
   // Only a user who may write the game directory can hold the lock, so a

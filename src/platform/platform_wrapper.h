@@ -65,6 +65,7 @@ class PlatformWrapper : public Platform {
   void syncFile(const std::string& name) override { target_->syncFile(name); }
 
   bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
+  void judgeLinksAs(std::uint32_t uid) override { target_->judgeLinksAs(uid); }
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     return target_->lockGameDirectory(request);

@@ -66,7 +66,14 @@ struct EntryStatus {
   std::uint64_t size = 0;
   // The last change of its content, in nanoseconds since the epoch.
   std::optional<std::int64_t> modifiedNanoseconds;
+  std::uint64_t links = 1;  // the names it has (hard links)
 };
+
+// Whether a run working as `uid` refuses a file with other links (hard
+// links): root does, since one of the links may lie outside the game
+// directory; a run in another user's game works as that user, who may keep
+// hard-linked backups.
+inline bool refusesOtherLinks(std::uint32_t uid) { return uid == 0; }
 
 // Whether the system keeps owners and permission bits that tell who may do
 // what (POSIX); where it does not, the functions below give nothing.

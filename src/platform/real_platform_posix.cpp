@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -124,18 +125,19 @@ class PosixFile final : public File {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // Checks that the descriptor is a regular file and notes its length.
-  void requireRegular() {
+  // Checks that the descriptor is a regular file and notes its length. A file
+  // with other links is judged by the rule of `worker`, the user the work is
+  // done for (see refusesOtherLinks); root reading for another user takes
+  // only that user's own.
+  void requireRegular(uid_t worker) {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
     if (!S_ISREG(info.st_mode)) {
       throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_,
                        "not a regular file");
     }
-    // Root never works on a file with other links: one of them may lie outside
-    // the game directory. (A run in another user's game is that user, who may
-    // keep hard-linked backups.)
-    if (info.st_nlink > 1 && ::geteuid() == 0) {
+    if (info.st_nlink > 1 &&
+        (refusesOtherLinks(worker) || (::geteuid() == 0 && info.st_uid != worker))) {
       throw RunFailure(FailureCode::notAFile, name_ + " has other links", name_,
                        "a file with other links (hard links)");
     }
@@ -333,7 +335,7 @@ class PosixPlatform final : public Platform {
                                   baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) failWithErrno("open " + tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
-    file->requireRegular();
+    file->requireRegular(linkWorker());
     if (!replacing) {
       // As a new file would be made: the umask's bits, the directory's owner.
       const mode_t mask = ::umask(0);
@@ -426,6 +428,7 @@ class PosixPlatform final : public Platform {
   }
 
   bool namesIgnoreCase() const override { return false; }
+  void judgeLinksAs(std::uint32_t uid) override { linkWorker_ = static_cast<uid_t>(uid); }
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     if (request.use == LockUse::run) actAsDirectoryOwner();
@@ -496,7 +499,7 @@ class PosixPlatform final : public Platform {
     }
     if (fd < 0) failWithErrno("open " + name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
-    file->requireRegular();
+    file->requireRegular(linkWorker());
     if (made) giveToDirectoryOwner(fd, name);
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
@@ -637,8 +640,12 @@ class PosixPlatform final : public Platform {
     return fd;
   }
 
+  // The user whose rule on files with other links the opens follow.
+  uid_t linkWorker() const { return linkWorker_ ? *linkWorker_ : ::geteuid(); }
+
   std::string directory_;
   int directoryFd_ = -1;
+  std::optional<uid_t> linkWorker_;
   RandomSource random_;
   std::time_t convertedSecond_ = -1;
   DateTime converted_;
@@ -1006,6 +1013,7 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
   status.gid = info.st_gid;
   status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
   status.size = static_cast<std::uint64_t>(info.st_size);
+  status.links = static_cast<std::uint64_t>(info.st_nlink);
   status.modifiedNanoseconds =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return status;

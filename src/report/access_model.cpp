@@ -153,14 +153,17 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
   return denial(user, name, std::string(accessText(access)) + " " + name, ownerText(*entry));
 }
 
+void AccessModel::refuse(Denial denied) {
+  denials_.push_back(denied);
+  throw RunFailure(denied.code, denied.reason);
+}
+
 void AccessModel::notAFile(const std::string& name) {
   const EntryType type = facts_.entries.at(name).type;
   const char* what = type == EntryType::directory      ? "a directory"
                      : type == EntryType::symbolicLink ? "a symbolic link"
                                                        : "a device, socket or FIFO";
-  Denial denied{FailureCode::notAFile, name, name + " is " + what + ", not a regular file"};
-  denials_.push_back(denied);
-  throw RunFailure(denied.code, denied.reason);
+  refuse({FailureCode::notAFile, name, name + " is " + what + ", not a regular file"});
 }
 
 bool AccessModel::exists(const std::string& name) const {
@@ -172,9 +175,7 @@ void AccessModel::require(const std::string& name, Access access) {
                                               access == Access::readWrite);
   if (own && !facts_.readOnlyMount) return;
   std::optional<Denial> denied = deniedAccess(facts_, name, access);
-  if (!denied) return;
-  denials_.push_back(*denied);
-  throw RunFailure(denied->code, denied->reason);
+  if (denied) refuse(*denied);
 }
 
 void AccessModel::open(const std::string& name, OpenMode mode) {
@@ -183,6 +184,10 @@ void AccessModel::open(const std::string& name, OpenMode mode) {
       found->second.type != EntryType::regularFile) {
     // A link, directory or device in the place of a file is never opened.
     notAFile(name);
+  }
+  if (made_.count(name) == 0 && found != facts_.entries.end() && found->second.links > 1 &&
+      refusesOtherLinks(facts_.user.uid)) {
+    refuse({FailureCode::notAFile, name, name + " has other links (hard links)"});
   }
   switch (mode) {
     case OpenMode::readOnly:
@@ -199,6 +204,13 @@ void AccessModel::open(const std::string& name, OpenMode mode) {
 }
 
 void AccessModel::replace(const std::string& tempName, const std::string&) {
+  // Whatever stands under the temporary name is deleted first, which a
+  // directory refuses.
+  const auto found = facts_.entries.find(tempName);
+  if (made_.count(tempName) == 0 && found != facts_.entries.end() &&
+      found->second.type == EntryType::directory) {
+    notAFile(tempName);
+  }
   require(tempName, Access::replace);
   facts_.entries.erase(tempName);
   made_.insert(tempName);
@@ -228,6 +240,11 @@ void AccessModel::lock() {
     const auto found = facts_.entries.find(lockName);
     if (found != facts_.entries.end() && found->second.type != EntryType::regularFile) {
       notAFile(lockName);
+    }
+    // Every run refuses a lock file with other links: the lock would not be
+    // the game's alone.
+    if (found != facts_.entries.end() && found->second.links != 1) {
+      refuse({FailureCode::notAFile, lockName, lockName + " is not a file of its own"});
     }
     require(lockName, Access::readWrite);
   } else {

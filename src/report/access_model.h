@@ -82,6 +82,7 @@ class AccessModel {
   void require(const std::string& name, Access access);
   bool exists(const std::string& name) const;
   [[noreturn]] void notAFile(const std::string& name);
+  [[noreturn]] void refuse(Denial denied);
 
   AccessFacts facts_;
   std::set<std::string> made_;  // entries the run made, which are its own

@@ -13,6 +13,7 @@
 #include "data/who_file.h"
 #include "platform/platform.h"
 #include "report/report_model.h"
+#include "rollover/announcements.h"
 #include "rollover/rollover_schedule.h"
 
 namespace grmaint {
@@ -242,8 +243,10 @@ void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) 
                           std::nullopt, std::nullopt});
     }
     if (facts.gameOwner && facts.gameOwner->uid != 0) {
+      // The bits alone: a read-only mount is one finding of its own.
       AccessFacts owner = facts;
       owner.user = *facts.gameOwner;
+      owner.readOnlyMount = false;
       if (deniedAccess(owner, name, Access::write)) {
         findings.push_back({Severity::problem, name,
                             "the game's own user " + userText(owner.user) +
@@ -295,22 +298,55 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
   }
 }
 
+// Whether tonight's run fails on the file `name`.
+bool tonightFailsOn(const Report& report, const std::string& name) {
+  const std::optional<TonightFailure>& failure = report.tonight.failure;
+  if (report.tonight.outcome != TonightView::Outcome::failed || !failure) return false;
+  return (failure->file.empty() ? std::string(stepFile(failure->label)) : failure->file) == name;
+}
+
+// What a game file left out of the copy is, and what to do about it.
+std::string leftOutMessage(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
+  if (entry.reason == "unreadable") return "cannot be read: the preview ran without it";
+  if (entry.reason == "directory") {
+    return "is a directory in the place of a game file: move it out of the way";
+  }
+  const auto linked = [&facts](const std::string& name) {
+    if (!facts) return false;
+    const auto found = facts->entries.find(name);
+    return found != facts->entries.end() && found->second.type == EntryType::regularFile &&
+           found->second.links > 1;
+  };
+  if (linked(entry.name)) {
+    if (refusesOtherLinks(facts->user.uid)) {
+      return "has other links (hard links), which a run as root refuses: give the game a copy "
+             "of its own";
+    }
+    return "has other links (hard links) and is not " + userText(facts->user) +
+           "'s own, so the report did not read it: the preview ran without it";
+  }
+  return "is not a regular file in the place of a game file: move it out of the way";
+}
+
 void addRecordFindings(std::vector<Finding>& findings, const Report& report,
-                       const GameSnapshot& game) {
+                       const GameSnapshot& game, const std::optional<AccessFacts>& facts) {
   const std::pair<std::string_view, std::size_t> layouts[] = {
       {playerRecord::fileName, playerRecord::recordLength},
       {stateRecord::fileName, stateRecord::recordLength},
       {teamRecord::fileName, teamRecord::recordLength},
+      {whoRecord::fileName, whoRecord::recordLength},
       {gabRecord::fileName, gabRecord::recordLength}};
   for (const auto& [name, length] : layouts) {
     const auto found = game.recordFileBytes.find(std::string(name));
     if (found == game.recordFileBytes.end() || found->second % length == 0) continue;
-    findings.push_back({Severity::problem, std::string(name),
-                        std::to_string(found->second) + " bytes, no whole number of " +
-                            std::to_string(length) +
-                            "-byte records: the last record is torn; "
-                            "restore the file from a backup",
-                        std::nullopt, std::nullopt});
+    // A torn record that tonight's run fails on is as serious as the failure.
+    findings.push_back(
+        {tonightFailsOn(report, std::string(name)) ? Severity::failure : Severity::problem,
+         std::string(name),
+         std::to_string(found->second) + " bytes, no whole number of " + std::to_string(length) +
+             "-byte records: the last record is torn; "
+             "restore the file from a backup",
+         std::nullopt, std::nullopt});
   }
   for (const LeftOutEntry& entry : report.leftOut) {
     if (entry.reason == unlistedReason || entry.reason == unenterableReason) {
@@ -323,14 +359,8 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
       continue;
     }
     const bool unreadable = entry.reason == "unreadable";
-    findings.push_back(
-        {Severity::problem, entry.name,
-         unreadable
-             ? "cannot be read: the preview ran without it"
-             : "is " +
-                   std::string(entry.reason == "directory" ? "a directory" : "not a regular file") +
-                   " in the place of a game file: move it out of the way",
-         unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
+    findings.push_back({Severity::problem, entry.name, leftOutMessage(entry, facts),
+                        unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
   }
   if (game.teams.size() > teamCapacity) {
     findings.push_back({Severity::problem, std::string(teamRecord::fileName),
@@ -357,6 +387,17 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                           10});
     }
   }
+}
+
+// HELLO.TXT past what a rollover keeps of it.
+void addAnnouncementFindings(std::vector<Finding>& findings, const GameSnapshot& game) {
+  if (game.textLines <= keptAnnouncementLines) return;
+  findings.push_back({Severity::problem, std::string(announcementFileName),
+                      "holds more than " + std::to_string(keptAnnouncementLines) +
+                          " lines that are no rollover announcements: a rollover keeps the first " +
+                          std::to_string(keptAnnouncementLines) +
+                          " and drops the rest; shorten the file",
+                      std::nullopt, std::nullopt});
 }
 
 // The finding on `items`, the first of `total` dates after the report's date.
@@ -538,12 +579,21 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   if (report.tonight.outcome == TonightView::Outcome::failed)
     findings.push_back(tonightFinding(report));
   if (facts) {
-    addAccessFindings(findings, *facts,
-                      {report.tonight.failure ? report.tonight.failure->cause : std::string()});
+    std::vector<std::string> told{report.tonight.failure ? report.tonight.failure->cause
+                                                         : std::string()};
+    // A read-only mount refuses every write alike: one finding for all.
+    if (facts->readOnlyMount) {
+      findings.push_back({Severity::failure, ".",
+                          "the file system is mounted read-only: mount it read-write",
+                          static_cast<int>(FailureCode::permissionDenied), std::nullopt});
+      told.emplace_back(readOnlyMountReason);
+    }
+    addAccessFindings(findings, *facts, std::move(told));
     addOwnerFindings(findings, *facts);
   }
   addConfigFindings(findings, report, game);
-  addRecordFindings(findings, report, game);
+  addAnnouncementFindings(findings, game);
+  addRecordFindings(findings, report, game, facts);
   addDateFindings(findings, report, game);
   addErrorLogFindings(findings, report.pastErrors);
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {

@@ -12,9 +12,11 @@
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/text_file.h"
+#include "data/who_file.h"
 #include "players/day_count.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
+#include "rollover/announcements.h"
 #include "run/config.h"
 
 namespace grmaint {
@@ -134,6 +136,18 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
   }
 }
 
+// The length of the record file that only the run reads (WHO.GRD), so that
+// a torn record is told as it is in the others.
+void noteLength(RunState& run, GameSnapshot& snapshot, std::string_view name) {
+  if (!snapshot.holds(std::string(name))) return;
+  try {
+    snapshot.recordFileBytes[std::string(name)] =
+        run.platform.openFile(std::string(name), OpenMode::readOnly)->size();
+  } catch (const RunFailure&) {
+    // Left out of the copy, or unreadable there: nothing to tell.
+  }
+}
+
 // Plain decimal digits, at most nine of them.
 bool isWholeNumberText(std::string_view text) {
   if (text.empty() || text.size() > 9) return false;
@@ -186,6 +200,17 @@ void readTextFiles(RunState& run, GameSnapshot& snapshot) {
     schedule.rolloverDate = date.value_or(snapshot.lastRunDate.value_or(""));
   });
 
+  if (snapshot.holds(std::string(announcementFileName))) {
+    try {
+      snapshot.textLines =
+          textLinesOf(run.channel.openText(std::string(announcementFileName), OpenMode::readOnly),
+                      keptAnnouncementLines + 1);
+      run.channel.closeFile();
+    } catch (const RunFailure&) {
+      run.channel.abandon();
+    }
+  }
+
   ShipRoster& roster = snapshot.roster;
   roster.file = readText(run, snapshot, std::string(rosterFileName), [&](TextReader& reader) {
     while (std::optional<std::string> line = reader.readLine()) {
@@ -223,6 +248,7 @@ GameSnapshot readGameSnapshot(RunState& run) {
     snapshot.names.push_back(entry.name);
   }
   readRecordFiles(run, snapshot);
+  noteLength(run, snapshot, whoRecord::fileName);
   readTextFiles(run, snapshot);
   return snapshot;
 }

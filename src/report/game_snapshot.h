@@ -126,6 +126,9 @@ struct GameSnapshot {
   ScheduleText schedule;
   ShipRoster roster;
   std::map<std::string, std::uint64_t> recordFileBytes;  // the length of each record file read
+  // The lines of HELLO.TXT that are no announcement lines, counted up to
+  // one more than a rollover keeps.
+  std::size_t textLines = 0;
 
   bool holds(const std::string& name) const;
 };

@@ -267,13 +267,17 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   request.waiting = [&system] {
     if (system.tell) system.tell("grreport: another run is working on the game; waiting for it\n");
   };
-  std::unique_ptr<DirectoryLock> lock = source.lockGameDirectory(request);
+  std::unique_ptr<DirectoryLock> lock;
+  try {
+    lock = source.lockGameDirectory(request);
+  } catch (const RunFailure& failure) {
+    // A lock file that is no file of its own (a link, a FIFO, a file with
+    // other links) holds no lock: every run fails on it, as the preview
+    // foresees, and the copy is taken without it.
+    if (failure.code() != FailureCode::notAFile) throw;
+  }
   std::vector<LeftOutEntry> unlisted;
   const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, unlisted);
-  const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
-  PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
-  CopyOutcome copied = copyGameFiles(source, entries, {&copy});
-  copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
   std::optional<AccessFacts> facts;
   if (system.accessFacts) {
     const UserIdentity who = user                 ? *user
@@ -283,6 +287,13 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
     // Without --as, root is foreseen as the user its run becomes.
     if (facts && !user) facts->user = runningUser(*facts);
   }
+  // The files are read as the run will take them: a file with other links
+  // as the user it works as takes it.
+  if (facts) source.judgeLinksAs(facts->user.uid);
+  const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
+  PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
+  CopyOutcome copied = copyGameFiles(source, entries, {&copy});
+  copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
   lock.reset();
 
   // The copy is read as it stands, then the maintenance runs on it.

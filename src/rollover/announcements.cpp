@@ -30,12 +30,12 @@ namespace {
 constexpr std::size_t telltaleLength = 13;
 
 // Copies the lines of HELLO.TXT that are kept, each ended by CR LF, into the
-// writer as they are read, so that a line of any length takes little memory.
-// Line ends are CR LF, LF or CR, and a last line may have none, as for
-// TextReader::readLine.
+// writer (when there is one) as they are read, so that a line of any length
+// takes little memory, and counts them up to `limit`. Line ends are CR LF, LF
+// or CR, and a last line may have none, as for TextReader::readLine.
 class KeptLineCopier {
  public:
-  explicit KeptLineCopier(WholeFileWriter& writer) : writer_(writer) {}
+  KeptLineCopier(WholeFileWriter* writer, std::size_t limit) : writer_(writer), limit_(limit) {}
 
   // Returns false once enough lines are kept and the rest is not needed.
   bool take(std::string_view bytes) {
@@ -55,7 +55,7 @@ class KeptLineCopier {
       if (state_ == State::keeping) {
         const std::size_t end = bytes.find_first_of("\r\n", i);
         const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
-        writer_.append(bytes.substr(i, stop - i));
+        if (writer_ != nullptr) writer_->append(bytes.substr(i, stop - i));
         i = stop - 1;
       } else if (state_ == State::deciding) {
         start_.push_back(c);
@@ -70,6 +70,8 @@ class KeptLineCopier {
     if (inLine_) endLine();
   }
 
+  std::size_t kept() const { return kept_; }
+
  private:
   enum class State { deciding, keeping, dropping };
 
@@ -78,23 +80,24 @@ class KeptLineCopier {
       state_ = State::dropping;
     } else {
       state_ = State::keeping;
-      writer_.append(start_);
+      if (writer_ != nullptr) writer_->append(start_);
     }
   }
 
   bool endLine() {
     if (state_ == State::deciding) decide();
     if (state_ == State::keeping) {
-      writer_.append("\r\n");
+      if (writer_ != nullptr) writer_->append("\r\n");
       ++kept_;
     }
     state_ = State::deciding;
     start_.clear();
     inLine_ = false;
-    return kept_ < keptAnnouncementLines;
+    return kept_ < limit_;
   }
 
-  WholeFileWriter& writer_;
+  WholeFileWriter* writer_;
+  std::size_t limit_;
   State state_ = State::deciding;
   std::string start_;
   bool inLine_ = false;
@@ -105,6 +108,21 @@ class KeptLineCopier {
 constexpr std::size_t readSize = 64 * 1024;
 
 }  // namespace
+
+std::size_t textLinesOf(File& file, std::size_t atMost) {
+  KeptLineCopier counter(nullptr, atMost);
+  std::string block(readSize, '\0');
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t got = file.readAt(offset, block.data(), block.size());
+    if (got == 0) {
+      counter.finish();
+      break;
+    }
+    offset += got;
+    if (!counter.take(std::string_view(block.data(), got))) break;
+  }
+  return counter.kept();
+}
 
 void updateAnnouncements(RunState& run) {
   StepLabel step(run, stepLabel::announcements);
@@ -134,7 +152,7 @@ void updateAnnouncements(RunState& run) {
     WholeFileWriter writer(run.platform, std::string(announcementFileName));
     if (old != nullptr) {
       step.set(stepLabel::announcementsOpened);
-      KeptLineCopier copier(writer);
+      KeptLineCopier copier(&writer, keptAnnouncementLines);
       std::string block(readSize, '\0');
       for (std::uint64_t offset = 0;;) {
         step.set(stepLabel::announcementsReadLine);

@@ -8,6 +8,7 @@
 
 namespace grmaint {
 
+class File;
 struct RunState;
 
 // Lines kept from the old file at most; the three new ones follow.
@@ -19,6 +20,10 @@ bool isAnnouncementLine(std::string_view line);
 
 // The announcement line for `dayCode` (MMDD) and the current rolloverDate.
 std::string announcementLine(RunState& run, std::string_view dayCode);
+
+// The lines of HELLO.TXT in `file` that are no announcement lines, counted
+// as a rollover reads them, and no further than `atMost`.
+std::size_t textLinesOf(File& file, std::size_t atMost);
 
 // Drops the old announcement lines, keeps the others as they were and appends
 // three for the new rolloverDate. A missing file is written with the three

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "data/file_channel.h"
@@ -339,6 +340,40 @@ TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {
   EXPECT_EQ(outside.read("shadow"), "root:$6$secret");
 }
 
+// Root reading for the game's owner takes a hard-linked file as the owner's
+// run does, but only one the owner owns, and through a wrapper too.
+TEST(OpenFileTest, HardLinksAreJudgedForTheUserTheWorkIsFor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr std::uint32_t gameUser = 65534;
+  GameDir game;
+  game.write("SAILORS.GRD", "owner's");
+  game.write("GREEF.GRD", "root's");
+  ASSERT_EQ(::chown((game.path() + "/SAILORS.GRD").c_str(), gameUser, gameUser), 0);
+  fs::create_hard_link(game.path() + "/SAILORS.GRD", game.path() + "/SAILORS.BAK");
+  fs::create_hard_link(game.path() + "/GREEF.GRD", game.path() + "/GREEF.BAK");
+  const struct {
+    std::optional<std::uint32_t> worker;  // none: the process's own rule
+    bool ownersFile;
+  } cases[] = {{std::nullopt, false}, {0, false}, {gameUser, true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.worker ? std::to_string(*each.worker) : "own rule");
+    PlatformWrapper platform(makeRealPlatform(game.path()));
+    if (each.worker) platform.judgeLinksAs(*each.worker);
+    const auto opens = [&platform](const std::string& name) {
+      try {
+        platform.openFile(name, OpenMode::readOnly);
+        return true;
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::notAFile);
+        return false;
+      }
+    };
+    EXPECT_EQ(opens("SAILORS.GRD"), each.ownersFile);
+    EXPECT_FALSE(opens("GREEF.GRD"));
+  }
+  EXPECT_FALSE(refusesOtherLinks(gameUser));
+  EXPECT_TRUE(refusesOtherLinks(0));
+}
 TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
   GameDir game;
   game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));

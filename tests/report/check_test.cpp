@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,34 +70,6 @@ ProgramRun runAs(const char* program, const std::vector<std::string>& arguments,
   run.out = slurp(outPath);
   run.err = slurp(errPath);
   return run;
-}
-
-CalendarDate today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-std::string daysAgo(long days) { return calendarText(addDays(today(), -days)); }
-
-// A game that tonight's run (on the real date) finishes normally: Alice
-// stays in team 1, Bob has been away 40 days and leaves team 2, Cara is
-// held and goes, the season rolls over in two months.
-void liveGame(const GameDir& game) {
-  const CalendarDate rollover = addDays(today(), 60);
-  game.write("DATE.GRD", daysAgo(1) + "\r\n");
-  game.write("GRMAINT.CFG", crlfLines({"90", calendarText({rollover.year, rollover.month, 1})}));
-  game.write("SAILORS.GRD", records({playerRec("Alice", daysAgo(1)), playerRec("Bob", daysAgo(40)),
-                                     playerRec("Cara", daysAgo(5))}));
-  game.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "2"),
-                                   stateRec("0910", "0", daysAgo(3))}));
-  game.write("WHO.GRD",
-             records({whoRec("0305", "Alice"), whoRec("0406", "Bob"), whoRec("0910", "Cara")}));
-  game.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "01000000", "500"),
-                                  teamRec("Gulls", "Beta", "02000000", "75")}));
-  game.write("GAB.GRD", records({gabRec("AB", daysAgo(2))}));
-  game.write("SHIPS.GRD", crlfLines({"1,13,1000", "2,14,2000"}));
 }
 
 void giveTo(const GameDir& game, std::uint32_t uid) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +188,31 @@ std::string firstLongLine(const std::string& text) {
     if (line.size() > 80) return line;
   }
   return "";
+}
+
+CalendarDate today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string daysAgo(long days) { return calendarText(addDays(today(), -days)); }
+
+void liveGame(const GameDir& game) {
+  const CalendarDate rollover = addDays(today(), 60);
+  game.write("DATE.GRD", daysAgo(1) + "\r\n");
+  game.write("GRMAINT.CFG", crlfLines({"90", calendarText({rollover.year, rollover.month, 1})}));
+  game.write("SAILORS.GRD", records({playerRec("Alice", daysAgo(1)), playerRec("Bob", daysAgo(40)),
+                                     playerRec("Cara", daysAgo(5))}));
+  game.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "2"),
+                                   stateRec("0910", "0", daysAgo(3))}));
+  game.write("WHO.GRD",
+             records({whoRec("0305", "Alice"), whoRec("0406", "Bob"), whoRec("0910", "Cara")}));
+  game.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "01000000", "500"),
+                                  teamRec("Gulls", "Beta", "02000000", "75")}));
+  game.write("GAB.GRD", records({gabRec("AB", daysAgo(2))}));
+  game.write("SHIPS.GRD", crlfLines({"1,13,1000", "2,14,2000"}));
 }
 
 }  // namespace grmaint::reportTest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "players/pass_fixtures.h"
+#include "report/calendar.h"
 #include "report/report_program.h"
 
 namespace grmaint::reportTest {
@@ -67,6 +68,15 @@ RunChanges changesOf(const DirectoryImage& before, const DirectoryImage& after);
 void smallGame(const GameDir& game, const std::string& config = crlfLines({"NO", "06-01-1991"}));
 
 void removeFile(const GameDir& game, const std::string& name);
+
+// The real calendar's today, for games that the real programs run on.
+CalendarDate today();
+std::string daysAgo(long days);
+
+// A game that tonight's run (on the real date) finishes normally: Alice
+// stays in team 1, Bob has been away 40 days and leaves team 2, Cara is
+// held and goes, the season rolls over in two months.
+void liveGame(const GameDir& game);
 
 // The first line of the text report's output that is longer than 80
 // columns, or "" when there is none.
