@@ -41,20 +41,36 @@ CalendarDate addDays(const CalendarDate& date, long days) {
   return dateOfDays(std::chrono::sys_days{calendarDay(date)} + std::chrono::days{days});
 }
 
-std::optional<CalendarDate> parseCalendarDate(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+namespace {
+
+// The date of three digit runs of a ten-character text at fixed places,
+// given as {start, width} for the year, the month and the day, each run
+// ending at a hyphen or the text's end.
+std::optional<CalendarDate> datePartsAt(std::string_view text, const std::size_t (&starts)[3],
+                                        const std::size_t (&widths)[3]) {
+  if (text.size() != 10) return std::nullopt;
   int parts[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 3, 6};
-  const std::size_t widths[3] = {2, 2, 4};
   for (std::size_t k = 0; k < 3; ++k) {
-    for (std::size_t i = starts[k]; i < starts[k] + widths[k]; ++i) {
+    const std::size_t end = starts[k] + widths[k];
+    if (end < text.size() && text[end] != '-') return std::nullopt;
+    for (std::size_t i = starts[k]; i < end; ++i) {
       if (text[i] < '0' || text[i] > '9') return std::nullopt;
       parts[k] = parts[k] * 10 + (text[i] - '0');
     }
   }
-  const CalendarDate date{parts[2], parts[0], parts[1]};
+  const CalendarDate date{parts[0], parts[1], parts[2]};
   if (date.year < firstYear || !calendarDay(date).ok()) return std::nullopt;
   return date;
+}
+
+}  // namespace
+
+std::optional<CalendarDate> parseCalendarDate(std::string_view text) {
+  return datePartsAt(text, {6, 0, 3}, {4, 2, 2});
+}
+
+std::optional<CalendarDate> parseIsoCalendarDate(std::string_view text) {
+  return datePartsAt(text, {0, 5, 8}, {4, 2, 2});
 }
 
 std::string calendarText(const CalendarDate& date) {

@@ -28,6 +28,8 @@ CalendarDate addDays(const CalendarDate& date, long days);
 // Exactly MM-DD-YYYY, two-digit month and day, four-digit year, naming a day
 // of the real calendar; nothing for anything else.
 std::optional<CalendarDate> parseCalendarDate(std::string_view text);
+// The same for exactly YYYY-MM-DD (ISO 8601, as the JSON report gives dates).
+std::optional<CalendarDate> parseIsoCalendarDate(std::string_view text);
 
 // MM-DD-YYYY.
 std::string calendarText(const CalendarDate& date);

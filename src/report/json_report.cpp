@@ -296,6 +296,24 @@ std::string jsonFindings(const Report& report) {
   return json.finish();
 }
 
+std::string jsonArrayOf(const std::vector<std::string>& documents) {
+  // A document's line ends are all between its items (a string escapes its
+  // line ends), so indenting each line nests it one level down.
+  std::string array = "[";
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    array += i == 0 ? "\n  " : ",\n  ";
+    const std::string& document = documents[i];
+    const std::size_t end =
+        document.empty() || document.back() != '\n' ? document.size() : document.size() - 1;
+    for (std::size_t k = 0; k < end; ++k) {
+      array.push_back(document[k]);
+      if (document[k] == '\n') array += "  ";
+    }
+  }
+  array += documents.empty() ? "]\n" : "\n]\n";
+  return array;
+}
+
 std::string jsonReport(const Report& report) {
   JsonWriter json;
   json.beginObject();

@@ -17,6 +17,9 @@ std::string jsonReport(const Report& report);
 // and the findings.
 std::string jsonFindings(const Report& report);
 
+// Documents of the writer below as one JSON array, each one an element.
+std::string jsonArrayOf(const std::vector<std::string>& documents);
+
 // A JSON document written by hand, two blanks of indentation a level. Any
 // bytes make a valid document: control characters, '"', '\' and every byte
 // above 127 are escaped (bytes above 127 as \u0080 to \u00FF).

@@ -16,29 +16,29 @@ ReportOptions usageError(std::string message) {
 
 bool readDate(ReportOptions& options, const std::string& text) {
   options.date = parseCalendarDate(text);
+  if (!options.date) options.date = parseIsoCalendarDate(text);
   return options.date.has_value();
 }
 
 std::string badDate(const std::string& text) {
   return "malformed date '" + text +
-         "': give MM-DD-YYYY, a month from 01 to 12 and a day of that month";
+         "': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day of that month";
 }
 
 }  // namespace
 
 ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
   ReportOptions options;
-  bool directoryGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
     if (isOption && argument == "--") {
       optionsEnded = true;
-    } else if (isOption && argument == "--help") {
+    } else if (isOption && (argument == "--help" || argument == "-h")) {
       options.action = ReportOptions::Action::help;
       return options;
-    } else if (isOption && argument == "--version") {
+    } else if (isOption && (argument == "--version" || argument == "-V")) {
       options.action = ReportOptions::Action::version;
       return options;
     } else if (isOption && argument == "--json") {
@@ -51,7 +51,9 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
     } else if (isOption && argument.rfind("--as=", 0) == 0) {
       options.as = argument.substr(5);
     } else if (isOption && argument == "--date") {
-      if (i + 1 == arguments.size()) return usageError("option '--date' needs a date MM-DD-YYYY");
+      if (i + 1 == arguments.size()) {
+        return usageError("option '--date' needs a date MM-DD-YYYY or YYYY-MM-DD");
+      }
       const std::string& text = arguments[++i];
       if (!readDate(options, text)) return usageError(badDate(text));
     } else if (isOption && argument.rfind("--date=", 0) == 0) {
@@ -59,32 +61,35 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
       if (!readDate(options, text)) return usageError(badDate(text));
     } else if (isOption) {
       return usageError("unknown option '" + argument + "'");
-    } else if (directoryGiven) {
-      return usageError("more than one directory given ('" + options.directory + "' and '" +
-                        argument + "')");
     } else {
-      options.directory = argument;
-      directoryGiven = true;
+      options.directories.push_back(argument);
     }
+  }
+  // Only the check takes several games; --check may come after them.
+  if (!options.check && options.directories.size() > 1) {
+    return usageError("more than one directory given ('" + options.directories[0] + "' and '" +
+                      options.directories[1] + "'); only --check takes several");
   }
   return options;
 }
 
 std::string reportUsage() {
-  return "Usage: grreport [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR]\n"
+  return "Usage: grreport [--as USER] [--date DATE] [--json] [DIR]\n"
+         "       grreport --check [--as USER] [--date DATE] [--json] [DIR...]\n"
          "Shows the Gullwind Reef game in DIR (default: the current directory) and\n"
          "what tonight's grmaint run would do there, without changing anything.\n"
          "\n"
-         "  --check            list only what is wrong, one line each, most serious first\n"
-         "  --as USER          foresee what USER may do in DIR (only when run as root)\n"
-         "  --date MM-DD-YYYY  report as on that day instead of today\n"
-         "  --json             write the report as one JSON document\n"
-         "  --help             show this help and end\n"
-         "  --version          show the version and end\n"
+         "  --check        list only what is wrong, one line each, most serious first;\n"
+         "                 with several DIRs, one block for each game\n"
+         "  --as USER      foresee what USER may do in DIR (only when run as root)\n"
+         "  --date DATE    report as on that day, MM-DD-YYYY or YYYY-MM-DD, not today\n"
+         "  --json         write the report as one JSON document\n"
+         "  -h, --help     show this help and end\n"
+         "  -V, --version  show the version and end\n"
          "\n"
          "Exit status: 0 report written (with --check: nothing is wrong), 1 the report\n"
          "could not be made (with --check: tonight's run fails or something is wrong),\n"
-         "2 bad usage or DIR is not a game directory.\n";
+         "3 DIR is not a game directory, 64 bad usage. With several DIRs, the highest.\n";
 }
 
 }  // namespace grmaint

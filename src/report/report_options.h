@@ -1,4 +1,5 @@
-// The command line of grreport: [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR].
+// The command line of grreport: [--check] [--as USER] [--date DATE] [--json] [DIR], and
+// with --check any number of directories.
 #pragma once
 
 #include <optional>
@@ -17,14 +18,14 @@ struct ReportOptions {
   Action action = Action::report;
   std::optional<CalendarDate> date;  // nothing: today
   bool json = false;
-  bool check = false;             // the findings only, and an exit status that tells
-  std::optional<std::string> as;  // foresee access as this user (root only)
-  std::string directory = ".";
-  std::string error;  // the message for a usage error
+  bool check = false;                    // the findings only, and an exit status that tells
+  std::optional<std::string> as;         // foresee access as this user (root only)
+  std::vector<std::string> directories;  // as given; none: the current directory
+  std::string error;                     // the message for a usage error
 };
 
 // Reads the arguments in order; --help and --version act as soon as they are
-// met, the first error ends the reading.
+// met, the first error ends the reading. A date is MM-DD-YYYY or YYYY-MM-DD.
 ReportOptions parseReportOptions(const std::vector<std::string>& arguments);
 
 // The text that --help shows.

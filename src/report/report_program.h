@@ -28,17 +28,24 @@ struct ReportSystem {
       accessFacts;
   std::function<UserIdentity()> currentUser;
   std::function<std::optional<UserIdentity>(const std::string& name)> userNamed;
+  // A directory as messages name it (its path); without one, as given.
+  std::function<std::string(const std::string& directory)> directoryName;
 };
 
 ReportSystem realReportSystem();
 
 struct ReportOutput {
-  int status = 0;  // 0 report written, 1 no report could be made, 2 bad usage
+  // 0 report written, 1 no report could be made, 3 not a game directory,
+  // 64 bad usage; with --check 1 also for any finding.
+  int status = 0;
   std::string out;
   std::string err;
 };
 
-// The whole program for its arguments (without the program name).
+// The whole program for its arguments (without the program name). The check
+// of several games gives one block (with --json one object of an array) for
+// each game checked, in the order given, and the highest of their statuses;
+// a directory that could not be checked says so on standard error only.
 ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSystem& system);
 
 // Writes the program's output and returns its exit status: a report that

@@ -124,6 +124,11 @@ std::string playerItem(const Report& report, RecordNumber number) {
 const char* const damageNote =
     "  damaged: cut short by the end of its file, or holding bytes that are not";
 const char* const damageNote2 = "  text (shown as ?)";
+// The day count gives every date before last month farBackDays, so a 31
+// may stand for any absence that long ago; said only when a 31 is shown.
+const char* const farBackNote =
+    "  Days as the maintenance counts them: every date before last month counts";
+const char* const farBackNote2 = "  31 days, however long ago it is";
 
 std::string records(std::size_t count) {
   return "(" + std::to_string(count) + (count == 1 ? " record)" : " records)");
@@ -143,14 +148,20 @@ void players(ReportText& lines, const Report& report) {
   lines.add(numberCell(0).replace(2, 3, " No") + padRight("Name", 29) + "  " +
             padRight("Last active", 11) + " " + padLeft("Days", 4) + "  Status");
   bool damaged = false;
+  bool farBack = false;
   for (const PlayerLine& player : report.players) {
     std::string status = statusText(player.status);
     if (player.damaged) status += ", damaged";
     damaged = damaged || player.damaged;
     const bool free = player.status == PlayerStatus::free;
+    farBack = farBack || (!free && player.days == farBackDays);
     lines.add(numberCell(player.number) + padRight(printable(player.name), 29) + "  " +
               padRight(free ? "" : printable(player.lastActive), 11) + " " +
               padLeft(free ? "" : numberText(player.days), 4) + "  " + status);
+  }
+  if (farBack) {
+    lines.add(farBackNote);
+    lines.add(farBackNote2);
   }
   if (damaged) {
     lines.add(damageNote);

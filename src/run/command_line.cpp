@@ -76,6 +76,18 @@ std::string gameFileNamesText() {
   return names;
 }
 
+std::string notAGameText(std::string_view program, const std::string& directoryName) {
+  const std::string name(program);
+  return name + ": '" + directoryName + "' is not a game directory (it holds none of " +
+         gameFileNamesText() + "); nothing was done\n" + name +
+         ": to start a new game there, create an empty SAILORS.GRD first, as the game's user\n";
+}
+
+std::string usageErrorText(std::string_view program, const std::string& message) {
+  const std::string name(program);
+  return name + ": " + message + "; try '" + name + " --help'\n";
+}
+
 std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name) {
   try {
     directory.openFile(name, OpenMode::readOnly);
@@ -147,7 +159,7 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     case CommandLine::Action::version:
       return show(maintenanceVersionText() + "\n") ? exitDone : exitFailed;
     case CommandLine::Action::usageError:
-      platform.printError("grmaint: " + command.error + "\n" + maintenanceUsage(system.slashHelp));
+      platform.printError(usageErrorText("grmaint", command.error));
       return exitUsage;
     case CommandLine::Action::run:
     case CommandLine::Action::dryRun:
@@ -162,10 +174,7 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     return exitFailed;
   }
   if (!game) {
-    platform.printError("grmaint: '" + system.directoryName() +
-                        "' is not a game directory (it holds none of " + gameFileNamesText() +
-                        "); nothing was done\n"
-                        "grmaint: to start a new game there, create an empty SAILORS.GRD first\n");
+    platform.printError(notAGameText("grmaint", system.directoryName()));
     return exitNotAGame;
   }
   if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform, show);

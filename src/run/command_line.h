@@ -62,6 +62,12 @@ std::string directoryFailureText(std::string_view program, const std::string& di
                                  const RunFailure& failure);
 // The game's file names as messages list them: "DATE.GRD, SHIPS.GRD, ...".
 std::string gameFileNamesText();
+// The refusal of a directory that holds none of the game's files, as both
+// programs give it: its path and how to start a game there, two lines.
+std::string notAGameText(std::string_view program, const std::string& directoryName);
+// A usage error as both programs give it: one line, the problem and where
+// to find the usage.
+std::string usageErrorText(std::string_view program, const std::string& message);
 
 // The whole program for its arguments (without the program name); returns
 // the exit status. Help, version and usage errors touch nothing in the

@@ -3,7 +3,9 @@
 # program and man page that cmake --install puts in place, the README and both
 # man pages give every exit status and how to run again after a failure,
 # grmaint(1) points to grreport(1), and the man pages' examples use dates of
-# now rather than of 1991.
+# now rather than of 1991; a new game is made as its user (in the README's
+# Scheduling before the timer is enabled), and the two programs document the
+# same bad-usage line and the options they share.
 set -euo pipefail
 src=$1 build=$2
 work=$(mktemp -d)
@@ -29,6 +31,26 @@ done
 grep -A4 '^\.SH SEE ALSO' "$src/doc/grmaint.1" | grep -q '^\.BR grreport (1)' ||
   problem "grmaint(1) does not name grreport(1) under SEE ALSO"
 ! grep -n '1991' "$src/doc/grmaint.1" "$src/doc/grreport.1" || problem "a man page still dates 1991"
+for page in README.md doc/grmaint.1; do
+  sed 's/\\-/-/g; s/\\f[BIR]//g' "$src/$page" | grep -Eq 'runuser -u [a-z]+ -- touch [^ ]*SAILORS\.GRD' ||
+    problem "$page does not make a new game's SAILORS.GRD as the game's user"
+done
+scheduling=$(sed -n '/^## Scheduling/,/^## [^S]/p' "$src/README.md")
+line_of() { { grep -n "$1" <<<"$scheduling" || true; } | head -1 | cut -d: -f1; }
+made=$(line_of 'runuser -u .* -- touch .*SAILORS\.GRD')
+enabled=$(line_of 'systemctl enable')
+[[ -n $made && -n $enabled && $made -lt $enabled ]] ||
+  problem "README's Scheduling does not make the game before enabling the timer"
+for program in grmaint grreport; do
+  text=$(sed 's/\\-/-/g; s/\\f[BIR]//g' "$src/doc/$program.1")
+  grep -qF "$program: unknown option '--frob'; try '$program --help'" <<<"$text" ||
+    problem "$program.1 does not give the bad-usage line"
+  for option in '-h' '-V'; do
+    grep -Eq "(^|[ \"])$option(,| |$)" <<<"$text" || problem "$program.1 lacks $option"
+  done
+done
+grep -q 'YYYY-MM-DD' <<<"$(sed -n '/^\.SH OPTIONS/,/^\.SH "JSON/p' "$src/doc/grreport.1")" ||
+  problem "grreport.1 does not take an ISO date for --date"
 grep -q 'grreport.exe' "$src/README.md" || problem "README does not name grreport.exe"
 grep -q 'GRMAINT_TESTS=OFF' "$src/README.md" || problem "README does not give the programs-only build"
 exit "$fail"

@@ -386,14 +386,11 @@ TEST(ReportCheckTest, AsIsForRootAndForUsersThatExist) {
   liveGame(game);
   ReportHarness harness(game);
   const ReportOutput unknown = harness.run({"--check", "--as", "no-such-user-here"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(
-      unknown.err,
-      runningAsRoot()
-          ? "grreport: no user 'no-such-user-here'\nTry 'grreport --help' for more information.\n"
-          : "grreport: option '--as' is for root only\nTry 'grreport --help' for more "
-            "information.\n");
-  EXPECT_EQ(harness.run({"--check", "--as"}).status, 2);
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_EQ(unknown.err, runningAsRoot()
+                             ? "grreport: no user 'no-such-user-here'; try 'grreport --help'\n"
+                             : "grreport: option '--as' is for root only; try 'grreport --help'\n");
+  EXPECT_EQ(harness.run({"--check", "--as"}).status, 64);
 }
 
 TEST(ReportCheckTest, JsonFindingsAreObjectsWithTheirCodeAndLabel) {

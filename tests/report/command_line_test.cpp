@@ -13,7 +13,7 @@
 namespace grmaint::reportTest {
 namespace {
 
-const std::string tryHelp = "Try 'grreport --help' for more information.\n";
+const std::string tryHelp = "; try 'grreport --help'\n";
 
 TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   GameDir game;
@@ -21,8 +21,9 @@ TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   const ReportOutput help = harness.runWithout({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, reportUsage());
-  EXPECT_EQ(help.out.rfind(
-                "Usage: grreport [--check] [--as USER] [--date MM-DD-YYYY] [--json] [DIR]\n", 0),
+  EXPECT_EQ(help.out.rfind("Usage: grreport [--as USER] [--date DATE] [--json] [DIR]\n"
+                           "       grreport --check [--as USER] [--date DATE] [--json] [DIR...]\n",
+                           0),
             0u);
   EXPECT_EQ(help.err, "");
   const ReportOutput version = harness.runWithout({"--version"});
@@ -33,55 +34,83 @@ TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(harness.privateDirectories().empty());
 }
 
+const std::string dateHelp =
+    ": give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day of that month";
+
 struct UsageCase {
   std::vector<std::string> arguments;
   std::string message;
 };
 
-TEST(ReportCommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
+TEST(ReportCommandLineTest, UsageErrorsEndWithStatus64AndOneLine) {
   const UsageCase cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-j"}, "unknown option '-j'"},
-      {{"--json", "--date"}, "option '--date' needs a date MM-DD-YYYY"},
-      {{"a", "b"}, "more than one directory given ('a' and 'b')"},
+      {{"--json", "--date"}, "option '--date' needs a date MM-DD-YYYY or YYYY-MM-DD"},
+      {{"a", "b"}, "more than one directory given ('a' and 'b'); only --check takes several"},
+      {{"--json", "a", "b", "c"},
+       "more than one directory given ('a' and 'b'); only --check takes several"},
       {{"--date", "13-01-1991"},
-       "malformed date '13-01-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '13-01-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "00-10-1991"},
-       "malformed date '00-10-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '00-10-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "02-30-1991"},
-       "malformed date '02-30-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '02-30-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "02-29-1991"},
-       "malformed date '02-29-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '02-29-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "02-29-1900"},
-       "malformed date '02-29-1900': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '02-29-1900': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "04-31-1991"},
-       "malformed date '04-31-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '04-31-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "04-00-1991"},
-       "malformed date '04-00-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '04-00-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "1-1-1991"},
-       "malformed date '1-1-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+       "malformed date '1-1-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day "
+       "of that month"},
       {{"--date", "01-01-91"},
-       "malformed date '01-01-91': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+       "malformed date '01-01-91': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day "
+       "of that month"},
       {{"--date", "01/01/1991"},
-       "malformed date '01/01/1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '01/01/1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", " 1-01-1991"},
-       "malformed date ' 1-01-1991': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date ' 1-01-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "01-01-0000"},
-       "malformed date '01-01-0000': give MM-DD-YYYY, a month from 01 to 12 and a day of that "
+       "malformed date '01-01-0000': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
+       "day of that "
        "month"},
       {{"--date", "garbage"},
-       "malformed date 'garbage': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+       "malformed date 'garbage': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day "
+       "of that month"},
+      {{"--date", "1991-02-29"}, "malformed date '1991-02-29'" + dateHelp},
+      {{"--date", "1991-13-01"}, "malformed date '1991-13-01'" + dateHelp},
+      {{"--date", "1991-04-31"}, "malformed date '1991-04-31'" + dateHelp},
+      {{"--date", "0000-01-01"}, "malformed date '0000-01-01'" + dateHelp},
+      {{"--date", "1991-4-10"}, "malformed date '1991-4-10'" + dateHelp},
+      {{"--date", "1991-04-1x"}, "malformed date '1991-04-1x'" + dateHelp},
+      {{"--date", "1991/04/10"}, "malformed date '1991/04/10'" + dateHelp},
+      {{"--date", "19910-4-10"}, "malformed date '19910-4-10'" + dateHelp},
+      {{"--date", "04-1991-10"}, "malformed date '04-1991-10'" + dateHelp},
       {{"--date="},
-       "malformed date '': give MM-DD-YYYY, a month from 01 to 12 and a day of that month"},
+       "malformed date '': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day of that "
+       "month"},
   };
   GameDir game;
   smallGame(game);
@@ -89,9 +118,9 @@ TEST(ReportCommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
     SCOPED_TRACE(usage.arguments.back());
     ReportHarness harness(game);
     const ReportOutput output = harness.runWithout(usage.arguments);
-    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.status, 64);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "grreport: " + usage.message + "\n" + tryHelp);
+    EXPECT_EQ(output.err, "grreport: " + usage.message + tryHelp);
   }
 }
 
@@ -107,6 +136,10 @@ TEST(ReportCommandLineTest, DatesOfTheRealCalendarAreTaken) {
     EXPECT_EQ(output.out.rfind("Gullwind Reef report for " + date + " (grreport 2.0.0)\n", 0), 0u);
     const ReportOutput joined = harness.run({"--date=" + date});
     EXPECT_EQ(joined.out, output.out);
+    // The same day as ISO 8601 gives the same report.
+    const std::string iso = date.substr(6) + "-" + date.substr(0, 5);
+    EXPECT_EQ(harness.run({"--date", iso}).out, output.out) << iso;
+    EXPECT_EQ(harness.run({"--date=" + iso}).out, output.out) << iso;
   }
 }
 
@@ -130,15 +163,17 @@ TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
   game.write("plain", "a plain file");
   const std::string notGame =
       "' is not a game directory (it holds none of DATE.GRD, SHIPS.GRD, SAILORS.GRD, GREEF.GRD, "
-      "TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, HELLO.TXT, GRMAINT.ERR)\n";
+      "TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, HELLO.TXT, GRMAINT.ERR); nothing was done\n"
+      "grreport: to start a new game there, create an empty SAILORS.GRD first, as the game's "
+      "user\n";
   for (const std::string& directory :
        {game.path(), game.path() + "/sub", game.path() + "/plain", game.path() + "/missing"}) {
     SCOPED_TRACE(directory);
     ReportHarness harness(game);
     const ReportOutput output = harness.runWithout({directory});
-    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.status, 3);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "grreport: '" + directory + notGame + tryHelp);
+    EXPECT_EQ(output.err, "grreport: '" + directory + notGame);
     EXPECT_TRUE(harness.privateDirectories().empty());
   }
   for (const std::string_view marker : gameFileNames) {
@@ -214,10 +249,10 @@ TEST(ReportCommandLineTest, TheProgramGivesTheLibrarysOutputAndStatus) {
   EXPECT_EQ(runGrreport({"--version"}).out, "grreport 2.0.0\n");
   EXPECT_EQ(runGrreport({"--help"}).status, 0);
   const ProgramRun bad = runGrreport({"--date", "02-30-1991", game.path()});
-  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.status, 64);
   EXPECT_EQ(bad.out, "");
   EXPECT_NE(bad.err.find("malformed date '02-30-1991'"), std::string::npos);
-  EXPECT_EQ(runGrreport({scratch.path()}).status, 2);
+  EXPECT_EQ(runGrreport({scratch.path()}).status, 3);
 }
 
 }  // namespace

@@ -309,6 +309,42 @@ TEST(ReportTextTest, DamagedRecordsAreShownAsDamaged) {
                 "                                               (damaged record)"}));
 }
 
+TEST(ReportTextTest, ADateBeforeLastMonthCounts31AndANoteUnderThePlayersSaysSo) {
+  const std::string heading = "   No  Name                           Last active Days  Status";
+  const std::string note1 =
+      "  Days as the maintenance counts them: every date before last month counts";
+  const std::string note2 = "  31 days, however long ago it is";
+  const struct {
+    std::vector<std::string> players;
+    std::vector<std::string> section;
+  } cases[] = {
+      // 61 days back, and a year back: both count 31, as the run counts them.
+      {{playerRec("Ann", "04-09-1991"), playerRec("Ben", "02-08-1991"),
+        playerRec("Col", "04-10-1990")},
+       {heading, "    1  Ann                            04-09-1991     1  active",
+        "    2  Ben                            02-08-1991    31  due for removal",
+        "    3  Col                            04-10-1990    31  due for removal", note1, note2}},
+      // Last month is counted exactly, 31 days included.
+      {{playerRec("Ann", "03-10-1991"), playerRec("Ben", "03-01-1991")},
+       {heading, "    1  Ann                            03-10-1991    31  due for removal",
+        "    2  Ben                            03-01-1991    40  due for removal", note1, note2}},
+      // No 31 shown, no note; a free record shows no count.
+      {{playerRec("Ann", "03-11-1991"), std::string(68, ' '), playerRec("Dan", "")},
+       {heading, "    1  Ann                            03-11-1991    30  active",
+        "    2                                                   free",
+        "    3  Dan                                           0  unknown date"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.section[1]);
+    GameDir game;
+    smallGame(game);
+    std::string players;
+    for (const std::string& player : each.players) players += player;
+    game.write("SAILORS.GRD", players);
+    EXPECT_EQ(section(textFor(game), "Players"), each.section);
+  }
+}
+
 TEST(ReportTextTest, TheGridShowsShipsPlayersAndTheHoldingCell) {
   GameDir game;
   smallGame(game);

@@ -108,9 +108,9 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
       {{"-h"}, exitDone, maintenanceUsage(false), ""},
       {{"--version"}, exitDone, maintenanceVersionText() + "\n", ""},
       {{"-V"}, exitDone, maintenanceVersionText() + "\n", ""},
-      {{"--bogus"}, exitUsage, "", "grmaint: unknown option '--bogus'\n" + maintenanceUsage(false)},
-      {{""}, exitUsage, "", "grmaint: empty argument\n" + maintenanceUsage(false)},
-      {{"--"}, exitUsage, "", "grmaint: unknown option '--'\n" + maintenanceUsage(false)},
+      {{"--bogus"}, exitUsage, "", "grmaint: unknown option '--bogus'; try 'grmaint --help'\n"},
+      {{""}, exitUsage, "", "grmaint: empty argument; try 'grmaint --help'\n"},
+      {{"--"}, exitUsage, "", "grmaint: unknown option '--'; try 'grmaint --help'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -158,7 +158,8 @@ TEST(CommandLineTest, ADirectoryWithoutAnyGameFileIsRefusedBeforeAnythingIsWritt
                     "' is not a game directory (it holds none of DATE.GRD, SHIPS.GRD, "
                     "SAILORS.GRD, GREEF.GRD, TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, HELLO.TXT, "
                     "GRMAINT.ERR); nothing was done\n"
-                    "grmaint: to start a new game there, create an empty SAILORS.GRD first\n");
+                    "grmaint: to start a new game there, create an empty SAILORS.GRD first, as "
+                    "the game's user\n");
       EXPECT_EQ(game.platform().locks(), 0);
       EXPECT_EQ(program.dryRuns, 0);
     }

@@ -133,10 +133,11 @@ TEST(ProgramTest, BadUsageEndsWithStatus64AndTouchesNothing) {
     untouched.check();
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.out, "");
+    // One line: the problem, then where the usage is.
     EXPECT_EQ(result.err.rfind("grmaint: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("\nUsage: grmaint [--help | --version | --dry-run]\n"),
-              std::string::npos);
-    EXPECT_LT(result.err.size(), 2000u);
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_TRUE(result.err.ends_with("; try 'grmaint --help'\n")) << result.err;
+    EXPECT_LT(result.err.size(), 200u);
   }
 }
 
