@@ -76,14 +76,15 @@ void JournalingPlatform::begin(const std::string& today) noexcept {
 bool JournalingPlatform::continueDay(const ParsedJournal& parsed,
                                      const std::vector<std::string>& oldKept) {
   const std::size_t start = lastRunStart(parsed);
-  if (!parsed.damage.empty() || parsed.badTail || start == parsed.records.size() ||
-      hasRecord(parsed, RecordType::unavailable))
+  if (!parsed.damage.empty() || (parsed.badTail && !parsed.cutShort) ||
+      start == parsed.records.size() || hasRecord(parsed, RecordType::unavailable))
     return false;
   const JournalRecord* end = nullptr;
   for (std::size_t i = start; i < parsed.records.size(); ++i)
     if (parsed.records[i].type == RecordType::end) end = &parsed.records[i];
   const std::string boot = target().bootId();
-  if (end == nullptr && (boot.empty() || parsed.records[start].other != boot)) return false;
+  if ((end == nullptr || parsed.badTail) && (boot.empty() || parsed.records[start].other != boot))
+    return false;
   for (const JournalRecord& record : parsed.records)
     if (!record.name.empty()) touched_.insert(record.name);
   JournalRecord changed{.type = RecordType::changed};
@@ -92,6 +93,7 @@ bool JournalingPlatform::continueDay(const ParsedJournal& parsed,
       if (sumOf(target(), sum.name) != sum) changed.names.push_back(sum.name);
   }
   journal_ = target().openFile(journalName, OpenMode::readWrite);
+  journal_->truncate(parsed.validLength);  // a record cut short by a stop
   journalEnd_ = parsed.validLength;
   keptFiles_ = oldKept;
   for (const std::string& name : oldKept) nextKept_ = std::max(nextKept_, keptNumber(name) + 1);

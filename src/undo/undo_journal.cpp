@@ -266,10 +266,19 @@ ParsedJournal parseJournal(std::string_view bytes) {
   std::size_t at = journalHeaderSize;
   journal.validLength = at;
   while (at < bytes.size()) {
-    if (bytes.size() - at < 13) break;
+    const std::size_t left = bytes.size() - at;
+    if (left < 13) {
+      journal.cutShort = true;
+      break;
+    }
     Reader lengthField(bytes.substr(at, 4));
     const std::uint64_t length = lengthField.number(4);
-    if (length > longestBody || bytes.size() - at - 13 < length) break;
+    if (length > longestBody) break;
+    if (left - 13 < length) {
+      const auto type = static_cast<unsigned char>(bytes[at + 4]);
+      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(RecordType::changed);
+      break;
+    }
     Reader sumField(bytes.substr(at + 5 + length, 8));
     if (sumField.number(8) != fnv1a(bytes.substr(at, 5 + length))) break;
     JournalRecord record;

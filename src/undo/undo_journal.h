@@ -86,6 +86,9 @@ struct ParsedJournal {
   std::uint64_t validLength = 0;
   // Bytes follow the valid records that are no whole valid record.
   bool badTail = false;
+  // Those bytes are the start of a record that the end of the file cuts
+  // short, as an append stopped part-way leaves them.
+  bool cutShort = false;
   // A valid record whose content makes no sense (a bad name, a range past
   // the length its file had): the journal is damaged, whatever its tail.
   std::string damage;

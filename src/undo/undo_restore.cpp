@@ -166,6 +166,11 @@ UndoPlan planUndo(Platform& platform) {
   plan.journal = parseJournal(*bytes);
   const ParsedJournal& journal = plan.journal;
   plan.date = journal.date;
+  if (!journal.headerValid && bytes->size() < journalHeaderSize) {
+    // A run stopped before its first record, before it changed anything.
+    refuse(plan, Verdict::nothing, "the undo data (GRMAINT.UND) holds no run");
+    return plan;
+  }
   if (!journal.headerValid) {
     refuse(plan, Verdict::damaged, "GRMAINT.UND does not begin as undo data does");
     return plan;
@@ -198,16 +203,18 @@ UndoPlan planUndo(Platform& platform) {
   const std::string boot = platform.bootId();
   const bool sameBoot = !boot.empty() && journal.records[start].other == boot;
   if (journal.badTail || end == nullptr) {
-    // A run stopped dead leaves all it wrote in the system's cache; after a
-    // restart, what had not reached the disk may be lost.
+    // A run stopped dead leaves all it wrote in the system's cache, the
+    // record it was appending perhaps cut short (the change that record
+    // covers was never made); after a restart, what had not reached the
+    // disk may be lost.
     if (!sameBoot) {
       refuse(plan, Verdict::incomplete,
              "the undo data of the run of " + plan.date +
                  " is incomplete: the machine restarted before the run ended");
       return plan;
     }
-    if (journal.badTail) {
-      refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: it ends in bytes that are no record");
+    if (journal.badTail && !journal.cutShort) {
+      refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: a record fails its check");
       return plan;
     }
   }
