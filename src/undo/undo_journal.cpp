@@ -109,6 +109,9 @@ std::string encodeBody(const JournalRecord& record) {
       putNumber(body, record.names.size(), 4);
       for (const std::string& name : record.names) putText(body, name);
       break;
+    case RecordType::undoProgress:
+      putNumber(body, record.offset, 8);
+      break;
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -164,6 +167,9 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.push_back(in.text());
       break;
     }
+    case RecordType::undoProgress:
+      record.offset = in.number(8);
+      break;
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -276,7 +282,7 @@ ParsedJournal parseJournal(std::string_view bytes) {
     if (length > longestBody) break;
     if (left - 13 < length) {
       const auto type = static_cast<unsigned char>(bytes[at + 4]);
-      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(RecordType::changed);
+      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(RecordType::undoProgress);
       break;
     }
     Reader sumField(bytes.substr(at + 5 + length, 8));

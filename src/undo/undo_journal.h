@@ -37,16 +37,17 @@ bool isKeptFileName(std::string_view name);
 bool isCoveredName(std::string_view name);
 
 enum class RecordType : std::uint8_t {
-  begin = 1,        // other: the boot id
-  fileState = 2,    // name, existed, size: before a file's first opening for writing
-  range = 3,        // name, offset, bytes: the old bytes of a range
-  whole = 4,        // name, existed, bytes: the old text of a file replaced whole
-  moved = 5,        // name, other (where it is kept), size: a deleted file
-  end = 6,          // sums: what the run left
-  undoBegun = 7,    // a restore has started writing
-  undone = 8,       // a restore has finished
-  unavailable = 9,  // other: why the night's undo data could not be kept
-  changed = 10,     // names: files changed between two runs of the day
+  begin = 1,          // other: the boot id
+  fileState = 2,      // name, existed, size: before a file's first opening for writing
+  range = 3,          // name, offset, bytes: the old bytes of a range
+  whole = 4,          // name, existed, bytes: the old text of a file replaced whole
+  moved = 5,          // name, other (where it is kept), size: a deleted file
+  end = 6,            // sums: what the run left
+  undoBegun = 7,      // a restore has started writing
+  undone = 8,         // a restore has finished
+  unavailable = 9,    // other: why the night's undo data could not be kept
+  changed = 10,       // names: files changed between two runs of the day
+  undoProgress = 11,  // offset: how many records, from the first, are still to be undone
 };
 
 // A game file as a run left it.

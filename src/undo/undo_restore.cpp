@@ -127,15 +127,29 @@ void removeIfThere(Platform& platform, const std::string& name) {
   }
 }
 
-void appendToJournal(Platform& platform, std::uint64_t at, RecordType type) {
-  std::unique_ptr<File> journal = platform.openFile(journalName, OpenMode::readWrite);
-  std::string bytes;
-  encodeRecord({.type = type}, bytes);
-  journal->truncate(at);
-  journal->writeAt(at, bytes);
-  journal->flush();
-  journal->close();
-}
+// The journal as a restore appends to it: each record reaches the file (the
+// system's cache) before the restore goes on.
+class JournalAppender {
+ public:
+  JournalAppender(Platform& platform, std::uint64_t end)
+      : file_(platform.openFile(journalName, OpenMode::readWrite)), end_(end) {
+    file_->truncate(end_);  // a record cut short by a stop
+  }
+  void append(const JournalRecord& record) {
+    std::string bytes;
+    encodeRecord(record, bytes);
+    file_->writeAt(end_, bytes);
+    end_ += bytes.size();
+  }
+  void close() {
+    file_->flush();
+    file_->close();
+  }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::uint64_t end_;
+};
 
 std::string listed(const std::vector<std::string>& names) {
   std::string text;
@@ -240,13 +254,16 @@ UndoPlan planUndo(Platform& platform) {
 
 void carryOutUndo(Platform& platform, const UndoPlan& plan) {
   const std::vector<JournalRecord>& records = plan.journal.records;
-  std::uint64_t journalEnd = plan.journal.validLength;
-  if (!plan.resuming) {
-    appendToJournal(platform, journalEnd, RecordType::undoBegun);
-    std::string begun;
-    encodeRecord({.type = RecordType::undoBegun}, begun);
-    journalEnd += begun.size();
+  JournalAppender journal(platform, plan.journal.validLength);
+  // The run's records end where the first restore began; a restore stopped
+  // part-way goes on from the last record it noted as done.
+  std::size_t left = records.size();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].type == RecordType::undoBegun && left == records.size()) left = i;
+    if (records[i].type == RecordType::undoProgress && records[i].offset < left)
+      left = static_cast<std::size_t>(records[i].offset);
   }
+  if (!plan.resuming) journal.append({.type = RecordType::undoBegun});
   std::string openName;
   std::unique_ptr<File> open;
   const auto closeOpen = [&] {
@@ -264,9 +281,13 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
     return *open;
   };
   // Backwards, so that of all the day's records of a range the earliest one,
-  // from before the day, is written last.
-  for (std::size_t i = records.size(); i > 0; --i) {
+  // from before the day, is written last. Writing a range back or cutting a
+  // file to its length may be done twice; a removal or a move back is noted
+  // as done, so that a later removal of the same name is never done again
+  // after an earlier move back.
+  for (std::size_t i = left; i > 0; --i) {
     const JournalRecord& record = records[i - 1];
+    bool noted = false;
     switch (record.type) {
       case RecordType::range:
         fileFor(record.name).writeAt(record.offset, record.bytes);
@@ -277,6 +298,7 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
         } else {
           if (openName == record.name) closeOpen();
           removeIfThere(platform, record.name);
+          noted = true;
         }
         break;
       case RecordType::whole:
@@ -291,17 +313,21 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
         } else {
           removeIfThere(platform, record.name);
         }
+        noted = true;
         break;
       case RecordType::moved:
         if (openName == record.name) closeOpen();
         if (keptLength(platform, record.other)) platform.renameFile(record.other, record.name);
+        noted = true;
         break;
       default:
         break;
     }
+    if (noted) journal.append({.type = RecordType::undoProgress, .offset = i - 1});
   }
   closeOpen();
-  appendToJournal(platform, journalEnd, RecordType::undone);
+  journal.append({.type = RecordType::undone});
+  journal.close();
 }
 
 std::string undoPlanText(const UndoPlan& plan) {

@@ -25,7 +25,8 @@ const std::vector<Night>& nights();
 
 void prepare(GameDir& game, const Night& night);
 
-// The files the undo restores: all but the logs, the lock and the undo data.
+// The files the undo restores: all but the logs, the lock, the undo data
+// and temporary files.
 std::map<std::string, std::string> gameFiles(const GameDir& game);
 
 // Makes the nth operation fail once with `code`, a write half done.
