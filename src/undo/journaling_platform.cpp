@@ -268,7 +268,9 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
     ++next;
   }
   std::string old;
-  for (const auto& [gapStart, gapEnd] : gaps) {
+  for (const auto& gap : gaps) {
+    const std::uint64_t gapStart = gap.first;
+    const std::uint64_t gapEnd = gap.second;
     old.resize(static_cast<std::size_t>(gapEnd - gapStart));
     old.resize(file.readAt(gapStart, old.data(), old.size()));
     // Only the bytes whose value changes: a write of a whole block that
