@@ -144,6 +144,10 @@ class Platform {
 
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;
+  // What tells this start of the machine from every other one (Linux's boot
+  // id), so that data left unsynced by a process can be told from data a
+  // power cut may have lost; "" where the system tells none.
+  virtual std::string bootId() { return ""; }
 
   // Judges the files opened from here on by the rule on files with other
   // links (hard links) of the user `uid` instead of the process's own, for a

@@ -39,7 +39,10 @@ class FileWrapper : public File {
 
 class PlatformWrapper : public Platform {
  public:
-  explicit PlatformWrapper(std::unique_ptr<Platform> target) : target_(std::move(target)) {}
+  explicit PlatformWrapper(std::unique_ptr<Platform> target)
+      : owned_(std::move(target)), target_(owned_.get()) {}
+  // Wraps a platform that the caller owns and keeps alive.
+  explicit PlatformWrapper(Platform& target) : target_(&target) {}
 
   DateTime now() override { return target_->now(); }
   void seedRandom() override { target_->seedRandom(); }
@@ -66,6 +69,7 @@ class PlatformWrapper : public Platform {
 
   bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
   void judgeLinksAs(std::uint32_t uid) override { target_->judgeLinksAs(uid); }
+  std::string bootId() override { return target_->bootId(); }
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     return target_->lockGameDirectory(request);
@@ -75,7 +79,8 @@ class PlatformWrapper : public Platform {
   Platform& target() const { return *target_; }
 
  private:
-  std::unique_ptr<Platform> target_;
+  std::unique_ptr<Platform> owned_;
+  Platform* target_;
 };
 
 }  // namespace grmaint

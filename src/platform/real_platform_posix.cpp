@@ -430,6 +430,18 @@ class PosixPlatform final : public Platform {
   bool namesIgnoreCase() const override { return false; }
   void judgeLinksAs(std::uint32_t uid) override { linkWorker_ = static_cast<uid_t>(uid); }
 
+  std::string bootId() override {
+    const int fd = openAtRetrying(AT_FDCWD, "/proc/sys/kernel/random/boot_id",
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0) return "";
+    char text[64] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    std::string id(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+  }
+
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     if (request.use == LockUse::run) actAsDirectoryOwner();
     const auto deadline = std::chrono::steady_clock::now() + request.limit;

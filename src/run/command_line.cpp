@@ -2,6 +2,7 @@
 
 #include "platform/version.h"
 #include "run/run_sequence.h"
+#include "undo/undo_restore.h"
 
 namespace grmaint {
 namespace {
@@ -33,6 +34,13 @@ bool holdsNothingFor(const RunFailure& failure) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
   if (arguments.empty()) return {};
+  const auto isDryRun = [](const std::string& argument) {
+    return argument == "--dry-run" || argument == "-n";
+  };
+  if (arguments.size() == 2 && ((arguments[0] == "--undo" && isDryRun(arguments[1])) ||
+                                (isDryRun(arguments[0]) && arguments[1] == "--undo"))) {
+    return {CommandLine::Action::undoDryRun, ""};
+  }
   if (arguments.size() > 1) {
     return usageError("too many arguments (" + std::to_string(arguments.size()) +
                       "); give at most one option");
@@ -42,7 +50,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
     return {CommandLine::Action::help, ""};
   }
   if (argument == "--version" || argument == "-V") return {CommandLine::Action::version, ""};
-  if (argument == "--dry-run" || argument == "-n") return {CommandLine::Action::dryRun, ""};
+  if (isDryRun(argument)) return {CommandLine::Action::dryRun, ""};
+  if (argument == "--undo") return {CommandLine::Action::undo, ""};
   if (argument.empty()) return usageError("empty argument");
   if (argument.front() == '-' || (slashHelp && argument.front() == '/')) {
     return usageError("unknown option '" + shown(argument) + "'");
@@ -53,17 +62,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
 
 std::string maintenanceUsage(bool slashHelp) {
   return std::string(
-             "Usage: grmaint [--help | --version | --dry-run]\n"
+             "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n"
              "Runs the daily maintenance of the Gullwind Reef game in the current\n"
              "directory, once a day.\n"
              "\n"
              "  -n, --dry-run  show what tonight's run would do here; change nothing\n"
+             "  --undo         take the last run back (until the next run); with\n"
+             "                 --dry-run, show what it would restore; change nothing\n"
              "  -h, --help     show this help and end\n") +
          (slashHelp ? "  /?             the same\n" : "") +
          "  -V, --version  show the version and end\n"
          "\n"
          "Exit status: 0 done, 1 failed (GRMAINT.ERR and standard error say why),\n"
-         "2 refused: already run today, 3 not a game directory, 64 bad usage.\n"
+         "2 refused: already run today, 3 not a game directory, 64 bad usage;\n"
+         "for --undo: 0 restored, 1 failed part-way (run it again), 2 refused.\n"
          "To run again on the day of a failure, remove DATE.GRD.\n";
 }
 
@@ -163,6 +175,8 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
       return exitUsage;
     case CommandLine::Action::run:
     case CommandLine::Action::dryRun:
+    case CommandLine::Action::undo:
+    case CommandLine::Action::undoDryRun:
       break;
   }
   bool game = false;
@@ -178,7 +192,14 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     return exitNotAGame;
   }
   if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform, show);
-  return runMaintenance(platform);
+  if (command.action == CommandLine::Action::undo ||
+      command.action == CommandLine::Action::undoDryRun) {
+    const bool dry = command.action == CommandLine::Action::undoDryRun;
+    LockRequest request = runLockRequest(platform);
+    if (dry) request.use = LockUse::report;
+    return undoProgram(platform, dry, request, show);
+  }
+  return runMaintenance(platform, nullptr, true);
 }
 
 }  // namespace grmaint

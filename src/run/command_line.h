@@ -1,6 +1,7 @@
-// The command line of grmaint: [--help | --version | --dry-run]. Without an
-// argument it runs the maintenance in the current directory, as it always has;
-// the options only inform, and none changes what a run does.
+// The command line of grmaint: [--help | --version | --dry-run | --undo
+// [--dry-run]]. Without an argument it runs the maintenance in the current
+// directory, as it always has; --undo takes the last run back; the other
+// options only inform, and none changes what a run does.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,7 @@
 namespace grmaint {
 
 struct CommandLine {
-  enum class Action { run, help, version, dryRun, usageError };
+  enum class Action { run, help, version, dryRun, undo, undoDryRun, usageError };
   Action action = Action::run;
   std::string error;  // the message for a usage error
 };
@@ -36,8 +37,8 @@ struct MaintenanceSystem {
   bool slashHelp = false;
 };
 
-// At most one argument; anything else, an empty argument and "--" included,
-// is a usage error.
+// At most one argument, or --undo with --dry-run (-n) in either order;
+// anything else, an empty argument and "--" included, is a usage error.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp);
 
 std::string maintenanceUsage(bool slashHelp);

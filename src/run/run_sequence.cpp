@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "data/clock_text.h"
@@ -17,6 +18,7 @@
 #include "run/console.h"
 #include "run/error_trap.h"
 #include "text/lookup_tables.h"
+#include "undo/journaling_platform.h"
 
 namespace grmaint {
 namespace {
@@ -122,7 +124,7 @@ std::string wipeNotice(std::size_t count) {
 
 namespace {
 
-int runSequence(RunState& run) {
+int runSequence(RunState& run, JournalingPlatform* undo) {
   Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock> lock;
   try {
@@ -138,14 +140,7 @@ int runSequence(RunState& run) {
     // Two starts at once must not both pass the guard: the second waits here
     // and then finds today's date.
     StepLabel::enter(run, stepLabel::dailyGuard);
-    LockRequest request;
-    request.use = LockUse::run;
-    request.limit = lockWaitLimit;
-    request.waiting = [&platform] {
-      platform.print("Another run is working on this game; waiting for it (at most 10 minutes).");
-      platform.endLine();
-    };
-    lock = platform.lockGameDirectory(request);
+    lock = platform.lockGameDirectory(runLockRequest(platform));
   } catch (const RunFailure& failure) {
     if (failure.code() == FailureCode::lockHeld) {
       platform.print("Another run still holds the game; giving up.");
@@ -160,6 +155,7 @@ int runSequence(RunState& run) {
   // run through the error trap.
   try {
     StepLabel::enter(run, stepLabel::recordDay);
+    if (undo != nullptr) undo->begin(todayText(run));
     removeStaleReplacements(run);
     recordDay(run);
     makeShipRoster(run);
@@ -196,10 +192,24 @@ int runSequence(RunState& run) {
 
 }  // namespace
 
-int runMaintenance(Platform& platform, RunSummary* summary) {
-  RunState run(platform);
+LockRequest runLockRequest(Platform& platform) {
+  LockRequest request;
+  request.use = LockUse::run;
+  request.limit = lockWaitLimit;
+  request.waiting = [&platform] {
+    platform.print("Another run is working on this game; waiting for it (at most 10 minutes).");
+    platform.endLine();
+  };
+  return request;
+}
+
+int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo) {
+  std::optional<JournalingPlatform> undo;
+  if (keepUndo) undo.emplace(platform);
+  RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
-  const int status = runSequence(run);
+  const int status = runSequence(run, undo ? &*undo : nullptr);
+  if (undo) undo->finish();
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

@@ -8,6 +8,7 @@
 namespace grmaint {
 
 class Platform;
+struct LockRequest;
 struct RunSummary;
 
 // Exit statuses of a run.
@@ -26,9 +27,15 @@ enum ExitStatus : int {
 // and inside the scheduler's own start timeout.
 inline constexpr std::chrono::minutes lockWaitLimit{10};
 
+// The lock as a run takes it: waiting at most lockWaitLimit, and saying once
+// on the console that it waits.
+LockRequest runLockRequest(Platform& platform);
+
 // Runs the whole maintenance sequence once and returns its exit status; fills
-// `summary`, when given, with what the run did.
-int runMaintenance(Platform& platform, RunSummary* summary = nullptr);
+// `summary`, when given, with what the run did. With `keepUndo`, as the
+// program runs it, the run keeps the night's undo data (GRMAINT.UND) from
+// the recording of the day on; without, as a preview runs it, it keeps none.
+int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.

@@ -36,8 +36,10 @@ length_of() { awk -v name="$1" '$1 == name { print $2 }' <<<"$lengths"; }
 
 # Called in a condition, where set -e is off: every comparison returns itself.
 # The game's files; the POSIX program's lock file has no Windows counterpart
-# (a named mutex serves there).
-game_files() { ls "$1" | grep -vx GRMAINT.LCK; }
+# (a named mutex serves there), and the undo data holds checksums of the
+# random roster and the host's boot id: both builds are asked to take the
+# night back instead, and the games compared after that.
+game_files() { ls "$1" | grep -vx -e GRMAINT.LCK -e 'GRMAINT\.UND.*'; }
 
 compare_games() {
   local native=$1 foreign=$2 name
@@ -76,6 +78,12 @@ run_both() {  # label, then rollover, ordinary or empty
     compare_games "$work/$label/native" "$work/$label/foreign" || { echo "$label pass $pass: files differ"; return 1; }
     echo "$label pass $pass: exit $a on both"
   done
+  local a=0 b=0
+  (cd "$work/$label/native" && "$build/grmaint" --undo >/dev/null 2>&1) || a=$?
+  (cd "$work/$label/foreign" && foreign --undo >/dev/null 2>&1) || b=$?
+  [ "$a" -eq "$b" ] || { echo "$label undo: exit $a natively, $b in the $kind build"; return 1; }
+  compare_games "$work/$label/native" "$work/$label/foreign" || { echo "$label undo: files differ"; return 1; }
+  echo "$label undo: exit $a on both"
 }
 
 run_both rollover rollover

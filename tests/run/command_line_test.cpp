@@ -128,7 +128,8 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
   }
   EXPECT_NE(maintenanceUsage(true).find("/?"), std::string::npos);
   EXPECT_EQ(maintenanceUsage(false).find("/?"), std::string::npos);
-  EXPECT_EQ(maintenanceUsage(false).rfind("Usage: grmaint [--help | --version | --dry-run]\n", 0),
+  EXPECT_EQ(maintenanceUsage(false).rfind(
+                "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n", 0),
             0u);
 }
 
@@ -259,8 +260,8 @@ TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
   game.write("HELLO.TXT", "Welcome\r\n");
   Program program(game);
   EXPECT_EQ(program.run({}), exitDone);
-  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                                    "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.gameNames(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
+                                                        "SAILORS.GRD", "SHIPS.GRD"}));
   EXPECT_EQ(game.platform().errors(), "");
 }
 

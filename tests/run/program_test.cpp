@@ -96,8 +96,8 @@ TEST(ProgramTest, HelpAndVersionLeaveEveryByteAndTimestamp) {
   const struct {
     std::string argument;
     std::string start;
-  } cases[] = {{"--help", "Usage: grmaint [--help | --version | --dry-run]\n"},
-               {"-h", "Usage: grmaint [--help | --version | --dry-run]\n"},
+  } cases[] = {{"--help", "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n"},
+               {"-h", "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n"},
                {"--version", std::string("grmaint ") + GRMAINT_VERSION + "\n"},
                {"-V", std::string("grmaint ") + GRMAINT_VERSION + "\n"}};
   for (const auto& c : cases) {
@@ -123,7 +123,9 @@ TEST(ProgramTest, BadUsageEndsWithStatus64AndTouchesNothing) {
                                             {"/?"},
                                             {"--" + std::string(100000, 'y')},
                                             {"--help", "--version"},
-                                            {"-n", "extra"}};
+                                            {"-n", "extra"},
+                                            {"--undo", "--undo"},
+                                            {"--undo", "-n", "-n"}};
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.front().substr(0, 20));
     GameDir game;
@@ -186,7 +188,7 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
       wipe.err,
       "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
   // The lock file is no game file: the wipe keeps it.
-  EXPECT_EQ(wiped.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK"}));
+  EXPECT_EQ(wiped.gameNames(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK"}));
 }
 
 TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
@@ -209,11 +211,12 @@ TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
 }
 
 // What a run leaves, with what may differ from one run to the next made
-// alike: the random roster and the time of day in the error log.
+// alike: the random roster and the time of day in the error log (the undo
+// data, which holds the roster's checksum, is left out).
 std::map<std::string, std::string> comparable(const GameDir& game) {
   std::map<std::string, std::string> files;
   const std::regex time(", [0-9][0-9]:[0-9][0-9]:[0-9][0-9]: ");
-  for (const std::string& name : game.names()) {
+  for (const std::string& name : game.gameNames()) {
     std::string bytes = game.read(name);
     if (name == "SHIPS.GRD") bytes = std::to_string(std::count(bytes.begin(), bytes.end(), '\n'));
     if (name == "GRMAINT.ERR") bytes = std::regex_replace(bytes, time, ", HH:MM:SS: ");

@@ -60,6 +60,12 @@ std::vector<std::string> GameDir::names() const {
   return result;
 }
 
+std::vector<std::string> GameDir::gameNames() const {
+  std::vector<std::string> result = names();
+  std::erase_if(result, [](const std::string& name) { return name.rfind("GRMAINT.UND", 0) == 0; });
+  return result;
+}
+
 int GameDir::run() { return runMaintenance(*platform_); }
 
 RunState& GameDir::state() {

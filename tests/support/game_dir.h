@@ -28,6 +28,9 @@ class GameDir {
   bool exists(const std::string& name) const;
   // The names in the directory, sorted.
   std::vector<std::string> names() const;
+  // The same without the undo data that the program's runs keep
+  // (GRMAINT.UND and the files kept beside it).
+  std::vector<std::string> gameNames() const;
 
   // Runs the whole maintenance sequence and returns its exit status.
   int run();

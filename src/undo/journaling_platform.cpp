@@ -1,0 +1,352 @@
+#include "undo/journaling_platform.h"
+
+#include <algorithm>
+
+#include "undo/undo_files.h"
+
+namespace grmaint {
+namespace {
+
+// Far above any text file of a game; a larger one is not kept.
+constexpr std::uint64_t longestKeptText = 64ULL * 1024 * 1024;
+// A previous journal longer than this is not read back.
+constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
+// Unchanged bytes between two changed ones that are kept with them rather
+// than starting a new record (whose own cost is about this).
+constexpr std::size_t joinedGap = 32;
+
+const std::string journalName(undoJournalName);
+
+// A file opened for writing: what each write or cut destroys is kept first.
+class JournalFile final : public FileWrapper {
+ public:
+  JournalFile(JournalingPlatform& platform, std::unique_ptr<File> target, std::string name)
+      : FileWrapper(std::move(target)), platform_(platform), name_(std::move(name)) {}
+
+  void writeAt(std::uint64_t offset, std::string_view data) override {
+    platform_.beforeWrite(name_, *target(), offset, data);
+    FileWrapper::writeAt(offset, data);
+  }
+  void truncate(std::uint64_t length) override {
+    platform_.beforeCut(name_, *target(), length);
+    FileWrapper::truncate(length);
+  }
+
+ private:
+  JournalingPlatform& platform_;
+  std::string name_;
+};
+
+bool hasRecord(const ParsedJournal& journal, RecordType type) {
+  return std::any_of(journal.records.begin(), journal.records.end(),
+                     [type](const JournalRecord& r) { return r.type == type; });
+}
+
+std::uint64_t keptNumber(const std::string& name) {
+  return std::stoull(name.substr(undoJournalName.size() + 1));
+}
+
+}  // namespace
+
+JournalingPlatform::~JournalingPlatform() = default;
+
+void JournalingPlatform::begin(const std::string& today) noexcept {
+  date_ = today;
+  try {
+    std::vector<std::string> oldKept;
+    const std::optional<std::string> old = readWhole(target(), journalName, longestJournal);
+    if (old) {
+      const ParsedJournal parsed = parseJournal(*old);
+      for (const JournalRecord& record : parsed.records)
+        if (record.type == RecordType::moved) oldKept.push_back(record.other);
+      if (parsed.headerValid && parsed.date == today && !hasRecord(parsed, RecordType::undone) &&
+          !hasRecord(parsed, RecordType::undoBegun)) {
+        if (continueDay(parsed, oldKept)) return;
+        startNew(oldKept);
+        giveUp("the undo data of an earlier run today is incomplete or damaged");
+        return;
+      }
+    }
+    startNew(oldKept);
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+bool JournalingPlatform::continueDay(const ParsedJournal& parsed,
+                                     const std::vector<std::string>& oldKept) {
+  const std::size_t start = lastRunStart(parsed);
+  if (!parsed.damage.empty() || (parsed.badTail && !parsed.cutShort) ||
+      start == parsed.records.size() || hasRecord(parsed, RecordType::unavailable))
+    return false;
+  const JournalRecord* end = nullptr;
+  for (std::size_t i = start; i < parsed.records.size(); ++i)
+    if (parsed.records[i].type == RecordType::end) end = &parsed.records[i];
+  const std::string boot = target().bootId();
+  if ((end == nullptr || parsed.badTail) && (boot.empty() || parsed.records[start].other != boot))
+    return false;
+  for (const JournalRecord& record : parsed.records)
+    if (!record.name.empty()) touched_.insert(record.name);
+  JournalRecord changed{.type = RecordType::changed};
+  if (end != nullptr) {
+    for (const FileSum& sum : end->sums)
+      if (sumOf(target(), sum.name) != sum) changed.names.push_back(sum.name);
+  }
+  journal_ = target().openFile(journalName, OpenMode::readWrite);
+  journal_->truncate(parsed.validLength);  // a record cut short by a stop
+  journalEnd_ = parsed.validLength;
+  keptFiles_ = oldKept;
+  for (const std::string& name : oldKept) nextKept_ = std::max(nextKept_, keptNumber(name) + 1);
+  add({.type = RecordType::begin, .other = boot});
+  if (!changed.names.empty()) add(changed);
+  return true;
+}
+
+void JournalingPlatform::startNew(const std::vector<std::string>& oldKept) {
+  // The old journal goes first, so that no journal is left that names a kept
+  // file already removed.
+  try {
+    target().removeFile(journalName);
+  } catch (const RunFailure& failure) {
+    if (failure.code() != FailureCode::notFound) throw;
+  }
+  std::vector<std::string> stale = oldKept;
+  try {
+    for (const DirectoryEntry& entry : target().listDirectory())
+      if (isKeptFileName(entry.name)) stale.push_back(entry.name);
+  } catch (const RunFailure&) {
+    // A directory that may not be listed: the old journal named its files.
+  }
+  removeKeptFiles(stale);
+  // A file of its own, never one that stood there, with the game's bits.
+  journal_ = target().openReplacement(journalName, "SAILORS.GRD");
+  journalEnd_ = 0;
+  pending_ = encodeHeader(date_);
+  add({.type = RecordType::begin, .other = target().bootId()});
+}
+
+void JournalingPlatform::finish() noexcept {
+  if (!journal_) return;
+  try {
+    writePending();
+    // What the end record describes is on the disk before it is.
+    for (const auto& [name, covered] : covered_) target().syncFile(name);
+    JournalRecord end{.type = RecordType::end};
+    for (const std::string& name :
+         summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
+      end.sums.push_back(sumOf(target(), name));
+    add(end);
+    writePending();
+    journal_->flush();
+    journal_->close();
+    journal_.reset();
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, OpenMode mode) {
+  if (!journal_ || mode == OpenMode::readOnly || !isCoveredName(name))
+    return PlatformWrapper::openFile(name, mode);
+  if (covered_.count(name) == 0) {
+    Covered covered;
+    try {
+      try {
+        std::unique_ptr<File> old = target().openFile(name, OpenMode::readOnly);
+        covered.existed = true;
+        covered.size = old->size();
+        old->close();
+      } catch (const RunFailure& failure) {
+        // Something other than a file there: the opening fails as it would.
+        if (failure.code() == FailureCode::notAFile) {
+          std::unique_ptr<File> file = PlatformWrapper::openFile(name, mode);
+          giveUp(name + " was opened where no file was");
+          return file;
+        }
+        if (failure.code() != FailureCode::notFound) throw;
+      }
+      add({.type = RecordType::fileState,
+           .name = name,
+           .existed = covered.existed,
+           .size = covered.size});
+      writePending();
+    } catch (const std::exception& failure) {
+      giveUp(failure.what());
+      return PlatformWrapper::openFile(name, mode);
+    }
+    covered_[name] = std::move(covered);
+    touched_.insert(name);
+  }
+  return std::make_unique<JournalFile>(*this, PlatformWrapper::openFile(name, mode), name);
+}
+
+void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
+  if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
+    try {
+      const std::optional<std::string> old = readWhole(target(), to, longestKeptText);
+      add({.type = RecordType::whole,
+           .name = to,
+           .existed = old.has_value(),
+           .bytes = old.value_or("")});
+      writePending();
+      keptWhole_.insert(to);
+      touched_.insert(to);
+    } catch (const std::exception& failure) {
+      giveUp(failure.what());
+    }
+  }
+  PlatformWrapper::renameFile(from, to);
+}
+
+void JournalingPlatform::removeFile(const std::string& name) {
+  if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
+  std::uint64_t size = 0;
+  try {
+    std::unique_ptr<File> old = target().openFile(name, OpenMode::readOnly);
+    size = old->size();
+    old->close();
+  } catch (const RunFailure& failure) {
+    // Nothing there, or nothing that can be kept: removed as it would be.
+    if (failure.code() != FailureCode::notFound && failure.code() != FailureCode::notAFile)
+      giveUp(failure.what());
+    return PlatformWrapper::removeFile(name);
+  }
+  const std::string kept = keptFileName(nextKept_++);
+  try {
+    add({.type = RecordType::moved, .name = name, .other = kept, .size = size});
+    writePending();
+    target().renameFile(name, kept);
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+    return PlatformWrapper::removeFile(name);
+  }
+  keptFiles_.push_back(kept);
+  covered_.erase(name);
+  keptWhole_.erase(name);
+  touched_.insert(name);
+}
+
+void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::uint64_t offset,
+                                     std::string_view data) noexcept {
+  const auto found = covered_.find(name);
+  if (!journal_ || found == covered_.end()) return;
+  try {
+    const std::uint64_t end = std::min(offset + data.size(), found->second.size);
+    if (offset < end) keepRange(found->second, name, file, offset, end, data, offset);
+    writePending();
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+void JournalingPlatform::beforeCut(const std::string& name, File& file,
+                                   std::uint64_t length) noexcept {
+  const auto found = covered_.find(name);
+  if (!journal_ || found == covered_.end()) return;
+  try {
+    if (length < found->second.size)
+      keepRange(found->second, name, file, length, found->second.size, {}, 0);
+    writePending();
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+void JournalingPlatform::keepRange(Covered& covered, const std::string& name, File& file,
+                                   std::uint64_t start, std::uint64_t end, std::string_view newData,
+                                   std::uint64_t newOffset) {
+  // The parts of [start, end) not kept yet hold the bytes from before the night.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
+  std::uint64_t at = start;
+  auto next = covered.kept.upper_bound(at);
+  if (next != covered.kept.begin()) at = std::max(at, std::prev(next)->second);
+  while (at < end) {
+    const std::uint64_t gapEnd = next == covered.kept.end() ? end : std::min(end, next->first);
+    if (gapEnd > at) gaps.emplace_back(at, gapEnd);
+    if (next == covered.kept.end()) break;
+    at = std::max(at, next->second);
+    ++next;
+  }
+  std::string old;
+  for (const auto& gap : gaps) {
+    const std::uint64_t gapStart = gap.first;
+    const std::uint64_t gapEnd = gap.second;
+    old.resize(static_cast<std::size_t>(gapEnd - gapStart));
+    old.resize(file.readAt(gapStart, old.data(), old.size()));
+    // Only the bytes whose value changes: a write of a whole block that
+    // changes one record keeps that record.
+    std::size_t i = 0;
+    while (i < old.size()) {
+      const auto differs = [&](std::size_t k) {
+        return newData.empty() ||
+               old[k] != newData[static_cast<std::size_t>(gapStart + k - newOffset)];
+      };
+      if (!differs(i)) {
+        ++i;
+        continue;
+      }
+      std::size_t last = i;
+      for (std::size_t k = i + 1; k < old.size() && k <= last + joinedGap; ++k)
+        if (differs(k)) last = k;
+      add({.type = RecordType::range,
+           .name = name,
+           .offset = gapStart + i,
+           .bytes = old.substr(i, last + 1 - i)});
+      covered.kept[gapStart + i] = gapStart + last + 1;
+      i = last + 1;
+    }
+  }
+}
+
+void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record, pending_); }
+
+void JournalingPlatform::writePending() {
+  if (pending_.empty()) return;
+  journal_->writeAt(journalEnd_, pending_);
+  journalEnd_ += pending_.size();
+  pending_.clear();
+}
+
+void JournalingPlatform::removeKeptFiles(const std::vector<std::string>& names) noexcept {
+  for (const std::string& name : names) {
+    try {
+      target().removeFile(name);
+    } catch (const RunFailure&) {
+      // Gone already, or left for the next night to try again.
+    }
+  }
+}
+
+void JournalingPlatform::giveUp(const std::string& reason) noexcept {
+  // The journal file is made anew: the one in hand may be the one that failed.
+  journal_.reset();
+  pending_.clear();
+  covered_.clear();
+  keptWhole_.clear();
+  removeKeptFiles(keptFiles_);
+  keptFiles_.clear();
+  // What is left says why, so that --undo can tell the operator; when even
+  // that cannot be written, nothing is left.
+  std::unique_ptr<File> journal;
+  try {
+    journal = target().openReplacement(journalName, "SAILORS.GRD");
+    std::string note = encodeHeader(date_);
+    encodeRecord({.type = RecordType::unavailable, .other = reason}, note);
+    journal->writeAt(0, note);
+    journal->close();
+  } catch (const std::exception&) {
+    journal.reset();
+    try {
+      target().removeFile(journalName);
+    } catch (const RunFailure&) {
+      // Nothing more to be done; --undo finds no undo data of this night.
+    }
+  }
+  if (!toldFailure_) {
+    target().printError("grmaint: the undo data of this night could not be kept (" + reason +
+                        "); grmaint --undo cannot take this night back\n");
+  }
+  toldFailure_ = true;
+}
+
+}  // namespace grmaint

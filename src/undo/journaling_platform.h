@@ -1,0 +1,87 @@
+// The platform that keeps the night's undo data: over the platform of the
+// game directory, once begun, it keeps before each change what the change
+// destroys, and passes the change on unaltered. Keeping the undo data never
+// changes what the run does: whatever keeping fails (a full disk, a quota, a
+// GRMAINT.UND that is a directory or may not be written), the undo data is
+// discarded as far as it can be, the operator is told once on standard
+// error, and from then on every call only passes through.
+//
+// Durability: each record reaches the journal file (the system's cache)
+// before the change it covers, so that a process stopped dead at any point
+// leaves undo data that restores the state before the run. The journal is
+// synced once, at the end, after the files the run wrote; the run's begin
+// record holds the machine's boot id, so that a journal whose end is
+// missing is taken as the undo data of a run stopped dead on the same boot
+// (whole in the cache) and as incomplete after a restart (power may have cut
+// what had not reached the disk).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform_wrapper.h"
+#include "undo/undo_journal.h"
+
+namespace grmaint {
+
+class JournalingPlatform : public PlatformWrapper {
+ public:
+  explicit JournalingPlatform(Platform& target) : PlatformWrapper(target) {}
+  ~JournalingPlatform() override;
+
+  // Starts keeping undo data for the run of `today` (MM-DD-YYYY): a journal of
+  // another day (or one already undone) is discarded with its kept files and
+  // a new one begun; the day's own is added to.
+  void begin(const std::string& today) noexcept;
+  // Ends the run's undo data: the files the run wrote are synced, then the end
+  // record with what the run left, then the journal.
+  void finish() noexcept;
+  // Whether the run's undo data is whole so far.
+  bool keeping() const { return journal_ != nullptr; }
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
+  void renameFile(const std::string& from, const std::string& to) override;
+  void removeFile(const std::string& name) override;
+
+  // For the files this platform opened.
+  void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
+                   std::string_view data) noexcept;
+  void beforeCut(const std::string& name, File& file, std::uint64_t length) noexcept;
+
+ private:
+  struct Covered {
+    bool existed = false;
+    std::uint64_t size = 0;                       // at the first opening
+    std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
+  };
+
+  // Adds to the day's journal when it can be trusted; false when not.
+  bool continueDay(const ParsedJournal& parsed, const std::vector<std::string>& oldKept);
+  // Discards the old undo data and its kept files and begins a new journal.
+  void startNew(const std::vector<std::string>& oldKept);
+  // Keeps the old bytes of [start, end) not kept yet whose value `newData`
+  // (placed at `newOffset`; empty for a cut) changes.
+  void keepRange(Covered& covered, const std::string& name, File& file, std::uint64_t start,
+                 std::uint64_t end, std::string_view newData, std::uint64_t newOffset);
+  void add(const JournalRecord& record);
+  void writePending();
+  void giveUp(const std::string& reason) noexcept;
+  void removeKeptFiles(const std::vector<std::string>& names) noexcept;
+
+  std::string date_;
+  std::unique_ptr<File> journal_;
+  std::uint64_t journalEnd_ = 0;
+  std::string pending_;
+  std::map<std::string, Covered> covered_;
+  std::set<std::string> keptWhole_;
+  std::set<std::string> touched_;       // every file the day's undo data covers
+  std::vector<std::string> keptFiles_;  // of the whole day
+  std::uint64_t nextKept_ = 1;
+  bool toldFailure_ = false;
+};
+
+}  // namespace grmaint

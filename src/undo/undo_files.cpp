@@ -1,0 +1,70 @@
+#include "undo/undo_files.h"
+
+#include <algorithm>
+
+#include "data/game_files.h"
+#include "undo/fast_hash.h"
+
+namespace grmaint {
+namespace {
+constexpr std::size_t blockSize = 1024 * 1024;
+}  // namespace
+
+FileSum sumOf(Platform& platform, const std::string& name) {
+  FileSum sum;
+  sum.name = name;
+  std::unique_ptr<File> file;
+  try {
+    file = platform.openFile(name, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound) return sum;
+    if (failure.code() != FailureCode::notAFile) throw;
+    sum.kind = FileSum::other;
+    return sum;
+  }
+  sum.kind = FileSum::regular;
+  FastHash hash;
+  std::string block(blockSize, '\0');
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t got = file->readAt(offset, block.data(), block.size());
+    hash.add(std::string_view(block).substr(0, got));
+    offset += got;
+    if (got < block.size()) break;
+  }
+  sum.size = file->size();
+  sum.hash = hash.value();
+  file->close();
+  return sum;
+}
+
+std::optional<std::string> readWhole(Platform& platform, const std::string& name,
+                                     std::uint64_t limit) {
+  std::unique_ptr<File> file;
+  try {
+    file = platform.openFile(name, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile)
+      return std::nullopt;
+    throw;
+  }
+  const std::uint64_t size = file->size();
+  if (size > limit)
+    failOutOfRange(name + " is too long to keep (" + std::to_string(size) + " bytes)");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  bytes.resize(file->readAt(0, bytes.data(), bytes.size()));
+  file->close();
+  return bytes;
+}
+
+std::vector<std::string> summedNames(const std::vector<std::string>& also) {
+  std::vector<std::string> names;
+  const auto add = [&names](std::string_view name) {
+    if (isCoveredName(name) && std::find(names.begin(), names.end(), name) == names.end())
+      names.emplace_back(name);
+  };
+  for (const std::string_view name : gameFileNames) add(name);
+  for (const std::string& name : also) add(name);
+  return names;
+}
+
+}  // namespace grmaint

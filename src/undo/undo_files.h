@@ -1,0 +1,28 @@
+// What the undo data reads of the game directory: a file's checksum, a file
+// whole, and the list of files whose state a run's end records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "undo/undo_journal.h"
+
+namespace grmaint {
+
+// The file as it stands, read in blocks of 1 MiB: absent, a regular file with
+// its length and checksum, or something else (a link, a directory). Throws
+// the RunFailure of any other failure.
+FileSum sumOf(Platform& platform, const std::string& name);
+
+// The whole file, or nothing when it is not there or no regular file. Throws
+// the RunFailure of any other failure, and outOfRange past `limit` bytes.
+std::optional<std::string> readWhole(Platform& platform, const std::string& name,
+                                     std::uint64_t limit);
+
+// The game's files that a run's end record covers, and `also` besides, each once.
+std::vector<std::string> summedNames(const std::vector<std::string>& also);
+
+}  // namespace grmaint

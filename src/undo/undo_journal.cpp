@@ -1,0 +1,308 @@
+#include "undo/undo_journal.h"
+
+#include <array>
+
+namespace grmaint {
+namespace {
+
+constexpr std::string_view magic{"GRMAINT UNDO\r\n\x1a\0", 16};
+constexpr std::string_view keptPrefix = "GRMAINT.UND.";
+// A text file kept whole, and any one range, is far below this; more is damage.
+constexpr std::uint32_t longestBody = 256U * 1024 * 1024;
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xCBF29CE484222325ULL) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ULL;
+  }
+  return hash;
+}
+
+void putNumber(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void putText(std::string& out, std::string_view text) {
+  putNumber(out, text.size(), 2);
+  out.append(text);
+}
+
+void putBytes(std::string& out, std::string_view bytes) {
+  putNumber(out, bytes.size(), 4);
+  out.append(bytes);
+}
+
+// Reads a body; every read past its end marks it bad instead of reading.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t number(int count) {
+    if (!take(static_cast<std::size_t>(count))) return 0;
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+      value = (value << 8) |
+              static_cast<unsigned char>(
+                  bytes_[at_ - static_cast<std::size_t>(count) + static_cast<std::size_t>(i)]);
+    return value;
+  }
+  std::string text() { return piece(static_cast<std::size_t>(number(2))); }
+  std::string bytes() { return piece(static_cast<std::size_t>(number(4))); }
+  bool good() const { return good_; }
+  bool atEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  bool take(std::size_t count) {
+    if (!good_ || bytes_.size() - at_ < count) {
+      good_ = false;
+      return false;
+    }
+    at_ += count;
+    return true;
+  }
+  std::string piece(std::size_t count) {
+    if (!take(count)) return {};
+    return std::string(bytes_.substr(at_ - count, count));
+  }
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  bool good_ = true;
+};
+
+std::string encodeBody(const JournalRecord& record) {
+  std::string body;
+  switch (record.type) {
+    case RecordType::begin:
+    case RecordType::unavailable:
+      putText(body, record.other);
+      break;
+    case RecordType::fileState:
+      putText(body, record.name);
+      putNumber(body, record.existed ? 1 : 0, 1);
+      putNumber(body, record.size, 8);
+      break;
+    case RecordType::range:
+      putText(body, record.name);
+      putNumber(body, record.offset, 8);
+      putBytes(body, record.bytes);
+      break;
+    case RecordType::whole:
+      putText(body, record.name);
+      putNumber(body, record.existed ? 1 : 0, 1);
+      putBytes(body, record.bytes);
+      break;
+    case RecordType::moved:
+      putText(body, record.name);
+      putText(body, record.other);
+      putNumber(body, record.size, 8);
+      break;
+    case RecordType::end:
+      putNumber(body, record.sums.size(), 4);
+      for (const FileSum& sum : record.sums) {
+        putText(body, sum.name);
+        putNumber(body, sum.kind, 1);
+        putNumber(body, sum.size, 8);
+        putNumber(body, sum.hash, 8);
+      }
+      break;
+    case RecordType::changed:
+      putNumber(body, record.names.size(), 4);
+      for (const std::string& name : record.names) putText(body, name);
+      break;
+    case RecordType::undoProgress:
+      putNumber(body, record.offset, 8);
+      break;
+    case RecordType::undoBegun:
+    case RecordType::undone:
+      break;
+  }
+  return body;
+}
+
+// Decodes a body of a known type; false when it does not parse.
+bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
+  Reader in(body);
+  record.type = type;
+  switch (type) {
+    case RecordType::begin:
+    case RecordType::unavailable:
+      record.other = in.text();
+      break;
+    case RecordType::fileState:
+      record.name = in.text();
+      record.existed = in.number(1) != 0;
+      record.size = in.number(8);
+      break;
+    case RecordType::range:
+      record.name = in.text();
+      record.offset = in.number(8);
+      record.bytes = in.bytes();
+      break;
+    case RecordType::whole:
+      record.name = in.text();
+      record.existed = in.number(1) != 0;
+      record.bytes = in.bytes();
+      break;
+    case RecordType::moved:
+      record.name = in.text();
+      record.other = in.text();
+      record.size = in.number(8);
+      break;
+    case RecordType::end: {
+      const std::uint64_t count = in.number(4);
+      for (std::uint64_t i = 0; i < count && in.good(); ++i) {
+        FileSum sum;
+        sum.name = in.text();
+        const std::uint64_t kind = in.number(1);
+        if (kind > FileSum::other) return false;
+        sum.kind = static_cast<FileSum::Kind>(kind);
+        sum.size = in.number(8);
+        sum.hash = in.number(8);
+        record.sums.push_back(std::move(sum));
+      }
+      break;
+    }
+    case RecordType::changed: {
+      const std::uint64_t count = in.number(4);
+      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.push_back(in.text());
+      break;
+    }
+    case RecordType::undoProgress:
+      record.offset = in.number(8);
+      break;
+    case RecordType::undoBegun:
+    case RecordType::undone:
+      break;
+    default:
+      return false;
+  }
+  return in.good() && in.atEnd();
+}
+
+std::string validity(const JournalRecord& record) {
+  const auto badName = [](const std::string& name) {
+    return "it names '" + name + "', which is no game file of this directory";
+  };
+  switch (record.type) {
+    case RecordType::fileState:
+    case RecordType::range:
+    case RecordType::whole:
+    case RecordType::moved:
+      if (!isCoveredName(record.name)) return badName(record.name);
+      if (record.type == RecordType::moved && !isKeptFileName(record.other))
+        return badName(record.other);
+      break;
+    case RecordType::end:
+      for (const FileSum& sum : record.sums)
+        if (!isCoveredName(sum.name)) return badName(sum.name);
+      break;
+    case RecordType::changed:
+      for (const std::string& name : record.names)
+        if (!isCoveredName(name)) return badName(name);
+      break;
+    default:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string keptFileName(std::uint64_t number) {
+  return std::string(keptPrefix) + std::to_string(number);
+}
+
+bool isKeptFileName(std::string_view name) {
+  if (name.size() <= keptPrefix.size() || name.size() > keptPrefix.size() + 9 ||
+      name.substr(0, keptPrefix.size()) != keptPrefix)
+    return false;
+  for (const char c : name.substr(keptPrefix.size()))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool isCoveredName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  }
+  const auto upper = [](std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+  };
+  const std::string folded = upper(name);
+  if (folded == "GRMAINT.ERR" || folded == historyLogName || folded == "GRMAINT.LCK") return false;
+  if (folded.compare(0, undoJournalName.size(), undoJournalName) == 0) return false;
+  return folded.size() < 4 || folded.compare(folded.size() - 4, 4, ".TMP") != 0;
+}
+
+std::string encodeHeader(std::string_view date) {
+  std::string header(magic);
+  putNumber(header, journalVersion, 4);
+  std::string day(date.substr(0, 10));
+  day.resize(10, ' ');
+  header += day;
+  putNumber(header, fnv1a(header), 8);
+  return header;
+}
+
+void encodeRecord(const JournalRecord& record, std::string& out) {
+  const std::string body = encodeBody(record);
+  const std::size_t start = out.size();
+  putNumber(out, body.size(), 4);
+  out.push_back(static_cast<char>(record.type));
+  out += body;
+  putNumber(out, fnv1a(std::string_view(out).substr(start)), 8);
+}
+
+ParsedJournal parseJournal(std::string_view bytes) {
+  ParsedJournal journal;
+  if (bytes.size() < journalHeaderSize) return journal;
+  Reader header(bytes.substr(journalHeaderSize - 8, 8));
+  if (bytes.substr(0, magic.size()) != magic ||
+      header.number(8) != fnv1a(bytes.substr(0, journalHeaderSize - 8)))
+    return journal;
+  Reader version(bytes.substr(magic.size(), 4));
+  if (version.number(4) != journalVersion) return journal;
+  journal.headerValid = true;
+  journal.date = std::string(bytes.substr(magic.size() + 4, 10));
+  std::size_t at = journalHeaderSize;
+  journal.validLength = at;
+  while (at < bytes.size()) {
+    const std::size_t left = bytes.size() - at;
+    if (left < 13) {
+      journal.cutShort = true;
+      break;
+    }
+    Reader lengthField(bytes.substr(at, 4));
+    const std::uint64_t length = lengthField.number(4);
+    if (length > longestBody) break;
+    if (left - 13 < length) {
+      const auto type = static_cast<unsigned char>(bytes[at + 4]);
+      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(RecordType::undoProgress);
+      break;
+    }
+    Reader sumField(bytes.substr(at + 5 + length, 8));
+    if (sumField.number(8) != fnv1a(bytes.substr(at, 5 + length))) break;
+    JournalRecord record;
+    const auto type = static_cast<RecordType>(static_cast<unsigned char>(bytes[at + 4]));
+    if (!decodeBody(type, bytes.substr(at + 5, length), record)) break;
+    if (journal.damage.empty()) journal.damage = validity(record);
+    journal.records.push_back(std::move(record));
+    at += 13 + length;
+    journal.validLength = at;
+  }
+  journal.badTail = at < bytes.size();
+  return journal;
+}
+
+std::size_t lastRunStart(const ParsedJournal& journal) {
+  for (std::size_t i = journal.records.size(); i > 0; --i)
+    if (journal.records[i - 1].type == RecordType::begin) return i - 1;
+  return journal.records.size();
+}
+
+}  // namespace grmaint

@@ -1,0 +1,105 @@
+// The undo data's on-disk form. The night's journal `GRMAINT.UND` lies in the
+// game directory beside the files it covers; a file that the night deletes
+// is kept under a numbered name `GRMAINT.UND.N`, moved there by rename. No
+// game file pattern (`*.GRD`, `NAME.TMP`) matches either name.
+//
+// The journal is a header and then records, each checked on its own:
+//   header: magic "GRMAINT UNDO\r\n\x1a\0" (16 bytes), version (u32), the
+//           night's date MM-DD-YYYY (10 bytes), FNV-1a 64 of those 30 bytes;
+//   record: body length (u32), type (u8), body, FNV-1a 64 of length, type
+//           and body (u64). Numbers are little-endian; a text is a u16
+//           length and its bytes, a byte string a u32 length and its bytes.
+// A run appends, in order: begin (the machine's boot id), then for every
+// change before it is made the old state it destroys (a file's existence and
+// length at its first opening, the old bytes of a record range, the old
+// text of a file replaced whole, a file moved away instead of deleted), and
+// at its end the checksum and length of every game file as it left them.
+// A second run of the same day appends its own run after the first one's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grmaint {
+
+inline constexpr std::string_view undoJournalName = "GRMAINT.UND";
+inline constexpr std::string_view historyLogName = "GRMAINT.LOG";
+
+// "GRMAINT.UND.N": where the N-th file that a night deletes is kept.
+std::string keptFileName(std::uint64_t number);
+// Whether `name` is one of those.
+bool isKeptFileName(std::string_view name);
+// Whether the undo data covers `name`: a plain name in the game directory
+// that is neither a log, the lock, a temporary file nor the undo data's own.
+bool isCoveredName(std::string_view name);
+
+enum class RecordType : std::uint8_t {
+  begin = 1,          // other: the boot id
+  fileState = 2,      // name, existed, size: before a file's first opening for writing
+  range = 3,          // name, offset, bytes: the old bytes of a range
+  whole = 4,          // name, existed, bytes: the old text of a file replaced whole
+  moved = 5,          // name, other (where it is kept), size: a deleted file
+  end = 6,            // sums: what the run left
+  undoBegun = 7,      // a restore has started writing
+  undone = 8,         // a restore has finished
+  unavailable = 9,    // other: why the night's undo data could not be kept
+  changed = 10,       // names: files changed between two runs of the day
+  undoProgress = 11,  // offset: how many records, from the first, are still to be undone
+};
+
+// A game file as a run left it.
+struct FileSum {
+  enum Kind : std::uint8_t { absent = 0, regular = 1, other = 2 };
+  std::string name;
+  Kind kind = absent;
+  std::uint64_t size = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const FileSum&) const = default;
+};
+
+struct JournalRecord {
+  RecordType type = RecordType::begin;
+  std::string name{};
+  std::string other{};
+  bool existed = false;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::string bytes{};
+  std::vector<FileSum> sums{};
+  std::vector<std::string> names{};
+};
+
+inline constexpr std::uint32_t journalVersion = 1;
+inline constexpr std::size_t journalHeaderSize = 38;
+
+std::string encodeHeader(std::string_view date);
+// Appends the record's encoding to `out`.
+void encodeRecord(const JournalRecord& record, std::string& out);
+
+struct ParsedJournal {
+  bool headerValid = false;
+  std::string date;
+  std::vector<JournalRecord> records;
+  // Bytes of the header and the valid records that follow it.
+  std::uint64_t validLength = 0;
+  // Bytes follow the valid records that are no whole valid record.
+  bool badTail = false;
+  // Those bytes are the start of a record that the end of the file cuts
+  // short, as an append stopped part-way leaves them.
+  bool cutShort = false;
+  // A valid record whose content makes no sense (a bad name, a range past
+  // the length its file had): the journal is damaged, whatever its tail.
+  std::string damage;
+};
+
+// Reads records until the first one that is cut short or fails its check.
+ParsedJournal parseJournal(std::string_view bytes);
+
+// Where the last run of the journal begins (the index of its begin record),
+// or records.size() when there is none.
+std::size_t lastRunStart(const ParsedJournal& journal);
+
+}  // namespace grmaint

@@ -1,0 +1,57 @@
+// Taking the game back to what it was before the last maintenance run (of
+// its day, the first one), from the undo data that the runs kept.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "undo/undo_journal.h"
+
+namespace grmaint {
+
+struct UndoPlan {
+  enum class Verdict {
+    ready,        // can be restored
+    nothing,      // no undo data
+    unavailable,  // the night's run could not keep its undo data
+    incomplete,   // a run's undo data lacks its end, and the machine restarted since
+    damaged,      // the undo data does not read as the runs wrote it
+    undone,       // already taken back
+    changed,      // a game file changed after the run
+  };
+  Verdict verdict = Verdict::nothing;
+  std::string why;                   // what a refusal says
+  std::string date;                  // the night's date
+  bool resuming = false;             // an undo stopped part-way is finished
+  bool checked = false;              // the run's end is known, so changes after it were looked for
+  std::vector<std::string> changed;  // since the run
+  std::vector<std::string> changedBetweenRuns;  // between two runs of the day
+  std::vector<std::string> restored;            // files written back
+  std::vector<std::string> removed;             // files the night made
+  std::vector<std::string> putBack;             // files the night deleted
+  ParsedJournal journal;
+};
+
+// Reads the undo data and the game's files and decides; changes nothing.
+// Throws RunFailure when they cannot be read.
+UndoPlan planUndo(Platform& platform);
+
+// Carries out a ready plan: the journal notes the start and the end of the
+// restore, so that one stopped part-way is finished by the next --undo.
+// Throws RunFailure when a file cannot be written back.
+void carryOutUndo(Platform& platform, const UndoPlan& plan);
+
+// What --undo --dry-run shows.
+std::string undoPlanText(const UndoPlan& plan);
+
+// `grmaint --undo` (with `dryRun`, `--undo --dry-run`): takes `lock`
+// (for a dry run as a report would, never making the lock file) and returns
+// the exit status: 0 restored (or, dry, it would be), 1 the undo failed
+// part-way or could not read, 2 refused with nothing changed.
+int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
+                const std::function<bool(std::string_view)>& show);
+
+}  // namespace grmaint

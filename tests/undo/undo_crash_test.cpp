@@ -1,0 +1,110 @@
+// Stops a run that keeps undo data dead at every file operation in turn, in a
+// child process as a kill would, then takes the run back: each time the game
+// is byte for byte as before the run. For one stop point, the undo itself is
+// stopped at every operation and run again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "run/run_sequence.h"
+#include "undo/undo_fixtures.h"
+
+namespace grmaint::undoTest {
+namespace {
+
+// Runs `step` in a child stopped dead at its `point`-th operation; false
+// when the child ended before it.
+bool stoppedAt(GameDir& game, long point, int (*step)(GameDir&)) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    game.platform().crashAt(point);
+    step(game);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 137;
+}
+
+int undoStep(GameDir& game) { return undo(game).status; }
+
+TEST(UndoCrashTest, ARunStoppedAtAnyPointIsTakenBackByteForByte) {
+  for (const Night& night : nights()) {
+    SCOPED_TRACE(night.name);
+    GameDir reference;
+    prepare(reference, night);
+    ASSERT_EQ(runKeepingUndo(reference), exitDone);
+    const long points = reference.platform().operationCount();
+    long restored = 0;
+    for (long point = 1; point <= points; ++point) {
+      SCOPED_TRACE("stopped at operation " + std::to_string(point));
+      GameDir game;
+      prepare(game, night);
+      const auto before = gameFiles(game);
+      ASSERT_TRUE(stoppedAt(game, point, runKeepingUndo));
+      const UndoResult result = undo(game);
+      // A refusal is right only where the stop came before any change.
+      if (result.status == 0)
+        ++restored;
+      else
+        EXPECT_EQ(result.status, 2) << result.err;
+      EXPECT_EQ(gameFiles(game), before) << result.err;
+    }
+    std::printf("%s: stop points %ld, taken back %ld\n", night.name, points, restored);
+    EXPECT_GT(restored, points / 2);
+  }
+}
+
+TEST(UndoCrashTest, AnUndoStoppedAtAnyPointIsFinishedByTheNext) {
+  for (const Night& night : nights()) {
+    SCOPED_TRACE(night.name);
+    GameDir reference;
+    prepare(reference, night);
+    const long runPoints = [&] {
+      GameDir counting;
+      prepare(counting, night);
+      runKeepingUndo(counting);
+      return counting.platform().operationCount();
+    }();
+    // The whole run, and a run stopped half-way.
+    for (const long runStop : {0L, runPoints / 2}) {
+      GameDir counted;
+      prepare(counted, night);
+      if (runStop > 0) {
+        ASSERT_TRUE(stoppedAt(counted, runStop, runKeepingUndo));
+      } else {
+        runKeepingUndo(counted);
+      }
+      const long before = counted.platform().operationCount();
+      ASSERT_EQ(undo(counted).status, 0);
+      const long undoPoints = counted.platform().operationCount() - before;
+      for (long point = 1; point <= undoPoints; ++point) {
+        SCOPED_TRACE("run stopped at " + std::to_string(runStop) + ", undo stopped at " +
+                     std::to_string(point));
+        GameDir game;
+        prepare(game, night);
+        const auto original = gameFiles(game);
+        if (runStop > 0) {
+          ASSERT_TRUE(stoppedAt(game, runStop, runKeepingUndo));
+        } else {
+          runKeepingUndo(game);
+        }
+        const long skip = game.platform().operationCount();
+        ASSERT_TRUE(stoppedAt(game, skip + point, undoStep));
+        const UndoResult again = undo(game);
+        // Stopped after it noted its end, the undo is done.
+        if (again.status != 0) {
+          EXPECT_EQ(again.status, 2);
+          EXPECT_NE(again.err.find("already taken back"), std::string::npos) << again.err;
+        }
+        EXPECT_EQ(gameFiles(game), original);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace grmaint::undoTest
