@@ -174,6 +174,13 @@ void FileChannel::setField(std::size_t k, std::string_view text) {
   std::fill_n(field + kept, width - kept, ' ');
 }
 
+void FileChannel::setRecordBytes(std::string_view bytes) {
+  if (recordLength_ == 0 || bytes.size() != recordLength_) {
+    throw RunFailure(FailureCode::ioError, "no record of " + fileName_ + " to set");
+  }
+  buffer_.assign(bytes);
+}
+
 void FileChannel::syncWrittenFiles() {
   requireClosed("the written files");
   while (!writtenFiles_.empty()) {
