@@ -43,6 +43,9 @@ struct RunState {
   RecordNumber passCount = 0;
   RecordNumber currentRecord = 0;
   std::size_t wipedFiles = 0;  // the files the empty-game wipe deleted
+  // The rollover deleted GAB.GRD or found none, and nothing of the run makes
+  // it again: the expiry has no message to look at and no file to delete.
+  bool gabFileGone = false;
 
   RunSummary summary;
 
