@@ -117,6 +117,8 @@ class Platform {
   virtual double randomFraction() = 0;
 
   virtual void clearScreen() = 0;
+  // Writes `text` to the console at once, with one write where the console
+  // takes it whole; a '\n' in it ends a line as endLine() does.
   virtual void print(std::string_view text) = 0;
   virtual void endLine() = 0;
   // Writes to the operator's channel for diagnostics (standard error), which

@@ -53,11 +53,11 @@ void showBanner(RunState& run) {
       {30, "::::::                      \\_____/"},
       {28, "::::"},
   };
-  for (const auto& [blanks, text] : lines) {
-    run.outLine = std::string(static_cast<std::size_t>(blanks), ' ') + text;
-    showLine(run);
-  }
+  // One write for the whole banner, an empty line after it.
   run.outLine.clear();
+  for (const auto& [blanks, text] : lines) {
+    run.outLine.append(static_cast<std::size_t>(blanks), ' ').append(text).push_back('\n');
+  }
   showLine(run);
 }
 
@@ -80,9 +80,8 @@ bool dailyGuard(RunState& run) {
   }
   StepLabel::enter(run, stepLabel::dailyGuard);
   if (todayText(run) != run.lastRunDate) return true;
-  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate;
-  showLine(run);
-  run.outLine = std::string(29, ' ') + "Maintenance aborted!";
+  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate +
+                "\n" + std::string(29, ' ') + "Maintenance aborted!";
   showText(run);
   return false;
 }
@@ -142,14 +141,12 @@ int runSequence(RunState& run) {
     request.use = LockUse::run;
     request.limit = lockWaitLimit;
     request.waiting = [&platform] {
-      platform.print("Another run is working on this game; waiting for it (at most 10 minutes).");
-      platform.endLine();
+      platform.print("Another run is working on this game; waiting for it (at most 10 minutes).\n");
     };
     lock = platform.lockGameDirectory(request);
   } catch (const RunFailure& failure) {
     if (failure.code() == FailureCode::lockHeld) {
-      platform.print("Another run still holds the game; giving up.");
-      platform.endLine();
+      platform.print("Another run still holds the game; giving up.\n");
     }
     errorTrap(run, failure, run.currentStep);
     return exitFailed;
