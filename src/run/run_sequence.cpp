@@ -102,8 +102,11 @@ void removeStaleReplacements(RunState& run) {
   }
 }
 
+// The day marker must be on the disk before the first change to a record
+// file. The roster's whole write follows at once, before any such change, and
+// its directory sync makes the marker's rename durable too: one sync for both.
 void recordDay(RunState& run) {
-  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)});
+  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)}, RenameDurable::withTheNext);
 }
 
 void showClosing(RunState& run) {
