@@ -16,24 +16,27 @@ void RecordCopy::load(FileChannel& channel, RecordNumber count) {
     bytes_.append(channel.recordBytes());
     count_ = r;
   }
+  renewed_.assign(static_cast<std::size_t>(count_), 1);
+}
+
+std::string_view RecordCopy::record(RecordNumber r) const {
+  return std::string_view(bytes_).substr(static_cast<std::size_t>(r - 1) * recordLength_,
+                                         recordLength_);
 }
 
 void RecordCopy::toBuffer(FileChannel& channel, RecordNumber n) const {
-  channel.setRecordBytes(std::string_view(bytes_).substr(
-      static_cast<std::size_t>(n - 1) * recordLength_, recordLength_));
+  channel.setRecordBytes(record(n));
 }
 
-bool RecordCopy::fileHolds(RecordNumber r, std::string_view bytes) const {
-  const auto end = static_cast<std::uint64_t>(r) * recordLength_;
-  return r <= count_ && end <= fileLength_ &&
-         std::string_view(bytes_).substr(static_cast<std::size_t>(r - 1) * recordLength_,
-                                         recordLength_) == bytes;
+bool RecordCopy::inFile(RecordNumber r) const {
+  return r >= 1 && r <= count_ && static_cast<std::uint64_t>(r) * recordLength_ <= fileLength_;
 }
 
 void RecordCopy::matchOpenFile(const FileChannel& channel) {
   const std::size_t length = channel.recordBytes().size();
   if (length == recordLength_ && channel.fileLength() == fileLength_) return;
   bytes_.clear();
+  renewed_.clear();
   count_ = 0;
   recordLength_ = length;
   fileLength_ = channel.fileLength();
@@ -42,12 +45,22 @@ void RecordCopy::matchOpenFile(const FileChannel& channel) {
 void RecordCopy::keep(RecordNumber first, std::string_view records) {
   // Only a copy without gaps is kept: records past one more than it holds are forgotten.
   if (first > count_ + 1) return;
-  const auto from = static_cast<std::size_t>(first - 1) * recordLength_;
-  const std::size_t to = from + records.size();
-  if (bytes_.size() < to) bytes_.resize(to);
-  bytes_.replace(from, records.size(), records);
-  count_ = std::max(count_, static_cast<RecordNumber>(to / recordLength_));
-  fileLength_ = std::max<std::uint64_t>(fileLength_, to);
+  const std::size_t n = records.size() / recordLength_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const RecordNumber r = first + static_cast<RecordNumber>(i);
+    const std::string_view bytes = records.substr(i * recordLength_, recordLength_);
+    if (r <= count_ && record(r) == bytes) continue;
+    if (r > count_) {
+      bytes_.append(bytes);
+      renewed_.push_back(1);
+      count_ = r;
+    } else {
+      bytes_.replace(static_cast<std::size_t>(r - 1) * recordLength_, recordLength_, bytes);
+      renewed_[static_cast<std::size_t>(r - 1)] = 1;
+    }
+  }
+  fileLength_ = std::max<std::uint64_t>(
+      fileLength_, static_cast<std::uint64_t>(first - 1) * recordLength_ + records.size());
 }
 
 void RecordCopy::writeRecord(FileChannel& channel, RecordNumber n) {
@@ -58,11 +71,11 @@ void RecordCopy::writeRecord(FileChannel& channel, RecordNumber n) {
 }
 
 void RecordCopy::writeMade(FileChannel& channel, RecordNumber count) {
-  matchOpenFile(channel);
   const std::size_t length = recordLength_;
   const auto made = [&](RecordNumber r) {
     return std::string_view(made_).substr(static_cast<std::size_t>(r - 1) * length, length);
   };
+  std::fill(renewed_.begin(), renewed_.end(), 0);
   RecordNumber first = 1;
   while (first <= count && fileHolds(first, made(first))) ++first;
   RecordNumber last = count;

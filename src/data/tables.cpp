@@ -50,6 +50,7 @@ void loadTeamTable(RunState& run, RecordCopy& copy) {
   run.loadedTeamCount = run.teamCount;
   copy.load(run.channel, run.teamCount);
   for (RecordNumber t = 1; t <= run.teamCount; ++t) {
+    if (!copy.renewed(t)) continue;
     copy.toBuffer(run.channel, t);
     loadTeamEntry(run, t);
   }
@@ -62,6 +63,7 @@ void loadWhoTable(RunState& run, RecordCopy& copy) {
   }
   copy.load(run.channel, run.stateCount);
   for (RecordNumber p = 1; p <= run.stateCount; ++p) {
+    if (!copy.renewed(p)) continue;
     copy.toBuffer(run.channel, p);
     loadWhoEntry(run, p);
   }

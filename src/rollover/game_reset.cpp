@@ -65,7 +65,10 @@ void makeTeamRecord(RunState& run, RecordNumber t) {
 
 // What the passes keep of each file between them: every pass reads what the
 // one before wrote, which these copies hold, so only the first pass reads
-// the files, and a pass writes only the records it changes.
+// the files; a pass loads again only the table entries whose records the
+// pass before changed, makes again only the records whose entries changed,
+// and writes only the records whose bytes change. The tables end each pass
+// as if every record were loaded and made again.
 struct ResetCopies {
   RecordCopy state;
   RecordCopy teams;
@@ -106,8 +109,9 @@ void resetGameFiles(RunState& run) {
     loadTeamTable(run, copies.teams);
     step.set(stepLabel::resetTeams);
     if (run.loadedTeamCount > 0) {
-      copies.teams.write(run.channel, run.loadedTeamCount,
-                         [&run](RecordNumber t) { makeTeamRecord(run, t); });
+      copies.teams.write(
+          run.channel, run.loadedTeamCount, [&run](RecordNumber t) { makeTeamRecord(run, t); },
+          [](RecordNumber) { return false; });
     }
     step.set(stepLabel::nextSeason);
     run.channel.closeFile();
@@ -139,8 +143,11 @@ void resetGameFiles(RunState& run) {
     WhoEntry& who = run.whoTable[run.currentRecord];
     who.location = location;
     who.field6 = 100;
-    copies.who.write(run.channel, run.stateCount,
-                     [&run](RecordNumber p) { makeWhoRecord(run, p); });
+    // Entry currentRecord changed in memory; every other entry is made again
+    // only when its record was loaded again.
+    copies.who.write(
+        run.channel, run.stateCount, [&run](RecordNumber p) { makeWhoRecord(run, p); },
+        [&run](RecordNumber p) { return p == run.currentRecord; });
     step.set(stepLabel::resetTeams);
     run.channel.closeFile();
   }

@@ -28,9 +28,12 @@ long count(const test::TestPlatform& platform, Operation operation) {
 void writeThrough(RunState& run, RecordCopy& copy, const std::string& records) {
   openTeamFile(run);
   copy.load(run.channel, run.teamCount);
-  copy.write(run.channel, static_cast<RecordNumber>(records.size()), [&](RecordNumber r) {
-    run.channel.setRecordBytes(teamRecord(records[static_cast<std::size_t>(r - 1)]));
-  });
+  copy.write(
+      run.channel, static_cast<RecordNumber>(records.size()),
+      [&](RecordNumber r) {
+        run.channel.setRecordBytes(teamRecord(records[static_cast<std::size_t>(r - 1)]));
+      },
+      [](RecordNumber) { return true; });
   run.channel.closeFile();
 }
 
@@ -88,7 +91,9 @@ TEST(RecordCopyTest, ReadsAgainWhatItCannotKnow) {
 
   RecordCopy fresh;
   openTeamFile(run);
-  fresh.write(run.channel, 2, [&](RecordNumber) { run.channel.setRecordBytes(teamRecord('a')); });
+  fresh.write(
+      run.channel, 2, [&](RecordNumber) { run.channel.setRecordBytes(teamRecord('a')); },
+      [](RecordNumber) { return false; });
   run.channel.closeFile();
   EXPECT_EQ(game.read("TEAM.GRD"), teamRecord('a') + teamRecord('a') + teamRecord('c'));
   EXPECT_EQ(count(game.platform(), Operation::write), 2);
