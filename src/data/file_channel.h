@@ -100,6 +100,7 @@ class FileChannel {
   std::unique_ptr<File> file_;
   std::string fileName_;
   std::size_t recordLength_ = 0;
+  RecordNumber recordLimit_ = 0;
   std::uint64_t fileLength_ = 0;
   bool wroteOpenFile_ = false;
   std::vector<std::string> writtenFiles_;
