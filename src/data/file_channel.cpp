@@ -34,6 +34,10 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
     offset += layout.widths[k - 1];
   }
   slots_.bound = layout.widths.size();
+  // The last record whose offset a signed 64-bit number holds, divided out
+  // once here rather than for every record.
+  recordLimit_ = static_cast<RecordNumber>(std::numeric_limits<std::int64_t>::max() /
+                                           static_cast<std::int64_t>(recordLength_));
   resetWindow();
   wroteOpenFile_ = false;
   const std::uint64_t length = file_->size();
@@ -62,9 +66,7 @@ std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
   if (!file_ || recordLength_ == 0) {
     throw RunFailure(FailureCode::ioError, "no record file is open");
   }
-  const auto limit = static_cast<RecordNumber>(std::numeric_limits<std::int64_t>::max() /
-                                               static_cast<std::int64_t>(recordLength_));
-  if (n < 1 || n > limit) {
+  if (n < 1 || n > recordLimit_) {
     failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
   }
   return static_cast<std::uint64_t>(n - 1) * recordLength_;
@@ -172,6 +174,13 @@ void FileChannel::setField(std::size_t k, std::string_view text) {
   char* const field = buffer_.data() + slots_.offset[k];
   std::copy_n(text.data(), kept, field);
   std::fill_n(field + kept, width - kept, ' ');
+}
+
+void FileChannel::setRecordBytes(std::string_view bytes) {
+  if (recordLength_ == 0 || bytes.size() != recordLength_) {
+    throw RunFailure(FailureCode::ioError, "no record of " + fileName_ + " to set");
+  }
+  buffer_.assign(bytes);
 }
 
 void FileChannel::syncWrittenFiles() {

@@ -71,6 +71,13 @@ class FileChannel {
   std::string_view fieldView(std::size_t k) const;
   // Stores `text` left-justified in slot k, cut or blank-filled to its width.
   void setField(std::size_t k, std::string_view text);
+  // The whole record buffer, valid until it changes; and the buffer set from
+  // `bytes` (one record's worth), for a record the caller already holds.
+  std::string_view recordBytes() const { return buffer_; }
+  void setRecordBytes(std::string_view bytes);
+  // The open file's length as the channel knows it: the open's own, grown by
+  // every write that has reached the file since.
+  std::uint64_t fileLength() const { return fileLength_; }
 
   // Closes the open file; harmless when nothing is open. Reports a failed close.
   void closeFile();
@@ -93,6 +100,7 @@ class FileChannel {
   std::unique_ptr<File> file_;
   std::string fileName_;
   std::size_t recordLength_ = 0;
+  RecordNumber recordLimit_ = 0;
   std::uint64_t fileLength_ = 0;
   bool wroteOpenFile_ = false;
   std::vector<std::string> writtenFiles_;

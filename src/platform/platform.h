@@ -117,6 +117,8 @@ class Platform {
   virtual double randomFraction() = 0;
 
   virtual void clearScreen() = 0;
+  // Writes `text` to the console at once, with one write where the console
+  // takes it whole; a '\n' in it ends a line as endLine() does.
   virtual void print(std::string_view text) = 0;
   virtual void endLine() = 0;
   // Writes to the operator's channel for diagnostics (standard error), which
@@ -133,8 +135,16 @@ class Platform {
   // group; whatever stands under `targetName` otherwise is never consulted.
   virtual std::unique_ptr<File> openReplacement(const std::string& tempName,
                                                 const std::string& targetName) = 0;
-  // Renames `from` over `to`, replacing it atomically.
+  // Renames `from` over `to`, replacing it atomically, and makes the rename
+  // durable with the directory.
   virtual void renameFile(const std::string& from, const std::string& to) = 0;
+  // The same rename, whose directory sync is left to the next renameFile in
+  // the same directory: that one makes both durable. For a replacement that
+  // another follows at once, before anything relies on the first being on
+  // the disk. By default (a platform without it, a wrapper) it is renameFile.
+  virtual void renameFileUnsynced(const std::string& from, const std::string& to) {
+    renameFile(from, to);
+  }
   // Removes a file, or a symbolic link itself (never its target).
   virtual void removeFile(const std::string& name) = 0;
   virtual std::vector<DirectoryEntry> listDirectory() = 0;

@@ -274,6 +274,7 @@ class PosixPlatform final : public Platform {
       : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
+    if (pendingDirectorySync_ >= 0) ::close(pendingDirectorySync_);
   }
 
   DateTime now() override {
@@ -358,12 +359,12 @@ class PosixPlatform final : public Platform {
   }
 
   void renameFile(const std::string& from, const std::string& to) override {
-    if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
-      failWithErrno("rename " + from + " to " + to, errno);
-    }
-    // The rename itself is made durable with the directory.
-    const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0) failWithErrno("sync " + directory_, errno);
+    renameOnly(from, to);
+    // The rename itself (and an unsynced one before it) is made durable with
+    // the directory.
+    int dir = pendingDirectorySync_;
+    pendingDirectorySync_ = -1;
+    if (dir < 0) dir = openDirectoryToSync();
     try {
       PosixFile::syncDescriptor(dir, directory_);
     } catch (const RunFailure&) {
@@ -371,6 +372,13 @@ class PosixPlatform final : public Platform {
       throw;
     }
     ::close(dir);
+  }
+
+  void renameFileUnsynced(const std::string& from, const std::string& to) override {
+    renameOnly(from, to);
+    // The directory is opened for its sync now, so that a directory that
+    // cannot be opened fails this rename, as renameFile would.
+    if (pendingDirectorySync_ < 0) pendingDirectorySync_ = openDirectoryToSync();
   }
 
   void removeFile(const std::string& name) override {
@@ -476,6 +484,18 @@ class PosixPlatform final : public Platform {
  private:
   // The game directory, opened once and then used for every name, so that
   // what the names mean cannot change under the run.
+  void renameOnly(const std::string& from, const std::string& to) {
+    if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
+      failWithErrno("rename " + from + " to " + to, errno);
+    }
+  }
+
+  int openDirectoryToSync() {
+    const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dir < 0) failWithErrno("sync " + directory_, errno);
+    return dir;
+  }
+
   int directory() {
     if (directoryFd_ < 0) {
       const int fd = openAtRetrying(AT_FDCWD, directory_.c_str(), directoryFlags, 0);
@@ -658,6 +678,8 @@ class PosixPlatform final : public Platform {
   std::string directory_;
   int directoryFd_ = -1;
   std::optional<uid_t> linkWorker_;
+  // The directory, opened by an unsynced rename for the next rename's sync.
+  int pendingDirectorySync_ = -1;
   RandomSource random_;
   std::time_t convertedSecond_ = -1;
   DateTime converted_;

@@ -128,7 +128,9 @@ PassOutcome playerPass(RunState& run) {
   }
 
   releaseHeldPlayers(run, run.passCount);
-  expireMessages(run);
+  // Opening a GAB.GRD that the rollover deleted would make it empty, only for
+  // the expiry to delete it again.
+  if (!run.gabFileGone) expireMessages(run);
   return PassOutcome::continueRun;
 }
 

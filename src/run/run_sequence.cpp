@@ -55,11 +55,11 @@ void showBanner(RunState& run) {
       {30, "::::::                      \\_____/"},
       {28, "::::"},
   };
-  for (const auto& [blanks, text] : lines) {
-    run.outLine = std::string(static_cast<std::size_t>(blanks), ' ') + text;
-    showLine(run);
-  }
+  // One write for the whole banner, an empty line after it.
   run.outLine.clear();
+  for (const auto& [blanks, text] : lines) {
+    run.outLine.append(static_cast<std::size_t>(blanks), ' ').append(text).push_back('\n');
+  }
   showLine(run);
 }
 
@@ -82,9 +82,8 @@ bool dailyGuard(RunState& run) {
   }
   StepLabel::enter(run, stepLabel::dailyGuard);
   if (todayText(run) != run.lastRunDate) return true;
-  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate;
-  showLine(run);
-  run.outLine = std::string(29, ' ') + "Maintenance aborted!";
+  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate +
+                "\n" + std::string(29, ' ') + "Maintenance aborted!";
   showText(run);
   return false;
 }
@@ -105,8 +104,11 @@ void removeStaleReplacements(RunState& run) {
   }
 }
 
+// The day marker must be on the disk before the first change to a record
+// file. The roster's whole write follows at once, before any such change, and
+// its directory sync makes the marker's rename durable too: one sync for both.
 void recordDay(RunState& run) {
-  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)});
+  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)}, RenameDurable::withTheNext);
 }
 
 void showClosing(RunState& run) {
@@ -143,8 +145,7 @@ int runSequence(RunState& run, JournalingPlatform* undo) {
     lock = platform.lockGameDirectory(runLockRequest(platform));
   } catch (const RunFailure& failure) {
     if (failure.code() == FailureCode::lockHeld) {
-      platform.print("Another run still holds the game; giving up.");
-      platform.endLine();
+      platform.print("Another run still holds the game; giving up.\n");
     }
     errorTrap(run, failure, run.currentStep);
     return exitFailed;
@@ -197,8 +198,7 @@ LockRequest runLockRequest(Platform& platform) {
   request.use = LockUse::run;
   request.limit = lockWaitLimit;
   request.waiting = [&platform] {
-    platform.print("Another run is working on this game; waiting for it (at most 10 minutes).");
-    platform.endLine();
+    platform.print("Another run is working on this game; waiting for it (at most 10 minutes).\n");
   };
   return request;
 }

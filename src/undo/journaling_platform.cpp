@@ -181,6 +181,16 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
 }
 
 void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
+  keepBeforeReplacing(to);
+  PlatformWrapper::renameFile(from, to);
+}
+
+void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
+  keepBeforeReplacing(to);
+  target().renameFileUnsynced(from, to);
+}
+
+void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
   if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
     try {
       const std::optional<std::string> old = readWhole(target(), to, longestKeptText);
@@ -195,7 +205,6 @@ void JournalingPlatform::renameFile(const std::string& from, const std::string& 
       giveUp(failure.what());
     }
   }
-  PlatformWrapper::renameFile(from, to);
 }
 
 void JournalingPlatform::removeFile(const std::string& name) {

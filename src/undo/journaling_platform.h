@@ -45,6 +45,7 @@ class JournalingPlatform : public PlatformWrapper {
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   void renameFile(const std::string& from, const std::string& to) override;
+  void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
 
   // For the files this platform opened.
@@ -67,6 +68,8 @@ class JournalingPlatform : public PlatformWrapper {
   // (placed at `newOffset`; empty for a cut) changes.
   void keepRange(Covered& covered, const std::string& name, File& file, std::uint64_t start,
                  std::uint64_t end, std::string_view newData, std::uint64_t newOffset);
+  // Keeps the old text of `to` before the first rename over it this run.
+  void keepBeforeReplacing(const std::string& to);
   void add(const JournalRecord& record);
   void writePending();
   void giveUp(const std::string& reason) noexcept;

@@ -132,9 +132,11 @@ bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t
     return true;
   }
   if (op.fileName == "GAB.GRD" && op.operation == Operation::remove) {
-    // The rollover's deletion comes after the configuration is written back.
+    // The rollover's deletion, not the expiry's: the rollover's new schedule
+    // is written after it.
     for (std::size_t i = k + 1; i < operations.size(); ++i) {
-      if (operations[i].fileName == "GAB.GRD") return true;
+      if (operations[i].fileName == "GRMAINT.CFG" && operations[i].operation == Operation::rename)
+        return true;
     }
   }
   return false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,27 @@ TEST(RolloverRunTest, SmallGameFileByFile) {
   EXPECT_EQ(game.read("HELLO.TXT"),
             "Welcome aboard!\r\nMind the reef.\r\n" + announcements("05", "June 1, 1991"));
   EXPECT_EQ(game.platform().openFiles(), 0);
+}
+
+// The rollover deletes GAB.GRD (or finds none): the expiry that follows has
+// nothing to look at, and no empty GAB.GRD is made only to be deleted.
+TEST(RolloverRunTest, NoGabFileIsMadeAfterTheRolloverDeletedIt) {
+  for (const bool gabFile : {true, false}) {
+    SCOPED_TRACE(gabFile ? "with a gab file" : "without one");
+    GameDir game;
+    smallGameDueToday(game);
+    if (!gabFile) std::filesystem::remove(game.path() + "/GAB.GRD");
+    game.platform().setDate(3, 1, 1991);
+    game.platform().scriptRandom(rosterThenReset());
+    EXPECT_EQ(game.run(), exitDone);
+    EXPECT_FALSE(game.exists("GAB.GRD"));
+    std::vector<std::string> gabOperations;
+    for (const OperationRecord& record : game.platform().operations()) {
+      if (record.fileName == "GAB.GRD")
+        gabOperations.push_back(test::operationName(record.operation));
+    }
+    EXPECT_EQ(gabOperations, std::vector<std::string>{"remove"});
+  }
 }
 
 TEST(RolloverRunTest, ResetThatFailedRunsAgainOnTheNextDay) {

@@ -146,6 +146,41 @@ TEST(RunSequenceTest, SecondRunTheSameDayIsRefused) {
   EXPECT_EQ(game.read("SHIPS.GRD"), ships);
 }
 
+// Every text the run shows goes to the console with one write: the banner
+// whole, each message whole, the error trap's lines together before its log
+// is written, the lock's waiting line before the wait.
+TEST(RunSequenceTest, EachConsoleTextTakesOneWrite) {
+  const std::string trap =
+      "\nProgram Error!...\n.................Program Aborted!\n\nError 7 in line number 4 \n\n"
+      "Please make note of error in GRMAINT.ERR and report it!\n\n";
+  const struct {
+    const char* name;
+    void (*setUp)(GameDir&);
+    std::string console;
+    int writes;
+  } cases[] = {
+      {"an ordinary run", [](GameDir&) {}, banner + closing, 2},
+      {"a refused run", [](GameDir& game) { game.write("DATE.GRD", "04-10-1991\r\n"); },
+       banner + refusal("04-10-1991"), 2},
+      {"a run that waits for the lock and gives up",
+       [](GameDir& game) { game.platform().holdLockElsewhere(true); },
+       banner +
+           "Another run is working on this game; waiting for it (at most 10 minutes).\n"
+           "Another run still holds the game; giving up.\n" +
+           trap,
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    quietGame(game);
+    c.setUp(game);
+    game.run();
+    EXPECT_EQ(game.platform().console(), c.console);
+    EXPECT_EQ(game.platform().consoleWrites(), c.writes);
+  }
+}
+
 TEST(RunSequenceTest, RunAfterAFailedRunTheSameDayIsRefused) {
   GameDir game;
   quietGame(game);

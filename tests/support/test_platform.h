@@ -63,6 +63,8 @@ class TestPlatform final : public LoggingPlatform {
   // What the run wrote for the operator's diagnostics (standard error).
   const std::string& errors() const { return errors_; }
   int clears() const { return clears_; }
+  // Writes to the console (print and endLine calls), each one write of the real console.
+  int consoleWrites() const { return consoleWrites_; }
   // Console text printed after the last clear of the screen.
   std::string consoleSinceClear() const { return console_.substr(lastClearOffset_); }
 
@@ -74,8 +76,14 @@ class TestPlatform final : public LoggingPlatform {
   void seedRandom() override {}
   double randomFraction() override;
   void clearScreen() override;
-  void print(std::string_view text) override { console_.append(text); }
-  void endLine() override { console_.push_back('\n'); }
+  void print(std::string_view text) override {
+    ++consoleWrites_;
+    console_.append(text);
+  }
+  void endLine() override {
+    ++consoleWrites_;
+    console_.push_back('\n');
+  }
   void printError(std::string_view text) override { errors_.append(text); }
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
@@ -118,6 +126,7 @@ class TestPlatform final : public LoggingPlatform {
   std::string errors_;
   std::size_t lastClearOffset_ = 0;
   int clears_ = 0;
+  int consoleWrites_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
   bool heldElsewhere_ = false;
