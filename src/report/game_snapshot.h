@@ -15,8 +15,8 @@
 
 #include "data/file_channel.h"
 #include "data/player_file.h"
+#include "data/record_ranges.h"
 #include "data/state_file.h"
-#include "report/record_ranges.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -87,7 +87,7 @@ inline constexpr RecordNumber recordsReadAtMost = 1'000'000;
 // costs the same little memory.
 struct GabCounts {
   std::size_t records = 0;
-  RecordRanges inUse;                   // field 1 is not two blanks
+  RecordRanges inUse;                   // field 1 is not two blanks (NUL bytes are in use)
   std::size_t erasedByDate = 0;         // in use and more than 14 days old on the clock's day
   std::vector<DatedRecord> laterDated;  // the first messages in use dated after that day
   std::size_t laterDatedCount = 0;      // all of them
@@ -130,9 +130,12 @@ struct GameSnapshot {
   bool holds(const std::string& name) const;
 };
 
+// Whether the snapshot reads the messages of GAB.GRD or only notes the file.
+enum class MessageReading { counted, skipped };
+
 // Reads the copy that `run`'s platform reaches. Files that are not there are
 // not opened, so reading creates nothing.
-GameSnapshot readGameSnapshot(RunState& run);
+GameSnapshot readGameSnapshot(RunState& run, MessageReading messages = MessageReading::counted);
 
 // A field as stored without its trailing blanks and NUL bytes.
 std::string trimmedField(std::string_view field);

@@ -6,9 +6,12 @@
 
 #include "data/run_state.h"
 #include "pass_fixtures.h"
+#include "support/expected.h"
 
 namespace grmaint::playersTest {
 namespace {
+
+using test::runsOf;
 
 const std::string erased = blanks(gabRecord::recordLength);
 // A message that every case keeps, so that the file itself stays.
@@ -65,19 +68,21 @@ TEST(MessageExpiryTest, KeptFileHoldsTheErasedRecordsAsBlanks) {
   EXPECT_EQ(game.read("GAB.GRD"), erased + keeper + erased);
 }
 
-// The erased messages are listed for a caller that reads the run's summary,
-// and for no one else: the list grows with the file.
+// The erased messages in use are listed, as runs, for a caller that reads
+// the run's summary, and for no one else. A free record with an old date is
+// blanked again but was no message.
 TEST(MessageExpiryTest, ErasedMessagesAreListedOnlyWhenTheSummaryIsWanted) {
   for (const bool wanted : {false, true}) {
     SCOPED_TRACE(wanted);
     GameDir game;
-    game.write("GAB.GRD", gabRec("AB", "03-01-1991") + keeper + gabRec("CD", "03-02-1991"));
+    game.write("GAB.GRD", gabRec("AB", "03-01-1991") + gabRec("EF", "03-01-1991") + keeper +
+                              gabRec("", "03-01-1991") + gabRec("CD", "03-02-1991"));
     game.state().summary.wanted = wanted;
     expireMessages(game.state());
-    const std::vector<std::int64_t> listed =
-        wanted ? std::vector<std::int64_t>{1, 3} : std::vector<std::int64_t>{};
-    EXPECT_EQ(game.state().summary.messagesErased, listed);
-    EXPECT_EQ(game.read("GAB.GRD"), erased + keeper + erased);
+    const RecordRanges& listed = game.state().summary.messagesErased;
+    EXPECT_EQ(listed.count(), wanted ? 3u : 0u);
+    EXPECT_EQ(runsOf(listed), wanted ? "1-2 5" : "");
+    EXPECT_EQ(game.read("GAB.GRD"), erased + erased + keeper + erased + erased);
   }
 }
 
