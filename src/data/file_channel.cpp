@@ -131,10 +131,11 @@ void FileChannel::readRecord(RecordNumber n) {
         windowLength_ = wanted;
       } else {
         // Read ahead no further than the data goes, past a hole's start
-        // only for the rest of the record.
+        // only for the rest of the record that the data ends in.
         if (offset >= dataStart_ && offset < dataEnd_) {
-          wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
-              wanted, std::max<std::uint64_t>(dataEnd_ - offset, recordLength_)));
+          const std::uint64_t records = (dataEnd_ - offset + recordLength_ - 1) / recordLength_;
+          wanted =
+              static_cast<std::size_t>(std::min<std::uint64_t>(wanted, records * recordLength_));
         }
         windowLength_ = file_->readAt(offset, window_.data(), wanted);
       }

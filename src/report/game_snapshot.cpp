@@ -89,6 +89,8 @@ void readMessages(RunState& run, GameSnapshot& snapshot) {
     if (channel.fieldView(gabRecord::codeField) == freeCode) continue;
     messages.inUse.add(number);
     const std::string_view date = channel.fieldView(gabRecord::dateField);
+    // Never-written bytes, as in the records of a hole: no day at all.
+    if (date.find_first_not_of('\0') == std::string_view::npos) continue;
     const Number elapsed = dayCount(date, todayParts, run.tables.monthDays).elapsedDays;
     if (elapsed > messageLifetime) ++messages.erasedByDate;
     // A date after today counts 0 days: only such a date is looked at again.

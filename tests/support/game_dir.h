@@ -1,11 +1,13 @@
 // A fresh temporary game directory with a test platform over it.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/run_state.h"
@@ -24,6 +26,12 @@ class GameDir {
   TestPlatform& platform() { return *platform_; }
 
   void write(const std::string& name, std::string_view bytes) const;
+  // Makes `name` a file of `length` bytes that holds each piece's bytes at
+  // its offset and holes (NUL bytes that take no room) everywhere else.
+  void writeSparse(const std::string& name, std::uint64_t length,
+                   const std::vector<std::pair<std::uint64_t, std::string>>& pieces) const;
+  // The room that `name` takes on disk, in bytes.
+  std::uint64_t allocatedBytes(const std::string& name) const;
   std::string read(const std::string& name) const;  // "" with a test failure when missing
   bool exists(const std::string& name) const;
   // The names in the directory, sorted.
