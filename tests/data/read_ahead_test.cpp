@@ -109,23 +109,18 @@ TEST(ReadAheadTest, ReopeningReadsTheFileAnew) {
 TEST(ReadAheadTest, TheHolesOfASparseFileReadAsNulBytesAndArePassedOver) {
   constexpr RecordNumber records = 36000;  // 8.4 MB
   const RecordNumber withData[] = {1, 5000, 5001, 20000, records};
-  std::vector<std::pair<std::uint64_t, std::string>> pieces;
-  std::string dense(static_cast<std::size_t>(records) * gabRecord::recordLength, '\0');
+  GameDir::Pieces pieces;
   for (const RecordNumber n : withData) {
-    const std::size_t offset = static_cast<std::size_t>(n - 1) * gabRecord::recordLength;
-    pieces.emplace_back(offset, gabRecordText(static_cast<std::size_t>(n)));
-    dense.replace(offset, gabRecord::recordLength, gabRecordText(static_cast<std::size_t>(n)));
+    pieces.emplace_back(static_cast<std::size_t>(n - 1) * gabRecord::recordLength,
+                        gabRecordText(static_cast<std::size_t>(n)));
   }
+  const std::string dense =
+      test::nulBetween(static_cast<std::uint64_t>(records) * gabRecord::recordLength, pieces);
   for (const bool sparse : {true, false}) {
     SCOPED_TRACE(sparse ? "sparse" : "written whole");
     GameDir game;
-    if (sparse) {
-      game.writeSparse("GAB.GRD", dense.size(), pieces);
-      if (game.allocatedBytes("GAB.GRD") >= dense.size() / 2)
-        GTEST_SKIP() << "the file system keeps no holes";
-    } else {
-      game.write("GAB.GRD", dense);
-    }
+    if (!game.writeNulBetween("GAB.GRD", dense.size(), pieces, sparse))
+      GTEST_SKIP() << "the file system keeps no holes";
     RunState& run = game.state();
     openGabFile(run);
     ASSERT_EQ(run.gabCount, records);

@@ -123,15 +123,13 @@ TEST(MessageExpiryTest, ASparseFileIsExpiredAsTheSameBytesWrittenWhole) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    std::string dense(each.length, '\0');
-    std::string expected = dense;
-    std::vector<std::pair<std::uint64_t, std::string>> pieces;
+    std::string expected(each.length, '\0');
+    GameDir::Pieces pieces;
     std::string listed;
     for (const Message& message : each.messages) {
       const auto offset = static_cast<std::size_t>(message.number - 1) * gabRecord::recordLength;
       const std::string bytes = gabRec(message.code, message.date);
       pieces.emplace_back(offset, bytes);
-      dense.replace(offset, bytes.size(), bytes);
       expected.replace(offset, bytes.size(), message.due ? erased : bytes);
       if (message.due && !message.code.empty()) {
         listed += (listed.empty() ? "" : " ") + std::to_string(message.number);
@@ -140,13 +138,8 @@ TEST(MessageExpiryTest, ASparseFileIsExpiredAsTheSameBytesWrittenWhole) {
     for (const bool sparse : {false, true}) {
       SCOPED_TRACE(sparse ? "sparse" : "written whole");
       GameDir game;
-      if (sparse) {
-        game.writeSparse("GAB.GRD", each.length, pieces);
-        if (game.allocatedBytes("GAB.GRD") >= each.length / 2)
-          GTEST_SKIP() << "the file system keeps no holes";
-      } else {
-        game.write("GAB.GRD", dense);
-      }
+      if (!game.writeNulBetween("GAB.GRD", each.length, pieces, sparse))
+        GTEST_SKIP() << "the file system keeps no holes";
       game.state().summary.wanted = true;
       expireMessages(game.state());
       ASSERT_TRUE(game.exists("GAB.GRD"));

@@ -38,7 +38,7 @@ void GameDir::write(const std::string& name, std::string_view bytes) const {
 }
 
 void GameDir::writeSparse(const std::string& name, std::uint64_t length,
-                          const std::vector<std::pair<std::uint64_t, std::string>>& pieces) const {
+                          const Pieces& pieces) const {
   write(name, "");
   const fs::path path = fs::path(path_) / name;
   fs::resize_file(path, length);
@@ -48,6 +48,23 @@ void GameDir::writeSparse(const std::string& name, std::uint64_t length,
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   if (!out) throw std::runtime_error("cannot write fixture " + name);
+}
+
+bool GameDir::writeNulBetween(const std::string& name, std::uint64_t length, const Pieces& pieces,
+                              bool sparse) const {
+  if (!sparse) {
+    write(name, nulBetween(length, pieces));
+    return true;
+  }
+  writeSparse(name, length, pieces);
+  return allocatedBytes(name) < length / 2;
+}
+
+std::string nulBetween(std::uint64_t length, const GameDir::Pieces& pieces) {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  for (const auto& [offset, piece] : pieces)
+    bytes.replace(static_cast<std::size_t>(offset), piece.size(), piece);
+  return bytes;
 }
 
 std::uint64_t GameDir::allocatedBytes(const std::string& name) const {
