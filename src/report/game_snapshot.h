@@ -77,11 +77,13 @@ struct DatedRecord {
 inline constexpr std::size_t laterDatesKept = 5;
 
 // The most records a player, state or team file may hold for a report: the
-// game's own tables hold 48 players and 12 teams, and a report keeps a few
-// hundred bytes for every record of these files, so a file past this (a
-// sparse file of gigabytes, for one) is refused rather than allowed to take
-// the machine's memory. A million records cost a report some 250 MB.
-inline constexpr RecordNumber recordsReadAtMost = 1'000'000;
+// game's own tables hold 48 players and 12 teams, and a report keeps every
+// record of these files, with its lines in the report's text, so a file past
+// this (a sparse file of gigabytes, for one) is refused rather than allowed
+// to take the machine's memory. All three files at this many records, every
+// text of them bytes that JSON escapes sixfold, keep a JSON report under
+// 28 MiB; GAB.GRD, summarised as it is read, needs no such bound.
+inline constexpr RecordNumber recordsReadAtMost = 5'000;
 
 // GAB.GRD summarised while it is read: a file of any number of messages
 // costs the same little memory.

@@ -93,7 +93,7 @@ TEST(ReportBadInputTest, AFileOfMoreRecordsThanAReportReadsIsRefused) {
       EXPECT_EQ(output.status, 1);
       EXPECT_EQ(output.out, "");
       EXPECT_EQ(output.err, "grreport: cannot make the report: " + std::string(file.name) +
-                                " holds 1000001 records, more than a report reads (1000000)\n");
+                                " holds 5001 records, more than a report reads (5000)\n");
     }
     EXPECT_EQ(imageOf(game.path()), before);
     EXPECT_TRUE(harness.privateDirectoriesGone());
