@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/record_ranges.h"
+
 namespace grmaint {
 
 struct RunFailureRecord {
@@ -17,14 +19,13 @@ struct RunFailureRecord {
 };
 
 struct RunSummary {
-  // Whether a caller reads the summary. A run for no one keeps no list that
-  // grows with the game (the erased messages), so that its memory stays the
-  // same at every size.
+  // Whether a caller reads the summary; a run for no one keeps no list.
   bool wanted = false;
   std::vector<std::int64_t> playersRemoved;   // player numbers
   std::vector<std::int64_t> teamsEmptied;     // team numbers
   std::vector<std::int64_t> playersReleased;  // player numbers
-  std::vector<std::int64_t> messagesErased;   // record numbers of GAB.GRD
+  // Records of GAB.GRD in use (field 1 not two blanks) that the expiry erased.
+  RecordRanges messagesErased;
   bool seasonReset = false;  // the season reset began (a failure may have cut it short)
   bool gameWiped = false;    // no player was left and the *.GRD files went
   std::vector<std::string> filesWritten;  // in the order first written

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ enum class EntryType { regularFile, symbolicLink, directory, other };
 struct DirectoryEntry {
   std::string name;
   EntryType type = EntryType::other;
+};
+
+// A stretch of an open file that the system holds as data: bytes from
+// `start` up to `end`. The bytes between the offset a search began at and
+// `start` lie in a hole of a sparse file: NUL bytes that take no room and
+// need not be read. A stretch of data may hold NUL bytes too.
+struct DataRegion {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;  // start <= end
 };
 
 // An open file. Every failing operation throws RunFailure with the code of
@@ -68,6 +78,14 @@ class File {
   // The system's descriptor that `copyFrom` may read, or -1 when the file
   // lends none.
   virtual int descriptor() const { return -1; }
+
+  // The first stretch of data at or after `offset`: where it starts (the
+  // file's length or more when only holes follow) and where the next hole
+  // starts. Never fails: where the system cannot tell, everything from
+  // `offset` on counts as data, which is always true of what a read gives.
+  virtual DataRegion dataFrom(std::uint64_t offset) {
+    return {offset, std::numeric_limits<std::uint64_t>::max()};
+  }
 };
 
 // Held while a run works on the game directory; released when destroyed.

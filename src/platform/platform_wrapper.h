@@ -24,6 +24,7 @@ class FileWrapper : public File {
     target_->writeAt(offset, data);
   }
   void truncate(std::uint64_t length) override { target_->truncate(length); }
+  DataRegion dataFrom(std::uint64_t offset) override { return target_->dataFrom(offset); }
   void flush() override { target_->flush(); }
   void close() override { target_->close(); }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
@@ -193,6 +194,26 @@ class PosixFile final : public File {
   void flush() override { syncDescriptor(fd_, name_); }
 
   int descriptor() const override { return fd_; }
+
+  DataRegion dataFrom(std::uint64_t offset) override {
+    const DataRegion everything{offset, std::numeric_limits<std::uint64_t>::max()};
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    if (fd_ < 0) return everything;
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+      // ENXIO: nothing but holes from `offset` to the end. Anything else (a
+      // file system that cannot tell) leaves it all to be read.
+      if (errno != ENXIO) return everything;
+      const std::uint64_t end = std::max(offset, size_);
+      return {end, end};
+    }
+    const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+    if (hole < data) return {static_cast<std::uint64_t>(data), everything.end};
+    return {static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole)};
+#else
+    return everything;
+#endif
+  }
 
   std::uint64_t copyFrom(File& source, std::uint64_t offset, std::uint64_t count) override {
 #ifdef __linux__

@@ -1,10 +1,13 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 #include "platform/random_source.h"
@@ -131,6 +134,30 @@ class WindowsFile final : public File {
 
   void flush() override {
     if (!FlushFileBuffers(handle_)) failWithError("flush " + name_, GetLastError());
+  }
+
+  // The first allocated range at or after `offset`; a file that is not
+  // sparse is one range. Where the system cannot tell, everything is data.
+  DataRegion dataFrom(std::uint64_t offset) override {
+    const DataRegion everything{offset, std::numeric_limits<std::uint64_t>::max()};
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(handle_, &length)) return everything;
+    const auto end = static_cast<std::uint64_t>(length.QuadPart);
+    if (offset >= end) return {offset, offset};
+    FILE_ALLOCATED_RANGE_BUFFER asked{};
+    asked.FileOffset.QuadPart = static_cast<LONGLONG>(offset);
+    asked.Length.QuadPart = static_cast<LONGLONG>(end - offset);
+    FILE_ALLOCATED_RANGE_BUFFER found{};
+    DWORD bytes = 0;
+    // One range is asked for: ERROR_MORE_DATA says that others follow it.
+    if (!DeviceIoControl(handle_, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &found,
+                         sizeof found, &bytes, nullptr) &&
+        GetLastError() != ERROR_MORE_DATA) {
+      return everything;
+    }
+    if (bytes < sizeof found) return {end, end};  // nothing but holes
+    const auto start = static_cast<std::uint64_t>(found.FileOffset.QuadPart);
+    return {std::max(start, offset), start + static_cast<std::uint64_t>(found.Length.QuadPart)};
   }
 
   void close() override {

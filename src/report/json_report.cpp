@@ -16,6 +16,25 @@ void numbers(JsonWriter& json, std::string_view name, const std::vector<RecordNu
   json.endArray();
 }
 
+// {count, ranges: [{first, last}], complete}: how many records, their first
+// runs of consecutive numbers, and whether those runs are all of them.
+void recordSet(JsonWriter& json, std::string_view name, const RecordRanges& set) {
+  json.key(name);
+  json.beginObject();
+  json.memberInteger("count", static_cast<long long>(set.count()));
+  json.key("ranges");
+  json.beginArray();
+  for (const RecordRange& range : set.ranges()) {
+    json.beginObject();
+    json.memberInteger("first", range.first);
+    json.memberInteger("last", range.last);
+    json.endObject();
+  }
+  json.endArray();
+  json.memberBoolean("complete", set.complete());
+  json.endObject();
+}
+
 void texts(JsonWriter& json, std::string_view name, const std::vector<std::string>& values) {
   json.key(name);
   json.beginArray();
@@ -208,7 +227,7 @@ void tonight(JsonWriter& json, const TonightView& view) {
   numbers(json, "players_removed", view.playersRemoved);
   numbers(json, "teams_emptied", view.teamsEmptied);
   numbers(json, "players_let_go", view.playersLetGo);
-  numbers(json, "messages_erased", view.messagesErased);
+  recordSet(json, "messages_erased", view.messagesErased);
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
   json.memberBoolean("season_off", view.seasonOff);

@@ -111,7 +111,7 @@ struct TonightView {
   std::vector<RecordNumber> playersRemoved;
   std::vector<RecordNumber> teamsEmptied;
   std::vector<RecordNumber> playersLetGo;
-  std::vector<RecordNumber> messagesErased;
+  RecordRanges messagesErased;
   bool rollover = false;
   bool wiped = false;
   bool seasonOff = false;  // the rollover is off after the run

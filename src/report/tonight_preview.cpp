@@ -4,6 +4,7 @@
 #include <set>
 
 #include "data/config_file.h"
+#include "data/gab_file.h"
 #include "data/game_files.h"
 #include "data/player_file.h"
 #include "data/run_state.h"
@@ -167,20 +168,13 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
       view.playersLetGo.push_back(number);
     }
   }
-  // The run frees a message only by erasing it, or by removing GAB.GRD
-  // (the expiry that finds none left, the wipe of the game). The records
-  // that the expiry erased come first: they lie within the file after it.
-  const auto afterRecords = static_cast<RecordNumber>(after.messages.records);
-  for (const std::int64_t number : summary.messagesErased) {
-    if (number <= afterRecords && before.messages.inUse.contains(number)) {
-      view.messagesErased.push_back(number);
-    }
-  }
-  for (const RecordRange& range : before.messages.inUse.ranges()) {
-    for (RecordNumber n = std::max(range.first, afterRecords + 1); n <= range.last; ++n) {
-      view.messagesErased.push_back(n);
-    }
-  }
+  // The run frees a message only by erasing it, or by removing GAB.GRD (the
+  // expiry that finds none left, the season reset, the wipe of the game); it
+  // never shortens the file otherwise. The expiry tells the messages in use
+  // that it erased; a file removed took every message in use with it.
+  const std::string gabName(gabRecord::fileName);
+  view.messagesErased = before.holds(gabName) && !after.holds(gabName) ? before.messages.inUse
+                                                                       : summary.messagesErased;
   view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
@@ -213,7 +207,8 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
 
   RunState run(preview);
   buildTables(run.tables);
-  const GameSnapshot after = readGameSnapshot(run);
+  // The messages after the run are known from the run itself.
+  const GameSnapshot after = readGameSnapshot(run, MessageReading::skipped);
   TonightView view = compareRun(before, after, operations, status, summary);
   if (status == exitFailed) {
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -501,6 +502,56 @@ TEST(CopyWithinTheSystemTest, AFileThatLendsNoDescriptorIsLeftToTheCaller) {
   EXPECT_EQ(out->copyFrom(wrapped, 0, 10000), 0u);
   EXPECT_EQ(wrapped.copyFrom(*in, 0, 10000), 0u);
   EXPECT_EQ(out->size(), 0u);
+}
+
+// The stretches of data of a sparse file, as the system keeps them: holes
+// are passed over, data is never taken for a hole, and a file without holes
+// is one stretch. A search from within a stretch starts where it was asked.
+TEST(DataRegionTest, TheStretchesOfDataOfASparseFileAreFound) {
+  constexpr std::uint64_t mib = 1024 * 1024;
+  GameDir game;
+  game.writeSparse("SPARSE.GRD", 8 * mib,
+                   {{0, std::string(5000, 'h')}, {3 * mib, std::string(7000, 'm')}});
+  game.write("WHOLE.GRD", std::string(100000, '\0'));  // written NUL bytes are data
+  const std::unique_ptr<Platform> platform = makeRealPlatform(game.path());
+  const std::unique_ptr<File> sparse = platform->openFile("SPARSE.GRD", OpenMode::readOnly);
+  if (sparse->dataFrom(mib).start == mib) GTEST_SKIP() << "the file system keeps no holes";
+
+  const DataRegion first = sparse->dataFrom(0);
+  EXPECT_EQ(first.start, 0u);
+  EXPECT_GE(first.end, 5000u);
+  EXPECT_LE(first.end, 3 * mib);
+  const DataRegion second = sparse->dataFrom(first.end);
+  EXPECT_LE(second.start, 3 * mib);
+  EXPECT_GE(second.start, first.end);
+  EXPECT_GE(second.end, 3 * mib + 7000);
+  EXPECT_LT(second.end, 8 * mib);
+  const DataRegion within = sparse->dataFrom(3 * mib + 100);
+  EXPECT_EQ(within.start, 3 * mib + 100);
+  EXPECT_EQ(within.end, second.end);
+  const DataRegion end = sparse->dataFrom(second.end);
+  EXPECT_EQ(end.start, 8 * mib);  // holes to the end
+  EXPECT_EQ(end.end, 8 * mib);
+  EXPECT_EQ(sparse->dataFrom(9 * mib).start, 9 * mib);
+
+  const std::unique_ptr<File> whole = platform->openFile("WHOLE.GRD", OpenMode::readOnly);
+  EXPECT_EQ(whole->dataFrom(0).start, 0u);
+  EXPECT_GE(whole->dataFrom(0).end, 100000u);
+  EXPECT_EQ(whole->dataFrom(4096).start, 4096u);
+
+  // A file that cannot tell has everything for data; a wrapper asks the file it wraps.
+  FileWrapper wrapped(platform->openFile("SPARSE.GRD", OpenMode::readOnly));
+  EXPECT_EQ(wrapped.dataFrom(first.end).start, second.start);
+  struct Plain final : File {
+    std::uint64_t size() override { return 10; }
+    std::size_t readAt(std::uint64_t, char*, std::size_t) override { return 0; }
+    void writeAt(std::uint64_t, std::string_view) override {}
+    void truncate(std::uint64_t) override {}
+    void flush() override {}
+    void close() override {}
+  } plain;
+  EXPECT_EQ(plain.dataFrom(3).start, 3u);
+  EXPECT_EQ(plain.dataFrom(3).end, std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace

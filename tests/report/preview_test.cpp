@@ -190,7 +190,7 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
     EXPECT_EQ(tonight["players_removed"].get<std::vector<long>>(), changes.playersRemoved);
     EXPECT_EQ(tonight["teams_emptied"].get<std::vector<long>>(), changes.teamsEmptied);
     EXPECT_EQ(tonight["players_let_go"].get<std::vector<long>>(), changes.playersLetGo);
-    EXPECT_EQ(tonight["messages_erased"].get<std::vector<long>>(), changes.messagesErased);
+    EXPECT_EQ(recordNumbersOf(tonight["messages_erased"]), changes.messagesErased);
     EXPECT_EQ(tonight["rollover"], seasonReset(game.platform()));
     EXPECT_EQ(tonight["wiped"], status == 0 && changes.wiped);
 
@@ -236,7 +236,7 @@ TEST(ReportPreviewTest, TheCasesCoverEveryOutcome) {
     removed = removed || !tonight["players_removed"].empty();
     emptied = emptied || !tonight["teams_emptied"].empty();
     letGo = letGo || !tonight["players_let_go"].empty();
-    erased = erased || !tonight["messages_erased"].empty();
+    erased = erased || tonight["messages_erased"]["count"] != 0;
     rollover = rollover || tonight["rollover"].get<bool>();
   }
   EXPECT_EQ(outcomes, (std::set<std::string>{"done", "wiped", "refused", "failed"}));

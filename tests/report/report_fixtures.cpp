@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/real_platform.h"
 
@@ -99,9 +100,10 @@ namespace {
 std::string recordOf(const DirectoryImage& image, const std::string& name, std::size_t length,
                      std::size_t n) {
   const auto found = image.find(name);
-  std::string bytes = found == image.end() ? "" : found->second;
+  // A view, not a copy: an image of a large file is read record by record.
+  const std::string_view bytes = found == image.end() ? std::string_view() : found->second;
   const std::size_t offset = (n - 1) * length;
-  std::string result = offset < bytes.size() ? bytes.substr(offset, length) : "";
+  std::string result(offset < bytes.size() ? bytes.substr(offset, length) : "");
   result.resize(length, '\0');
   return result;
 }

@@ -374,24 +374,44 @@ TEST(ReportTextTest, TheGridShowsShipsPlayersAndTheHoldingCell) {
   EXPECT_EQ(grid[21], "  Off the grid       12 P11, 14 Nowhere");
 }
 
+// Runs of erased messages are joined and a long list ends with its count;
+// a list of more runs than the report keeps (every other one of 100
+// messages) shows the first ones, then "..." and the count.
 TEST(ReportTextTest, ALongListOfErasedMessagesIsShownAsRanges) {
-  GameDir game;
-  smallGame(game);
-  std::string gab;
-  for (int g = 1; g <= 40; ++g) gab += gabRec("AB", g == 5 || g > 30 ? "04-09-1991" : "01-01-1991");
-  for (int g = 41; g <= 80; g += 2) gab += gabRec("AB", "01-01-1991") + gabRec("AB", "04-09-1991");
-  game.write("GAB.GRD", gab);
-  const std::vector<std::string> tonight = section(textFor(game), "Tonight's run on 04-10-1991");
-  const auto erased = std::find_if(tonight.begin(), tonight.end(), [](const std::string& line) {
-    return line.starts_with("  Messages erased");
-  });
-  ASSERT_NE(erased, tonight.end());
-  const std::vector<std::string> shown(erased, erased + 4);
-  EXPECT_EQ(shown,
-            (std::vector<std::string>{
-                "  Messages erased    1-4, 6-30, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63,",
-                "                     65, 67, 69, 71, 73, 75, 77, 79 (49 records)",
-                "  Season rollover    no", "  Next rollover      off"}));
+  std::string runs;
+  for (int g = 1; g <= 40; ++g)
+    runs += gabRec("AB", g == 5 || g > 30 ? "04-09-1991" : "01-01-1991");
+  for (int g = 41; g <= 80; g += 2) runs += gabRec("AB", "01-01-1991") + gabRec("AB", "04-09-1991");
+  std::string everyOther;
+  for (int g = 1; g <= 100; ++g)
+    everyOther += gabRec("AB", g % 2 == 1 ? "01-01-1991" : "04-09-1991");
+  const struct {
+    std::string gab;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {runs,
+       {"  Messages erased    1-4, 6-30, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63,",
+        "                     65, 67, 69, 71, 73, 75, 77, 79 (49 records)",
+        "  Season rollover    no"}},
+      {everyOther,
+       {"  Messages erased    1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,",
+        "                     33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61,",
+        "                     63, ... (50 records)", "  Season rollover    no"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.shown.front());
+    GameDir game;
+    smallGame(game);
+    game.write("GAB.GRD", each.gab);
+    const std::vector<std::string> tonight = section(textFor(game), "Tonight's run on 04-10-1991");
+    const auto erased = std::find_if(tonight.begin(), tonight.end(), [](const std::string& line) {
+      return line.starts_with("  Messages erased");
+    });
+    ASSERT_LE(erased + static_cast<std::ptrdiff_t>(each.shown.size()), tonight.end());
+    EXPECT_EQ(
+        std::vector<std::string>(erased, erased + static_cast<std::ptrdiff_t>(each.shown.size())),
+        each.shown);
+  }
 }
 
 TEST(ReportTextTest, EveryLineFitsEightyColumns) {
