@@ -81,8 +81,9 @@ class LoggingPlatform : public PlatformWrapper {
   // Records the operation and hands it to beforeOperation; what that throws,
   // this throws, and the caller does not run the operation.
   void observe(const OperationCall& call);
-  // Records an operation without judging it.
-  void record(FileOperation operation, const std::string& fileName) {
+  // Records an operation without judging it; a subclass that needs less
+  // than the whole log may keep less.
+  virtual void record(FileOperation operation, const std::string& fileName) {
     operations_.push_back({operation, fileName});
   }
 

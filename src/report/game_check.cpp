@@ -75,15 +75,17 @@ std::string teamNumberCause(const GameSnapshot& game, std::size_t index) {
 }
 
 // The first player in a team whose team number the departure refuses,
-// preferring those removed tonight.
+// preferring those removed tonight (of them, the ones the list keeps).
 std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
-                                         const std::vector<RecordNumber>& preferred) {
+                                         const ShownList<NamedRecord>& preferred) {
   std::optional<std::size_t> any;
   for (std::size_t i = 0; i < game.states.size(); ++i) {
     const StateSlot& state = game.states[i];
     if (state.teamFlag != "1" || teamNumberInRange(state.teamNumber)) continue;
-    const bool removed = std::find(preferred.begin(), preferred.end(),
-                                   static_cast<RecordNumber>(i + 1)) != preferred.end();
+    const bool removed =
+        std::find_if(preferred.begin(), preferred.end(), [&](const NamedRecord& player) {
+          return player.number == static_cast<RecordNumber>(i + 1);
+        }) != preferred.end();
     if (removed || preferred.empty()) return i;
     if (!any) any = i;
   }
@@ -379,13 +381,22 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                             " of the who table: the next season reset or table load fails",
                         6, std::nullopt});
   }
+  // A finding for each of the first such records, and one that counts the rest.
+  std::size_t badTeamNumbers = 0;
   for (std::size_t i = 0; i < game.states.size(); ++i) {
     const StateSlot& state = game.states[i];
-    if (state.teamFlag == "1" && !teamNumberInRange(state.teamNumber)) {
-      findings.push_back({Severity::problem, std::string(stateRecord::fileName),
-                          teamNumberCause(game, i) + ": the run that removes this player fails", 6,
-                          10});
-    }
+    if (state.teamFlag != "1" || teamNumberInRange(state.teamNumber)) continue;
+    if (++badTeamNumbers > listItemsKept) continue;
+    findings.push_back({Severity::problem, std::string(stateRecord::fileName),
+                        teamNumberCause(game, i) + ": the run that removes this player fails", 6,
+                        10});
+  }
+  if (badTeamNumbers > listItemsKept) {
+    findings.push_back({Severity::problem, std::string(stateRecord::fileName),
+                        std::to_string(badTeamNumbers - listItemsKept) +
+                            " more state records of players in a team hold a team number "
+                            "outside 1 to 12: the run that removes one of these players fails",
+                        6, 10});
   }
 }
 
@@ -418,36 +429,39 @@ std::string datedItem(const std::string& what, std::size_t number, std::string_v
   return what + (number == 0 ? std::string() : " " + std::to_string(number)) + " " + quoted(text);
 }
 
-void addFutureDates(std::vector<Finding>& findings, const std::string& file,
-                    const std::string& what,
-                    const std::vector<std::pair<std::size_t, std::string_view>>& dated,
-                    long today) {
+// Dates after the report's date, the first ones of them kept as items.
+struct LaterDates {
+  explicit LaterDates(long day) : today(day) {}
+
+  long today = 0;
   std::vector<std::string> items;
-  for (const auto& [number, text] : dated) {
+  std::size_t total = 0;
+
+  void look(const std::string& what, std::size_t number, std::string_view text) {
     const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(text));
-    if (!day || dayNumber(*day) <= today) continue;
-    items.push_back(datedItem(what, number, text));
+    if (!day || dayNumber(*day) <= today) return;
+    if (++total <= datesListed) items.push_back(datedItem(what, number, text));
   }
-  addLaterDates(findings, file, items, items.size());
-}
+};
 
 void addDateFindings(std::vector<Finding>& findings, const Report& report,
                      const GameSnapshot& game) {
   const std::optional<CalendarDate> date = parseCalendarDate(report.date);
   if (!date) return;
   const long today = dayNumber(*date);
-  if (game.lastRunDate)
-    addFutureDates(findings, std::string(dayMarkerName), "the last run", {{0, *game.lastRunDate}},
-                   today);
-  std::vector<std::pair<std::size_t, std::string_view>> players;
+  LaterDates lastRun(today);
+  if (game.lastRunDate) lastRun.look("the last run", 0, *game.lastRunDate);
+  addLaterDates(findings, std::string(dayMarkerName), lastRun.items, lastRun.total);
+  LaterDates players(today);
   for (std::size_t i = 0; i < game.players.size(); ++i) {
-    if (!game.players[i].free) players.push_back({i + 1, game.players[i].lastDate});
+    if (!game.players[i].free) players.look("player", i + 1, game.players[i].lastDate);
   }
-  addFutureDates(findings, std::string(playerRecord::fileName), "player", players, today);
-  std::vector<std::pair<std::size_t, std::string_view>> held;
-  for (std::size_t i = 0; i < game.states.size(); ++i)
-    held.push_back({i + 1, game.states[i].heldSince});
-  addFutureDates(findings, std::string(stateRecord::fileName), "held since, record", held, today);
+  addLaterDates(findings, std::string(playerRecord::fileName), players.items, players.total);
+  LaterDates held(today);
+  for (std::size_t i = 0; i < game.states.size(); ++i) {
+    held.look("held since, record", i + 1, game.states[i].heldSince);
+  }
+  addLaterDates(findings, std::string(stateRecord::fileName), held.items, held.total);
   // The messages were judged against the same day as they were read.
   std::vector<std::string> messages;
   for (const DatedRecord& message : game.messages.laterDated) {

@@ -22,12 +22,16 @@
 namespace grmaint {
 namespace {
 
+// Every byte looked at, without a branch, so that the loop runs on whole
+// vectors of bytes: a report judges every byte of every record.
 bool damagedBytes(std::string_view bytes) {
+  bool damaged = false;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && byte != 0) || byte >= 0x7f) return true;
+    damaged |= (byte < 0x20) & (byte != 0);
+    damaged |= byte >= 0x7f;
   }
-  return false;
+  return damaged;
 }
 
 // Room made at once for the records a file holds, so that the slots are not
@@ -37,18 +41,19 @@ std::size_t reservedSlots(RecordNumber count) {
   return static_cast<std::size_t>(std::clamp<RecordNumber>(count, 0, atMost));
 }
 
-// Visits every record of an open record file: `visit`(n, damaged).
+// Visits every record of an open record file: `visit`(n, damaged). Its
+// fields cover the whole record, so the record's bytes are judged at once;
+// a snapshot of marks does not judge them.
 template <typename Visit>
 void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, RecordNumber count,
-                std::size_t recordLength, std::size_t fields, Visit visit) {
+                std::size_t recordLength, SnapshotDepth depth, Visit visit) {
   const std::uint64_t length = run.channel.file().size();
   snapshot.recordFileBytes[std::string(name)] = length;
+  const bool judged = depth == SnapshotDepth::whole;
   for (RecordNumber n = 1; n <= count; ++n) {
     run.channel.readRecord(n);
-    bool damaged = static_cast<std::uint64_t>(n) * recordLength > length;
-    for (std::size_t k = 1; k <= fields && !damaged; ++k) {
-      damaged = damagedBytes(run.channel.fieldView(k));
-    }
+    const bool damaged = judged && (static_cast<std::uint64_t>(n) * recordLength > length ||
+                                    damagedBytes(run.channel.recordBytes()));
     visit(n, damaged);
   }
   run.channel.closeFile();
@@ -106,15 +111,25 @@ void readMessages(RunState& run, GameSnapshot& snapshot) {
   channel.closeFile();
 }
 
-// Reads the record files into the snapshot (its names already listed).
-void readRecordFiles(RunState& run, GameSnapshot& snapshot, MessageReading messages) {
+// Reads the record files into the snapshot (its names already listed): the
+// slots of their records, or only their marks.
+void readRecordFiles(RunState& run, GameSnapshot& snapshot, SnapshotDepth depth) {
   FileChannel& channel = run.channel;
+  const bool whole = depth == SnapshotDepth::whole;
+  RecordMarks& marks = snapshot.marks;
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
     refusePastLimit(run, playerRecord::fileName, run.playerCount);
-    snapshot.players.reserve(reservedSlots(run.playerCount));
+    if (whole)
+      snapshot.players.reserve(reservedSlots(run.playerCount));
+    else
+      marks.freePlayers.reserve(reservedSlots(run.playerCount));
     eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
-               playerRecord::widths.size(), [&](RecordNumber, bool damaged) {
+               depth, [&](RecordNumber, bool damaged) {
+                 if (!whole) {
+                   marks.freePlayers.push_back(isFreePlayerRecord(run));
+                   return;
+                 }
                  snapshot.players.push_back({.name = StoredField<playerRecord::nameWidth>(
                                                  channel.fieldView(playerRecord::nameField)),
                                              .lastDate = StoredField<playerRecord::lastDateWidth>(
@@ -126,9 +141,17 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot, MessageReading messa
   if (snapshot.holds(std::string(stateRecord::fileName))) {
     openStateFile(run);
     refusePastLimit(run, stateRecord::fileName, run.stateCount);
-    snapshot.states.reserve(reservedSlots(run.stateCount));
+    if (whole)
+      snapshot.states.reserve(reservedSlots(run.stateCount));
+    else
+      marks.heldStates.reserve(reservedSlots(run.stateCount));
     eachRecord(run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
-               stateRecord::widths.size(), [&](RecordNumber, bool damaged) {
+               depth, [&](RecordNumber, bool damaged) {
+                 if (!whole) {
+                   marks.heldStates.push_back(channel.fieldView(stateRecord::locationField) ==
+                                              holdingLocation);
+                   return;
+                 }
                  snapshot.states.push_back({.location = StoredField<stateRecord::locationWidth>(
                                                 channel.fieldView(stateRecord::locationField)),
                                             .heldSince = StoredField<stateRecord::heldSinceWidth>(
@@ -143,15 +166,28 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot, MessageReading messa
   if (snapshot.holds(std::string(teamRecord::fileName))) {
     openTeamFile(run);
     refusePastLimit(run, teamRecord::fileName, run.teamCount);
-    eachRecord(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength,
-               teamRecord::widths.size(), [&](RecordNumber, bool damaged) {
-                 snapshot.teams.push_back({.text1 = channel.fieldText(teamRecord::text1Field),
-                                           .text2 = channel.fieldText(teamRecord::text2Field),
-                                           .members = channel.fieldText(teamRecord::membersField),
-                                           .damaged = damaged});
-               });
+    if (whole)
+      snapshot.teams.reserve(reservedSlots(run.teamCount));
+    else
+      marks.emptyTeams.reserve(reservedSlots(run.teamCount));
+    eachRecord(
+        run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, depth,
+        [&](RecordNumber, bool damaged) {
+          const std::string_view members = channel.fieldView(teamRecord::membersField);
+          if (!whole) {
+            marks.emptyTeams.push_back(members.substr(0, teamRecord::noMembers.size()) ==
+                                       teamRecord::noMembers);
+            return;
+          }
+          snapshot.teams.push_back({.text1 = StoredField<teamRecord::text1Width>(
+                                        channel.fieldView(teamRecord::text1Field)),
+                                    .text2 = StoredField<teamRecord::text2Width>(
+                                        channel.fieldView(teamRecord::text2Field)),
+                                    .members = StoredField<teamRecord::membersWidth>(members),
+                                    .damaged = damaged});
+        });
   }
-  if (messages == MessageReading::counted && snapshot.holds(std::string(gabRecord::fileName))) {
+  if (whole && snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
     readMessages(run, snapshot);
   }
@@ -262,13 +298,13 @@ bool GameSnapshot::holds(const std::string& name) const {
   return false;
 }
 
-GameSnapshot readGameSnapshot(RunState& run, MessageReading messages) {
+GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth) {
   GameSnapshot snapshot;
   snapshot.ignoreCase = run.platform.namesIgnoreCase();
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     snapshot.names.push_back(entry.name);
   }
-  readRecordFiles(run, snapshot, messages);
+  readRecordFiles(run, snapshot, depth);
   noteLength(run, snapshot, whoRecord::fileName);
   readTextFiles(run, snapshot);
   return snapshot;

@@ -17,6 +17,7 @@
 #include "data/player_file.h"
 #include "data/record_ranges.h"
 #include "data/state_file.h"
+#include "data/team_file.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -62,10 +63,18 @@ struct StateSlot {
 };
 
 struct TeamSlot {
-  std::string text1;
-  std::string text2;
-  std::string members;  // field 3 as stored, 12 characters
+  StoredField<teamRecord::text1Width> text1;
+  StoredField<teamRecord::text2Width> text2;
+  StoredField<teamRecord::membersWidth> members;  // field 3 as stored, 12 characters
   bool damaged = false;
+};
+
+// What tells the changes of a run, a bit for each record: all that the
+// snapshot of a copy after tonight's preview keeps of its record files.
+struct RecordMarks {
+  std::vector<bool> freePlayers;  // SAILORS.GRD record n is free, at index n - 1
+  std::vector<bool> heldStates;   // GREEF.GRD record n holds the holding location
+  std::vector<bool> emptyTeams;   // TEAM.GRD record n has no members (field 3 begins "00000000")
 };
 
 // A record of a file with its date field as stored.
@@ -76,14 +85,18 @@ struct DatedRecord {
 
 inline constexpr std::size_t laterDatesKept = 5;
 
-// The most records a player, state or team file may hold for a report: the
-// game's own tables hold 48 players and 12 teams, and a report keeps every
-// record of these files, with its lines in the report's text, so a file past
-// this (a sparse file of gigabytes, for one) is refused rather than allowed
-// to take the machine's memory. All three files at this many records, every
-// text of them bytes that JSON escapes sixfold, keep a JSON report under
-// 28 MiB; GAB.GRD, summarised as it is read, needs no such bound.
-inline constexpr RecordNumber recordsReadAtMost = 5'000;
+// The most records a player, state or team file may hold for a report, far
+// past the game's own tables (48 players and 12 teams) and past the largest
+// games the maintenance is measured on (100,000 players). The snapshot keeps
+// the shown fields of each record, about 120 bytes for a player with its
+// state and team record, and the copy after the preview a bit each; the
+// report itself keeps only the first items of its lists. So all three files
+// at this many records, of any content (0xFF bytes that JSON escapes
+// sixfold included), keep a report or a dry run under 32 MiB; a file past
+// it (a sparse file of gigabytes, for one) is refused rather than allowed to
+// take the machine's memory. GAB.GRD, summarised as it is read, needs no
+// such bound.
+inline constexpr RecordNumber recordsReadAtMost = 150'000;
 
 // GAB.GRD summarised while it is read: a file of any number of messages
 // costs the same little memory.
@@ -123,6 +136,7 @@ struct GameSnapshot {
   std::vector<PlayerSlot> players;  // record n at index n - 1
   std::vector<StateSlot> states;
   std::vector<TeamSlot> teams;
+  RecordMarks marks;  // instead of the three above, in a snapshot of marks
   GabCounts messages;
   std::optional<std::string> lastRunDate;  // the first item of DATE.GRD
   ScheduleText schedule;
@@ -135,12 +149,14 @@ struct GameSnapshot {
   bool holds(const std::string& name) const;
 };
 
-// Whether the snapshot reads the messages of GAB.GRD or only notes the file.
-enum class MessageReading { counted, skipped };
+// What a snapshot keeps: the game as the report shows it (the shown fields
+// of every record, the messages counted), or, for the copy after tonight's
+// preview, only the marks of the records (the messages the run tells itself).
+enum class SnapshotDepth { whole, marks };
 
 // Reads the copy that `run`'s platform reaches. Files that are not there are
 // not opened, so reading creates nothing.
-GameSnapshot readGameSnapshot(RunState& run, MessageReading messages = MessageReading::counted);
+GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth = SnapshotDepth::whole);
 
 // A field as stored without its trailing blanks and NUL bytes.
 std::string trimmedField(std::string_view field);

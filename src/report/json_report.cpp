@@ -9,11 +9,20 @@
 namespace grmaint {
 namespace {
 
-void numbers(JsonWriter& json, std::string_view name, const std::vector<RecordNumber>& values) {
+// NAME: the first items of a list, and NAME_total: how many it holds.
+template <typename Item, typename Write>
+void shownList(JsonWriter& json, const std::string& name, const ShownList<Item>& list,
+               Write write) {
   json.key(name);
   json.beginArray();
-  for (const RecordNumber value : values) json.integer(value);
+  for (const Item& item : list) write(item);
   json.endArray();
+  json.memberInteger(name + "_total", static_cast<long long>(list.total()));
+}
+
+// The record numbers of a list of players or teams.
+void numbers(JsonWriter& json, const std::string& name, const ShownList<NamedRecord>& list) {
+  shownList(json, name, list, [&](const NamedRecord& record) { json.integer(record.number); });
 }
 
 // {count, ranges: [{first, last}], complete}: how many records, their first
@@ -75,9 +84,7 @@ void optionalInteger(JsonWriter& json, std::string_view name, const std::optiona
 }
 
 void players(JsonWriter& json, const Report& report) {
-  json.key("players");
-  json.beginArray();
-  for (const PlayerLine& player : report.players) {
+  shownList(json, "players", report.players, [&](const PlayerLine& player) {
     json.beginObject();
     json.memberInteger("number", player.number);
     json.member("name", player.name);
@@ -86,14 +93,11 @@ void players(JsonWriter& json, const Report& report) {
     json.member("status", statusText(player.status));
     json.memberBoolean("damaged", player.damaged);
     json.endObject();
-  }
-  json.endArray();
+  });
 }
 
 void teams(JsonWriter& json, const Report& report) {
-  json.key("teams");
-  json.beginArray();
-  for (const TeamLine& team : report.teams) {
+  shownList(json, "teams", report.teams, [&](const TeamLine& team) {
     json.beginObject();
     json.memberInteger("number", team.number);
     json.member("name", team.name);
@@ -110,14 +114,11 @@ void teams(JsonWriter& json, const Report& report) {
     json.endArray();
     json.memberBoolean("damaged", team.damaged);
     json.endObject();
-  }
-  json.endArray();
+  });
 }
 
 void held(JsonWriter& json, const Report& report) {
-  json.key("held");
-  json.beginArray();
-  for (const HeldLine& line : report.held) {
+  shownList(json, "held", report.held, [&](const HeldLine& line) {
     json.beginObject();
     json.memberInteger("number", line.number);
     json.member("name", line.name);
@@ -126,8 +127,7 @@ void held(JsonWriter& json, const Report& report) {
         json, "let_go_on",
         line.letGoOn ? std::optional<std::string>(calendarText(*line.letGoOn)) : std::nullopt);
     json.endObject();
-  }
-  json.endArray();
+  });
 }
 
 const char* seasonState(SeasonView::State state) {
@@ -205,16 +205,13 @@ void map(JsonWriter& json, const GridMap& grid) {
   json.beginObject();
   json.memberInteger("size", gridSize);
   cell(json, "holding_cell", holdingCell);
-  json.key("players");
-  json.beginArray();
-  for (const PlayerPosition& position : grid.players) {
+  shownList(json, "players", grid.players, [&](const PlayerPosition& position) {
     json.beginObject();
     json.memberInteger("number", position.number);
     json.memberInteger("first", position.cell.first);
     json.memberInteger("second", position.cell.second);
     json.endObject();
-  }
-  json.endArray();
+  });
   numbers(json, "off_grid", grid.offGrid);
   json.endObject();
 }

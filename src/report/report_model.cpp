@@ -90,13 +90,13 @@ std::string printable(std::string_view text) {
 
 // The players, the teams and the gab messages as they stand.
 
-std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
-  std::vector<PlayerLine> lines;
-  lines.reserve(game.players.size());
+ShownList<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
+  ShownList<PlayerLine> lines;
   // The day count asked as a pure question: today from the copy's clock once.
   const TodayParts today = todayPartsOf(run.platform.now());
   RecordNumber number = 0;
   for (const PlayerSlot& slot : game.players) {
+    if (!lines.keeps()) break;
     PlayerLine line;
     line.number = ++number;
     line.name = trimmedField(slot.name);
@@ -111,15 +111,17 @@ std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
     } else if (count.elapsedDays > inactivityLimit) {
       line.status = PlayerStatus::dueForRemoval;
     }
-    lines.push_back(std::move(line));
+    lines.add(std::move(line));
   }
+  lines.countOnly(game.players.size() - lines.total());
   return lines;
 }
 
-std::vector<TeamLine> teamLines(const GameSnapshot& game) {
-  std::vector<TeamLine> lines;
+ShownList<TeamLine> teamLines(const GameSnapshot& game) {
+  ShownList<TeamLine> lines;
   RecordNumber number = 0;
   for (const TeamSlot& slot : game.teams) {
+    if (!lines.keeps()) break;
     TeamLine line;
     line.number = ++number;
     line.name = trimmedField(slot.text1);
@@ -137,8 +139,9 @@ std::vector<TeamLine> teamLines(const GameSnapshot& game) {
       }
       line.members.push_back(std::move(member));
     }
-    lines.push_back(std::move(line));
+    lines.add(std::move(line));
   }
+  lines.countOnly(game.teams.size() - lines.total());
   return lines;
 }
 
@@ -168,18 +171,23 @@ std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate 
   return found;
 }
 
-std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game) {
-  std::vector<HeldLine> lines;
+ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game) {
+  ShownList<HeldLine> lines;
   const std::size_t count = std::min(game.players.size(), game.states.size());
   for (std::size_t i = 0; i < count; ++i) {
     const StateSlot& state = game.states[i];
     if (state.location != holdingLocation) continue;
+    // The day a player is let go is searched for the players shown only.
+    if (!lines.keeps()) {
+      lines.countOnly();
+      continue;
+    }
     HeldLine line;
     line.number = static_cast<RecordNumber>(i + 1);
     if (!game.players[i].free) line.name = trimmedField(game.players[i].name);
     line.heldSince = trimmedField(state.heldSince);
     line.letGoOn = releaseDay(run.tables.monthDays, date, state.heldSince);
-    lines.push_back(std::move(line));
+    lines.add(std::move(line));
   }
   return lines;
 }
@@ -244,12 +252,16 @@ GridMap gridMap(const GameSnapshot& game) {
     const std::optional<GridCell> cell =
         i < game.states.size() ? cellOf(game.states[i].location) : std::nullopt;
     if (!cell) {
-      map.offGrid.push_back(number);
+      if (map.offGrid.keeps()) {
+        map.offGrid.add({number, trimmedField(game.players[i].name)});
+      } else {
+        map.offGrid.countOnly();
+      }
       continue;
     }
     ++map.playerCounts[static_cast<std::size_t>(cell->first)]
                       [static_cast<std::size_t>(cell->second)];
-    map.players.push_back({number, *cell});
+    map.players.add({number, *cell});
   }
   return map;
 }

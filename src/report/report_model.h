@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/file_channel.h"
@@ -25,6 +27,43 @@ struct RunState;
 struct ReportSystem;
 
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
+
+// A list that a file of many records makes long (100,000 players off the
+// grid): its first items, which the report shows, and how many it holds in
+// all. The items past the first are only counted, so that a report of any
+// game keeps little of them.
+inline constexpr std::size_t listItemsKept = 100;
+
+template <typename Item>
+class ShownList {
+ public:
+  // Whether an item added now is kept: one that is not need not be made.
+  bool keeps() const { return items_.size() < listItemsKept; }
+  void add(Item item) {
+    if (keeps()) items_.push_back(std::move(item));
+    ++total_;
+  }
+  // Counts items that are not kept.
+  void countOnly(std::size_t count = 1) { total_ += count; }
+
+  const std::vector<Item>& items() const { return items_; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  // How many the list holds, kept or not, and how many of them are not kept.
+  std::size_t total() const { return total_; }
+  std::size_t more() const { return total_ - items_.size(); }
+  bool empty() const { return total_ == 0; }
+
+ private:
+  std::vector<Item> items_;
+  std::size_t total_ = 0;
+};
+
+// A record that a list names: its number and the name it holds ("" for none).
+struct NamedRecord {
+  RecordNumber number = 0;
+  std::string name;
+};
 
 struct PlayerLine {
   RecordNumber number = 0;
@@ -90,8 +129,8 @@ struct GridMap {
   // Indexed [first][second], 1 to 16.
   std::array<std::array<int, gridSize + 1>, gridSize + 1> playerCounts{};  // players in each cell
   std::array<std::array<bool, gridSize + 1>, gridSize + 1> ships{};
-  std::vector<PlayerPosition> players;  // where each player on the grid is
-  std::vector<RecordNumber> offGrid;    // players whose location is not a cell
+  ShownList<PlayerPosition> players;  // where each player on the grid is
+  ShownList<NamedRecord> offGrid;     // players whose location is not a cell
 };
 
 // How a failed run ends: the code and label that the error trap shows, the
@@ -108,9 +147,9 @@ struct TonightView {
   enum class Outcome { done, wiped, refused, failed };
   Outcome outcome = Outcome::done;
   int exitStatus = 0;
-  std::vector<RecordNumber> playersRemoved;
-  std::vector<RecordNumber> teamsEmptied;
-  std::vector<RecordNumber> playersLetGo;
+  ShownList<NamedRecord> playersRemoved;
+  ShownList<NamedRecord> teamsEmptied;
+  ShownList<NamedRecord> playersLetGo;
   RecordRanges messagesErased;
   bool rollover = false;
   bool wiped = false;
@@ -128,9 +167,9 @@ struct Report {
   std::optional<std::string> lastRun;
   std::vector<LeftOutEntry> leftOut;
   bool playerFile = false;  // the copy holds SAILORS.GRD
-  std::vector<PlayerLine> players;
-  std::vector<TeamLine> teams;
-  std::vector<HeldLine> held;
+  ShownList<PlayerLine> players;
+  ShownList<TeamLine> teams;
+  ShownList<HeldLine> held;
   GabSummary gab;
   SeasonView season;
   ShipRoster ships;
@@ -149,12 +188,12 @@ std::string printable(std::string_view text);
 // The sections of the game as it stands, built from the snapshot of the copy
 // that the report reads. Day counts come from the maintenance's own day
 // count, on the report's date.
-std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
-std::vector<TeamLine> teamLines(const GameSnapshot& game);
+ShownList<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
+ShownList<TeamLine> teamLines(const GameSnapshot& game);
 GabSummary gabSummary(const GameSnapshot& game);
 
 // The players whose state record holds the holding location, as on `date`.
-std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
+ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
 
 // The first day from `from` on whose run a player held since `heldSince` is
 // let go: the first day on which the day count of heldSince passes the

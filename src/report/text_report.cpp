@@ -107,15 +107,31 @@ std::string shownDirectory(const std::string& directory) {
   return "..." + shown.substr(shown.size() - (room - 3));
 }
 
-// "number name" for a player of the report, the name printable.
-std::string playerItem(const Report& report, RecordNumber number) {
-  std::string item = std::to_string(number);
-  const auto index = static_cast<std::size_t>(number);
-  if (number >= 1 && index <= report.players.size()) {
-    const std::string& name = report.players[index - 1].name;
-    if (!name.empty()) item += " " + printable(name);
-  }
+// "number name" for a player or team that a list names, the name printable.
+std::string namedItem(const NamedRecord& record) {
+  std::string item = std::to_string(record.number);
+  if (!record.name.empty()) item += " " + printable(record.name);
   return item;
+}
+
+// Under a list, how many of its items are not shown: "... and 99,900 more
+// players" (on a line of its own, the count may group its thousands).
+template <typename Item>
+std::string moreText(const ShownList<Item>& list, std::string_view one, std::string_view many) {
+  const std::size_t more = list.more();
+  return "... and " + groupedNumber(static_cast<RecordNumber>(more)) + " more " +
+         std::string(more == 1 ? one : many);
+}
+
+// The items of a list of players or teams, wrapped after `label`, and the
+// count of those not shown on a line below them.
+void namedList(ReportText& lines, std::string_view label, const ShownList<NamedRecord>& list,
+               std::string_view one, std::string_view many) {
+  std::vector<std::string> items;
+  for (const NamedRecord& record : list) items.push_back(namedItem(record));
+  if (items.empty()) items.emplace_back("none");
+  for (std::string& line : wrapList(label, items, labelWidth)) lines.add(line);
+  if (list.more() > 0) words(lines, "", moreText(list, one, many));
 }
 
 // The sections on the game as it stands: players, teams, held players, gab
@@ -140,7 +156,7 @@ std::string numberCell(RecordNumber number) {
 
 void players(ReportText& lines, const Report& report) {
   lines.add("");
-  lines.add("Players " + records(report.players.size()));
+  lines.add("Players " + records(report.players.total()));
   if (report.players.empty()) {
     lines.add(report.playerFile ? "  none" : "  none (no SAILORS.GRD)");
     return;
@@ -159,6 +175,7 @@ void players(ReportText& lines, const Report& report) {
               padRight(free ? "" : printable(player.lastActive), 11) + " " +
               padLeft(free ? "" : numberText(player.days), 4) + "  " + status);
   }
+  if (report.players.more() > 0) lines.add("  " + moreText(report.players, "player", "players"));
   if (farBack) {
     lines.add(farBackNote);
     lines.add(farBackNote2);
@@ -171,7 +188,7 @@ void players(ReportText& lines, const Report& report) {
 
 void teams(ReportText& lines, const Report& report) {
   lines.add("");
-  lines.add("Teams " + records(report.teams.size()));
+  lines.add("Teams " + records(report.teams.total()));
   if (report.teams.empty()) {
     lines.add("  none");
     return;
@@ -191,6 +208,7 @@ void teams(ReportText& lines, const Report& report) {
               padRight(printable(team.secondText), 12) + "  " + members.front());
     for (std::size_t i = 1; i < members.size(); ++i) lines.add(indent + members[i]);
   }
+  if (report.teams.more() > 0) lines.add("  " + moreText(report.teams, "team", "teams"));
 }
 
 void held(ReportText& lines, const Report& report) {
@@ -206,6 +224,9 @@ void held(ReportText& lines, const Report& report) {
     lines.add(numberCell(line.number) + padRight(printable(line.name), 29) + "  " +
               padRight(printable(line.heldSince), 11) + "  " +
               (line.letGoOn ? calendarText(*line.letGoOn) : "never"));
+  }
+  if (report.held.more() > 0) {
+    lines.add("  " + moreText(report.held, "held player", "held players"));
   }
 }
 
@@ -330,13 +351,7 @@ void appendGrid(ReportText& lines, const Report& report) {
       lines.add(line);
     }
   }
-  if (!map.offGrid.empty()) {
-    std::vector<std::string> players;
-    for (const RecordNumber number : map.offGrid) players.push_back(playerItem(report, number));
-    for (std::string& line : wrapList("  Off the grid", players, labelWidth)) {
-      lines.add(line);
-    }
-  }
+  if (!map.offGrid.empty()) namedList(lines, "  Off the grid", map.offGrid, "player", "players");
 }
 
 // What went wrong before and what tonight's run would do.
@@ -345,22 +360,6 @@ void list(ReportText& lines, std::string_view label, std::vector<std::string> it
   if (items.empty()) items.push_back("none");
   for (std::string& item : items) item = printable(item);
   for (std::string& line : wrapList(label, items, labelWidth)) lines.add(line);
-}
-
-std::string teamItem(const Report& report, RecordNumber number) {
-  std::string item = std::to_string(number);
-  const auto index = static_cast<std::size_t>(number);
-  if (number >= 1 && index <= report.teams.size() && !report.teams[index - 1].name.empty()) {
-    item += " " + printable(report.teams[index - 1].name);
-  }
-  return item;
-}
-
-std::vector<std::string> playerItems(const Report& report,
-                                     const std::vector<RecordNumber>& numbers) {
-  std::vector<std::string> items;
-  for (const RecordNumber number : numbers) items.push_back(playerItem(report, number));
-  return items;
 }
 
 void outcome(ReportText& lines, const Report& report) {
@@ -420,11 +419,9 @@ void appendTonight(ReportText& lines, const Report& report) {
   outcome(lines, report);
   if (tonight.outcome == TonightView::Outcome::refused) return;
 
-  list(lines, "  Players removed", playerItems(report, tonight.playersRemoved));
-  std::vector<std::string> teams;
-  for (const RecordNumber number : tonight.teamsEmptied) teams.push_back(teamItem(report, number));
-  list(lines, "  Teams emptied", teams);
-  list(lines, "  Players let go", playerItems(report, tonight.playersLetGo));
+  namedList(lines, "  Players removed", tonight.playersRemoved, "player", "players");
+  namedList(lines, "  Teams emptied", tonight.teamsEmptied, "team", "teams");
+  namedList(lines, "  Players let go", tonight.playersLetGo, "player", "players");
   list(lines, "  Messages erased", recordListItems(tonight.messagesErased));
   words(lines, "  Season rollover", tonight.rollover ? "yes: a new season starts" : "no");
   std::string next = "none";
@@ -442,7 +439,7 @@ void appendTonight(ReportText& lines, const Report& report) {
 
 std::string textReport(const Report& report) {
   // Most of a long report is its player table.
-  ReportText lines(report.players.size() + 200);
+  ReportText lines(report.players.items().size() + 200);
   lines.add("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
   lines.add(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";

@@ -52,7 +52,7 @@ std::vector<std::string> linesFrom(Platform& platform, const std::string& name,
   return lines;
 }
 
-bool teamHadPlayer(const std::string& members) {
+bool teamHadPlayer(std::string_view members) {
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
     if (memberSlotValue(members, k) > 0) return true;
   }
@@ -60,12 +60,10 @@ bool teamHadPlayer(const std::string& members) {
 }
 
 void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot& after,
-               const std::vector<OperationRecord>& operations) {
+               const std::set<std::string>& writtenNames) {
   std::set<std::string> written;
-  for (const OperationRecord& record : operations) {
-    const bool writes =
-        record.operation == FileOperation::write || record.operation == FileOperation::rename;
-    if (writes && after.holds(record.fileName)) written.insert(record.fileName);
+  for (const std::string& name : writtenNames) {
+    if (after.holds(name)) written.insert(name);
   }
   for (const std::string& name : after.names) {
     if (!before.holds(name)) written.insert(name);
@@ -134,6 +132,12 @@ void PreviewPlatform::beforeOperation(const OperationCall& call) {
   }
 }
 
+void PreviewPlatform::record(FileOperation operation, const std::string& fileName) {
+  if (operation == FileOperation::write || operation == FileOperation::rename) {
+    written_.insert(fileName);
+  }
+}
+
 void PreviewPlatform::syncFile(const std::string& name) { observe({FileOperation::sync, name}); }
 
 std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory(const LockRequest&) {
@@ -142,30 +146,32 @@ std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory(const LockRequ
 }
 
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<OperationRecord>& operations, int exitStatus,
+                       const std::set<std::string>& writtenNames, int exitStatus,
                        const RunSummary& summary) {
   TonightView view;
   view.exitStatus = exitStatus;
+  const RecordMarks& marks = after.marks;
+  const auto removed = [&](std::size_t i) {
+    return i < before.players.size() && !before.players[i].free &&
+           (i >= marks.freePlayers.size() || marks.freePlayers[i]);
+  };
+  const auto add = [](ShownList<NamedRecord>& list, std::size_t i, std::string_view name) {
+    if (list.keeps())
+      list.add({static_cast<RecordNumber>(i + 1), trimmedField(name)});
+    else
+      list.countOnly();
+  };
   for (std::size_t i = 0; i < before.players.size(); ++i) {
-    const bool blankAfter = i >= after.players.size() || after.players[i].free;
-    if (!before.players[i].free && blankAfter) {
-      view.playersRemoved.push_back(static_cast<RecordNumber>(i + 1));
+    if (removed(i)) add(view.playersRemoved, i, before.players[i].name);
+  }
+  for (std::size_t i = 0; i < before.teams.size() && i < marks.emptyTeams.size(); ++i) {
+    if (teamHadPlayer(before.teams[i].members) && marks.emptyTeams[i]) {
+      add(view.teamsEmptied, i, before.teams[i].text1);
     }
   }
-  for (std::size_t i = 0; i < before.teams.size() && i < after.teams.size(); ++i) {
-    if (teamHadPlayer(before.teams[i].members) &&
-        std::string_view(after.teams[i].members).substr(0, teamRecord::noMembers.size()) ==
-            teamRecord::noMembers) {
-      view.teamsEmptied.push_back(static_cast<RecordNumber>(i + 1));
-    }
-  }
-  for (std::size_t i = 0; i < before.states.size() && i < after.states.size(); ++i) {
-    const auto number = static_cast<RecordNumber>(i + 1);
-    const bool removed =
-        std::binary_search(view.playersRemoved.begin(), view.playersRemoved.end(), number);
-    if (before.states[i].location == holdingLocation &&
-        after.states[i].location != holdingLocation && !removed) {
-      view.playersLetGo.push_back(number);
+  for (std::size_t i = 0; i < before.states.size() && i < marks.heldStates.size(); ++i) {
+    if (before.states[i].location == holdingLocation && !marks.heldStates[i] && !removed(i)) {
+      add(view.playersLetGo, i, i < before.players.size() ? before.players[i].name.view() : "");
     }
   }
   // The run frees a message only by erasing it, or by removing GAB.GRD (the
@@ -189,27 +195,26 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
   } else {
     view.outcome = view.wiped ? TonightView::Outcome::wiped : TonightView::Outcome::done;
   }
-  listFiles(view, before, after, operations);
+  listFiles(view, before, after, writtenNames);
   return view;
 }
 
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access) {
   const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
-  const std::size_t first = preview.operations().size();
+  preview.takeWrittenNames();  // the copy's own writes are no part of the run
   preview.guardWith(access);
   RunSummary summary;
   const int status = runMaintenance(preview, &summary);
   preview.guardWith(nullptr);
-  const std::vector<OperationRecord> operations(
-      preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
-      preview.operations().end());
+  const std::set<std::string> written = preview.takeWrittenNames();
 
   RunState run(preview);
   buildTables(run.tables);
-  // The messages after the run are known from the run itself.
-  const GameSnapshot after = readGameSnapshot(run, MessageReading::skipped);
-  TonightView view = compareRun(before, after, operations, status, summary);
+  // Of the copy after the run only the marks of its records: the messages
+  // are known from the run itself.
+  const GameSnapshot after = readGameSnapshot(run, SnapshotDepth::marks);
+  TonightView view = compareRun(before, after, written, status, summary);
   if (status == exitFailed) {
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {
       if (line.find_first_not_of('*') != std::string::npos)

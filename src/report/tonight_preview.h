@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,8 +22,8 @@ class AccessModel;
 
 // The platform over one private copy of a game directory: the files of the
 // copy, a clock that shows the report's date, the random generator of the
-// platform underneath, a console that goes nowhere, and a log of every
-// operation so that the report can tell what a run did to the copy.
+// platform underneath, a console that goes nowhere, and the names of the
+// files written so that the report can tell what a run did to the copy.
 class PreviewPlatform final : public LoggingPlatform {
  public:
   // `files` reaches the copy; `timeOfDay` gives the hours, minutes and seconds.
@@ -42,12 +43,19 @@ class PreviewPlatform final : public LoggingPlatform {
   void syncFile(const std::string& name) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
+  // The names written (or renamed to) since the last call. Of the log this is
+  // all the platform keeps: a run that removes 100,000 players makes
+  // millions of operations.
+  std::set<std::string> takeWrittenNames() { return std::exchange(written_, {}); }
+
  private:
+  void record(FileOperation operation, const std::string& fileName) override;
   void beforeOperation(const OperationCall& call) override;
 
   CalendarDate date_;
   DateTime timeOfDay_;
   AccessModel* access_ = nullptr;
+  std::set<std::string> written_;
 };
 
 // Runs the maintenance on the copy that `preview` reaches, whose files
@@ -56,10 +64,10 @@ class PreviewPlatform final : public LoggingPlatform {
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access);
 
-// What a run did, from the copy before and after it, the operations that it
-// made (in order) and its own summary.
+// What a run did, from the copy before it (a whole snapshot) and after it (a
+// snapshot of marks), the names of the files it wrote and its own summary.
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
-                       const std::vector<OperationRecord>& operations, int exitStatus,
+                       const std::set<std::string>& writtenNames, int exitStatus,
                        const RunSummary& summary);
 
 }  // namespace grmaint

@@ -70,33 +70,51 @@ TEST(ReportBadInputTest, ShortAndFilledFiles) {
   }
 }
 
+// A file of as many records as a report reads is read (its records are free
+// NUL bytes, so the run leaves them be); one more is refused, and nothing of
+// the game is touched.
 TEST(ReportBadInputTest, AFileOfMoreRecordsThanAReportReadsIsRefused) {
+  ASSERT_EQ(recordsReadAtMost, 150'000);
   const struct {
     const char* name;
     std::size_t recordLength;
-  } files[] = {{"SAILORS.GRD", playerRecord::recordLength},
-               {"GREEF.GRD", stateRecord::recordLength},
-               {"TEAM.GRD", teamRecord::recordLength}};
+    const char* found;  // what the check of the file read finds
+  } files[] = {
+      {"SAILORS.GRD", playerRecord::recordLength,
+       "warning SAILORS.GRD: holds 150000 player records"},
+      {"GREEF.GRD", stateRecord::recordLength, "warning GREEF.GRD: holds 150000 player records"},
+      {"TEAM.GRD", teamRecord::recordLength, "warning TEAM.GRD: holds 150000 team records"}};
   for (const auto& file : files) {
-    SCOPED_TRACE(file.name);
-    GameDir game;
-    game.write("SAILORS.GRD", "");
-    game.write(file.name, "");
-    // Sparse: the records cost the disk nothing.
-    std::filesystem::resize_file(game.path() + "/" + file.name,
-                                 (recordsReadAtMost + 1) * file.recordLength);
-    const DirectoryImage before = imageOf(game.path());
-    ReportHarness harness(game);
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, {"--json"}, {"--check"}}) {
-      const ReportOutput output = harness.run(options);
-      EXPECT_EQ(output.status, 1);
-      EXPECT_EQ(output.out, "");
-      EXPECT_EQ(output.err, "grreport: cannot make the report: " + std::string(file.name) +
-                                " holds 5001 records, more than a report reads (5000)\n");
+    for (const RecordNumber records : {recordsReadAtMost, recordsReadAtMost + 1}) {
+      SCOPED_TRACE(std::string(file.name) + " of " + std::to_string(records) + " records");
+      GameDir game;
+      game.write("SAILORS.GRD", "");
+      game.write(file.name, "");
+      // Sparse: the records cost the disk nothing.
+      std::filesystem::resize_file(game.path() + "/" + file.name,
+                                   static_cast<std::uintmax_t>(records) * file.recordLength);
+      const DirectoryImage before = imageOf(game.path());
+      ReportHarness harness(game);
+      for (const std::vector<std::string>& options :
+           {std::vector<std::string>{}, {"--json"}, {"--check"}}) {
+        const ReportOutput output = harness.run(options);
+        if (records == recordsReadAtMost) {
+          EXPECT_EQ(output.err, "");
+          if (options == std::vector<std::string>{"--check"}) {
+            EXPECT_NE(output.out.find(file.found), std::string::npos) << output.out;
+          } else {
+            EXPECT_EQ(output.status, 0);
+          }
+          continue;
+        }
+        EXPECT_EQ(output.status, 1);
+        EXPECT_EQ(output.out, "");
+        EXPECT_EQ(output.err, "grreport: cannot make the report: " + std::string(file.name) +
+                                  " holds 150001 records, more than a report reads (150000)\n");
+      }
+      EXPECT_EQ(imageOf(game.path()), before);
+      EXPECT_TRUE(harness.privateDirectoriesGone());
     }
-    EXPECT_EQ(imageOf(game.path()), before);
-    EXPECT_TRUE(harness.privateDirectoriesGone());
   }
 }
 
