@@ -392,10 +392,13 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                         10});
   }
   if (badTeamNumbers > listItemsKept) {
+    const std::size_t more = badTeamNumbers - listItemsKept;
     findings.push_back({Severity::problem, std::string(stateRecord::fileName),
-                        std::to_string(badTeamNumbers - listItemsKept) +
-                            " more state records of players in a team hold a team number "
-                            "outside 1 to 12: the run that removes one of these players fails",
+                        std::to_string(more) +
+                            (more == 1 ? " more state record of a player in a team holds"
+                                       : " more state records of players in a team hold") +
+                            " a team number outside 1 to 12: the run that removes such a "
+                            "player fails",
                         6, 10});
   }
 }

@@ -3,6 +3,7 @@
 #include "report/game_snapshot.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "data/clock_text.h"
@@ -22,16 +23,30 @@
 namespace grmaint {
 namespace {
 
-// Every byte looked at, without a branch, so that the loop runs on whole
-// vectors of bytes: a report judges every byte of every record.
+// Whether a byte is neither text nor NUL: a control byte other than NUL,
+// DEL, or a byte above 127. A report judges every byte of every record, so
+// eight bytes are judged at once, each by its low seven bits (no sum of two
+// such bits carries into the next byte) and its high bit.
 bool damagedBytes(std::string_view bytes) {
-  bool damaged = false;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    damaged |= (byte < 0x20) & (byte != 0);
-    damaged |= byte >= 0x7f;
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highBits = 0x80 * ones;
+  constexpr std::uint64_t lowBits = 0x7f * ones;
+  std::uint64_t damaged = 0;
+  std::size_t at = 0;
+  for (; at + sizeof damaged <= bytes.size(); at += sizeof damaged) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    const std::uint64_t low = word & lowBits;
+    const std::uint64_t notNul = (low + lowBits) & highBits;
+    const std::uint64_t text = (low + 0x60 * ones) & highBits;  // 0x20 or more
+    const std::uint64_t del = (low + ones) & highBits;          // 0x7f
+    damaged |= (word & highBits) | del | (notNul & ~text);
   }
-  return damaged;
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if ((byte < 0x20 && byte != 0) || byte >= 0x7f) return true;
+  }
+  return damaged != 0;
 }
 
 // Room made at once for the records a file holds, so that the slots are not

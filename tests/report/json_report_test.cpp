@@ -262,6 +262,33 @@ TEST(ReportJsonTest, AnyBytesAreEscapedAndReadBack) {
   EXPECT_EQ(jsonString(std::string("\0", 1)), "\"\\u0000\"");
 }
 
+// A record is damaged when any of its bytes is neither text nor NUL: every
+// byte value, each at another place of the record (so at each place of the
+// groups of bytes judged together, and in the record's last bytes).
+TEST(ReportJsonTest, EveryByteValueAtAnyPlaceIsJudgedAsTheRecordsDamage) {
+  for (int first = 0; first < 256; first += 64) {
+    SCOPED_TRACE(first);
+    GameDir game;
+    smallGame(game);
+    std::string players;
+    for (int value = first; value < first + 64; ++value) {
+      std::string record = playerRec("Player", "04-09-1991");
+      record[static_cast<std::size_t>(value * 7 % 68)] = static_cast<char>(value);
+      players += record;
+    }
+    game.write("SAILORS.GRD", players);
+    const std::optional<nlohmann::json> document = parseJson(jsonFor(game));
+    ASSERT_TRUE(document);
+    const nlohmann::json& shown = (*document)["players"];
+    ASSERT_EQ(shown.size(), 64u);
+    for (int value = first; value < first + 64; ++value) {
+      const bool damaged = (value > 0 && value < 0x20) || value >= 0x7f;
+      EXPECT_EQ(shown[static_cast<std::size_t>(value - first)]["damaged"], damaged)
+          << "byte " << value << " at " << value * 7 % 68;
+    }
+  }
+}
+
 bool pythonAvailable() { return std::system("python3 -c pass >/dev/null 2>&1") == 0; }
 
 // Whether Python's own JSON reader takes the document.
