@@ -92,7 +92,8 @@ inline constexpr std::size_t laterDatesKept = 5;
 // state and team record, and the copy after the preview a bit each; the
 // report itself keeps only the first items of its lists. So all three files
 // at this many records, of any content (0xFF bytes that JSON escapes
-// sixfold included), keep a report or a dry run under 32 MiB; a file past
+// sixfold included), keep a report or a dry run under 32 MiB (24 MiB at
+// worst as measured, a night that removes every player); a file past
 // it (a sparse file of gigabytes, for one) is refused rather than allowed to
 // take the machine's memory. GAB.GRD, summarised as it is read, needs no
 // such bound.
