@@ -284,8 +284,9 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
-    // Without --as, root is foreseen as the user its run becomes.
-    if (facts && !user) facts->user = runningUser(*facts);
+    // Root, with --as root as without --as, is foreseen as the user its run
+    // becomes.
+    if (facts) facts->user = runningUser(*facts);
   }
   // The files are read as the run will take them: a file with other links
   // as the user it works as takes it.
