@@ -146,13 +146,17 @@ class Platform {
   virtual bool namesIgnoreCase() const = 0;
 
   // Judges the files opened from here on by the rule on files with other
-  // links (hard links) of the user `uid` instead of the process's own, for a
-  // process that reads a directory for a run that works there as that user:
-  // root refuses such a file, a run as another user takes it. Read for
-  // another user, such a file is taken only when that user owns it, so that
-  // no link brings in what that user could not link. By default, and where
-  // the system has no such rule, nothing changes.
-  virtual void judgeLinksAs(std::uint32_t uid) { static_cast<void>(uid); }
+  // links (hard links) of the user `uid`, who holds `groups`, instead of the
+  // process's own, for a process that reads a directory for a run that works
+  // there as that user: root refuses such a file, a run as another user
+  // takes it. Read for another user, such a file is taken only when its bits
+  // let that user read it, so that no link brings in what that user could
+  // not read. By default, and where the system has no such rule, nothing
+  // changes.
+  virtual void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) {
+    static_cast<void>(uid);
+    static_cast<void>(groups);
+  }
 
   // Takes the game's exclusive lock, waiting at most `request.limit` while
   // another process holds it, and throws RunFailure(lockHeld) after that.

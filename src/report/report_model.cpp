@@ -290,7 +290,11 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   }
   // The files are read as the run will take them: a file with other links
   // as the user it works as takes it.
-  if (facts) source.judgeLinksAs(facts->user.uid);
+  if (facts) {
+    std::vector<std::uint32_t> groups = facts->user.groups;
+    groups.push_back(facts->user.gid);
+    source.judgeLinksAs(facts->user.uid, groups);
+  }
   const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
   PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
   CopyOutcome copied = copyGameFiles(source, entries, {&copy});

@@ -211,7 +211,7 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
       {"nobody's game with a hard-linked SAILORS.GRD, --as nobody", Setting::nobodysAsNobody,
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
-      // Root reads through a link only what the user it reads for owns.
+      // Root reads through a link only what the user it reads for may read.
       {"nobody's SAILORS.GRD a link to a file of root's", Setting::nobodysForRoot,
        [](const GameDir& g) {
          g.write("ROOTS.DAT", records({playerRec("Secret", daysAgo(1))}));
@@ -220,8 +220,8 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
          link(g, "ROOTS.DAT", "SAILORS.GRD");
        },
        Failure{3, 1380},
-       "warning SAILORS.GRD: has other links (hard links) and is not nobody's own, so the report "
-       "did not read it",
+       "warning SAILORS.GRD: has other links (hard links) and its bits do not let nobody read it, "
+       "so the report did not read it",
        0},
       // Root's own run becomes the game's owner, whether --as names root or not.
       {"nobody's game with a SAILORS.GRD of root's, --as root", Setting::nobodysAsRoot,
@@ -231,6 +231,10 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
        "read-only file system, in opening SAILORS.GRD, the player file): nobody cannot read and "
        "write SAILORS.GRD"},
       {"nobody's game with a hard-linked SAILORS.GRD, --as root", Setting::nobodysAsRoot,
+       [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
+      // A co-admin's run takes a hard-linked file of root's that the group
+      // may write, and the report reads it for them.
+      {"root's shared game with a hard-linked SAILORS.GRD, --as nobody", Setting::rootsAsNobody,
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
       {"a torn WHO.GRD that the run fails on", Setting::nobodysAsNobody,
        [](const GameDir& g) {
