@@ -183,6 +183,17 @@ class PrivateDirectory {
   // it works from the descriptor opened when the directory was made, never
   // from its path.
   virtual std::unique_ptr<Platform> platform() = 0;
+  // Throws RunFailure(notFound) when the directory was removed since it was
+  // made (another process cleaned the temporary area): what was read from it
+  // since then is no copy of the game.
+  virtual void requireIntact() const = 0;
 };
+
+// The failure of requireIntact for the private directory at `path`.
+[[noreturn]] inline void failPrivateDirectoryRemoved(const std::string& path) {
+  throw RunFailure(FailureCode::notFound,
+                   "the copy in " + path + " was removed while the report read it", path,
+                   "removed while the report read it");
+}
 
 }  // namespace grmaint

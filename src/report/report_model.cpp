@@ -333,6 +333,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
+  // A copy removed under the report reads as a game without its files.
+  privateCopy->requireIntact();
   report.findings = checkGame(report, game, facts);
   return report;
 }
