@@ -374,7 +374,9 @@ TEST(OpenFileTest, HardLinksAreJudgedForTheUserTheWorkIsFor) {
       {"own rule", std::nullopt, {}, {}},
       {"for root", 0, {0}, {}},
       {"for the user", gameUser, {gameUser}, {"SAILORS.GRD", "WHO.GRD"}},
-      {"for the user in the group", gameUser, {gameUser, gameGroup},
+      {"for the user in the group",
+       gameUser,
+       {gameUser, gameGroup},
        {"SAILORS.GRD", "TEAM.GRD", "WHO.GRD"}},
   };
   for (const auto& each : cases) {

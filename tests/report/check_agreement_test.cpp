@@ -130,10 +130,9 @@ void expectAgreement(const AgreementCase& each, const std::string& directory) {
   const nlohmann::json whole = document(shown);
   EXPECT_EQ(whole["players"].size(), each.players) << shown.out;
 
-  const ProgramRun run =
-      runProgram(GRMAINT_PROGRAM, {}, directory, test::StandardOutput::file,
-                 runsAsNobody(each.setting) ? std::function<void()>(becomeNobody)
-                                            : std::function<void()>());
+  const ProgramRun run = runProgram(
+      GRMAINT_PROGRAM, {}, directory, test::StandardOutput::file,
+      runsAsNobody(each.setting) ? std::function<void()>(becomeNobody) : std::function<void()>());
   const std::optional<Failure> failed = consoleFailure(run.out);
   EXPECT_EQ(failed, each.failure) << run.out << run.err;
   EXPECT_EQ(whole["tonight"]["exit_status"], run.status) << run.out;
