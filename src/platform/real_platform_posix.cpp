@@ -117,6 +117,28 @@ std::uint64_t freshSeed() {
   return seed;
 }
 
+// The user whose rule on files with other links (hard links) the opens
+// follow: the process's own, or the one it reads for (see refusesOtherLinks).
+struct LinkRule {
+  std::optional<uid_t> worker;
+  std::vector<std::uint32_t> groups;  // the worker's
+
+  bool refuses(const struct stat& info) const {
+    if (info.st_nlink <= 1) return false;
+    const uid_t uid = worker.value_or(::geteuid());
+    if (refusesOtherLinks(uid)) return true;
+    if (::geteuid() != 0) return false;
+    // Root reading for another user takes only what that user may read.
+    mode_t bit = S_IROTH;
+    if (info.st_uid == uid) {
+      bit = S_IRUSR;
+    } else if (std::find(groups.begin(), groups.end(), info.st_gid) != groups.end()) {
+      bit = S_IRGRP;
+    }
+    return (info.st_mode & bit) == 0;
+  }
+};
+
 // The file's length is taken from the open's own stat and kept by every write
 // and truncation made through it: the game's files are quiet during a run.
 class PosixFile final : public File {
@@ -127,18 +149,15 @@ class PosixFile final : public File {
   }
 
   // Checks that the descriptor is a regular file and notes its length. A file
-  // with other links is judged by the rule of `worker`, the user the work is
-  // done for (see refusesOtherLinks); root reading for another user takes
-  // only that user's own.
-  void requireRegular(uid_t worker) {
+  // with other links is judged by `links`.
+  void requireRegular(const LinkRule& links) {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
     if (!S_ISREG(info.st_mode)) {
       throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_,
                        "not a regular file");
     }
-    if (info.st_nlink > 1 &&
-        (refusesOtherLinks(worker) || (::geteuid() == 0 && info.st_uid != worker))) {
+    if (links.refuses(info)) {
       throw RunFailure(FailureCode::notAFile, name_ + " has other links", name_,
                        "a file with other links (hard links)");
     }
@@ -357,7 +376,7 @@ class PosixPlatform final : public Platform {
                                   baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) failWithErrno("open " + tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
-    file->requireRegular(linkWorker());
+    file->requireRegular(links_);
     if (!replacing) {
       // As a new file would be made: the umask's bits, the directory's owner.
       const mode_t mask = ::umask(0);
@@ -457,7 +476,9 @@ class PosixPlatform final : public Platform {
   }
 
   bool namesIgnoreCase() const override { return false; }
-  void judgeLinksAs(std::uint32_t uid) override { linkWorker_ = static_cast<uid_t>(uid); }
+  void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
+    links_ = {static_cast<uid_t>(uid), groups};
+  }
 
   std::string bootId() override {
     const int fd = openAtRetrying(AT_FDCWD, "/proc/sys/kernel/random/boot_id",
@@ -552,7 +573,7 @@ class PosixPlatform final : public Platform {
     }
     if (fd < 0) failWithErrno("open " + name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
-    file->requireRegular(linkWorker());
+    file->requireRegular(links_);
     if (made) giveToDirectoryOwner(fd, name);
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
@@ -693,12 +714,9 @@ class PosixPlatform final : public Platform {
     return fd;
   }
 
-  // The user whose rule on files with other links the opens follow.
-  uid_t linkWorker() const { return linkWorker_ ? *linkWorker_ : ::geteuid(); }
-
   std::string directory_;
   int directoryFd_ = -1;
-  std::optional<uid_t> linkWorker_;
+  LinkRule links_;
   // The directory, opened by an unsynced rename for the next rename's sync.
   int pendingDirectorySync_ = -1;
   RandomSource random_;
@@ -860,6 +878,13 @@ class PosixPrivateDirectory final : public PrivateDirectory {
     const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) failWithErrno("open " + path_, errno);
     return std::make_unique<PosixPlatform>(fd, path_);
+  }
+
+  void requireIntact() const override {
+    // A directory removed while open keeps its descriptor, with no links.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) failWithErrno("stat " + path_, errno);
+    if (info.st_nlink == 0) failPrivateDirectoryRemoved(path_);
   }
 
  private:

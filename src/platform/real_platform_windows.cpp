@@ -480,6 +480,12 @@ class WindowsPrivateDirectory final : public PrivateDirectory {
   }
   const std::string& path() const override { return path_; }
   std::unique_ptr<Platform> platform() override { return makeRealPlatform(path_); }
+  void requireIntact() const override {
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      failPrivateDirectoryRemoved(path_);
+    }
+  }
 
  private:
   std::string path_;

@@ -322,8 +322,8 @@ std::string leftOutMessage(const LeftOutEntry& entry, const std::optional<Access
       return "has other links (hard links), which a run as root refuses: give the game a copy "
              "of its own";
     }
-    return "has other links (hard links) and is not " + userText(facts->user) +
-           "'s own, so the report did not read it: the preview ran without it";
+    return "has other links (hard links) and its bits do not let " + userText(facts->user) +
+           " read it, so the report did not read it: the preview ran without it";
   }
   return "is not a regular file in the place of a game file: move it out of the way";
 }

@@ -284,12 +284,17 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
-    // Without --as, root is foreseen as the user its run becomes.
-    if (facts && !user) facts->user = runningUser(*facts);
+    // Root, with --as root as without --as, is foreseen as the user its run
+    // becomes.
+    if (facts) facts->user = runningUser(*facts);
   }
   // The files are read as the run will take them: a file with other links
   // as the user it works as takes it.
-  if (facts) source.judgeLinksAs(facts->user.uid);
+  if (facts) {
+    std::vector<std::uint32_t> groups = facts->user.groups;
+    groups.push_back(facts->user.gid);
+    source.judgeLinksAs(facts->user.uid, groups);
+  }
   const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
   PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
   CopyOutcome copied = copyGameFiles(source, entries, {&copy});
@@ -328,6 +333,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
+  // A copy removed under the report reads as a game without its files.
+  privateCopy->requireIntact();
   report.findings = checkGame(report, game, facts);
   return report;
 }

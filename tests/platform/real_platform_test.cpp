@@ -341,36 +341,59 @@ TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {
   EXPECT_EQ(outside.read("shadow"), "root:$6$secret");
 }
 
-// Root reading for the game's owner takes a hard-linked file as the owner's
-// run does, but only one the owner owns, and through a wrapper too.
+// Root reading for another user takes a hard-linked file as that user's run
+// does, but only one whose bits let that user read it, and through a wrapper
+// too.
 TEST(OpenFileTest, HardLinksAreJudgedForTheUserTheWorkIsFor) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   constexpr std::uint32_t gameUser = 65534;
+  constexpr std::uint32_t gameGroup = 65533;
   GameDir game;
-  game.write("SAILORS.GRD", "owner's");
-  game.write("GREEF.GRD", "root's");
-  ASSERT_EQ(::chown((game.path() + "/SAILORS.GRD").c_str(), gameUser, gameUser), 0);
-  fs::create_hard_link(game.path() + "/SAILORS.GRD", game.path() + "/SAILORS.BAK");
-  fs::create_hard_link(game.path() + "/GREEF.GRD", game.path() + "/GREEF.BAK");
+  const struct File {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+  } files[] = {{"SAILORS.GRD", gameUser, gameUser, 0600},
+               {"GREEF.GRD", 0, 0, 0600},
+               {"TEAM.GRD", 0, gameGroup, 0640},
+               {"WHO.GRD", 0, 0, 0604},
+               {"GAB.GRD", gameUser, gameUser, 0060}};
+  for (const File& file : files) {
+    const std::string path = game.path() + "/" + file.name;
+    game.write(file.name, "linked");
+    ASSERT_EQ(::chown(path.c_str(), file.owner, file.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), file.mode), 0);
+    fs::create_hard_link(path, path + ".BAK");
+  }
   const struct {
+    const char* name;
     std::optional<std::uint32_t> worker;  // none: the process's own rule
-    bool ownersFile;
-  } cases[] = {{std::nullopt, false}, {0, false}, {gameUser, true}};
+    std::vector<std::uint32_t> groups;
+    std::vector<std::string> taken;
+  } cases[] = {
+      {"own rule", std::nullopt, {}, {}},
+      {"for root", 0, {0}, {}},
+      {"for the user", gameUser, {gameUser}, {"SAILORS.GRD", "WHO.GRD"}},
+      {"for the user in the group",
+       gameUser,
+       {gameUser, gameGroup},
+       {"SAILORS.GRD", "TEAM.GRD", "WHO.GRD"}},
+  };
   for (const auto& each : cases) {
-    SCOPED_TRACE(each.worker ? std::to_string(*each.worker) : "own rule");
+    SCOPED_TRACE(each.name);
     PlatformWrapper platform(makeRealPlatform(game.path()));
-    if (each.worker) platform.judgeLinksAs(*each.worker);
-    const auto opens = [&platform](const std::string& name) {
+    if (each.worker) platform.judgeLinksAs(*each.worker, each.groups);
+    std::vector<std::string> taken;
+    for (const File& file : files) {
       try {
-        platform.openFile(name, OpenMode::readOnly);
-        return true;
+        platform.openFile(file.name, OpenMode::readOnly);
+        taken.push_back(file.name);
       } catch (const RunFailure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::notAFile);
-        return false;
+        EXPECT_EQ(failure.code(), FailureCode::notAFile) << file.name;
       }
-    };
-    EXPECT_EQ(opens("SAILORS.GRD"), each.ownersFile);
-    EXPECT_FALSE(opens("GREEF.GRD"));
+    }
+    EXPECT_EQ(taken, each.taken);
   }
   EXPECT_FALSE(refusesOtherLinks(gameUser));
   EXPECT_TRUE(refusesOtherLinks(0));

@@ -29,6 +29,7 @@ class HarnessPrivateDirectory final : public PrivateDirectory {
     prepare_(*platform);
     return platform;
   }
+  void requireIntact() const override { real_->requireIntact(); }
 
  private:
   std::unique_ptr<PrivateDirectory> real_;

@@ -222,6 +222,66 @@ TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedUnderItFailsNamingTheFileOrEndsB
   }
 }
 
+// A private directory whose copy, once made, is removed (by the operator's
+// clean-up of the temporary area) when the report first lists it.
+class VanishingCopy final : public PrivateDirectory {
+ public:
+  explicit VanishingCopy(std::unique_ptr<PrivateDirectory> real) : real_(std::move(real)) {}
+  const std::string& path() const override { return real_->path(); }
+  std::unique_ptr<Platform> platform() override {
+    class Removing final : public PlatformWrapper {
+     public:
+      Removing(std::unique_ptr<Platform> copy, std::string path)
+          : PlatformWrapper(std::move(copy)), path_(std::move(path)) {}
+      std::vector<DirectoryEntry> listDirectory() override {
+        fs::remove_all(path_);
+        return PlatformWrapper::listDirectory();
+      }
+
+     private:
+      std::string path_;
+    };
+    return std::make_unique<Removing>(real_->platform(), real_->path());
+  }
+  void requireIntact() const override { real_->requireIntact(); }
+
+ private:
+  std::unique_ptr<PrivateDirectory> real_;
+};
+
+TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedOnceMadeFailsInsteadOfShowingAnEmptyGame) {
+  GameDir game;
+  smallGame(game);
+  for (const bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "grmaint --dry-run" : "grreport");
+    GameDir area;
+    const TemporaryArea temporary(area.path());
+    ReportSystem system = realReportSystem();
+    system.makePrivateDirectory = [] {
+      return std::make_unique<VanishingCopy>(makePrivateDirectory());
+    };
+    std::string err;
+    int status = 0;
+    if (dryRun) {
+      TestPlatform source(game.path());
+      status = dryRunPreview(system, source, game.path(), [](std::string_view) { return true; });
+      err = source.errors();
+    } else {
+      const ReportOutput output = runReport({game.path()}, system);
+      status = output.status;
+      err = output.err;
+    }
+    EXPECT_EQ(status, 1);
+    const std::regex expected(std::string(dryRun ? "grmaint: cannot preview tonight's run"
+                                                 : "grreport: cannot make the report") +
+                              ": the copy in " + area.path() +
+                              "/grreport-[0-9]+-[A-Za-z0-9]{6} was removed while the report read "
+                              "it\n");
+    EXPECT_TRUE(std::regex_match(err, expected)) << err;
+    EXPECT_TRUE(fs::is_empty(area.path()));
+  }
+}
+
 // Holds the lock that a live report holds on its private directory.
 class HeldDirectory {
  public:
