@@ -265,7 +265,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   request.use = LockUse::report;
   request.limit = lockWaitLimit;
   request.waiting = [&system] {
-    if (system.tell) system.tell("grreport: another run is working on the game; waiting for it\n");
+    if (system.tell) system.tell("another run is working on the game; waiting for it\n");
   };
   std::unique_ptr<DirectoryLock> lock;
   try {

@@ -20,7 +20,8 @@ struct ReportSystem {
   std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
   // A private directory for a copy, removed when it is destroyed.
   std::function<std::unique_ptr<PrivateDirectory>()> makePrivateDirectory;
-  // Tells the operator something at once, before the report is done.
+  // Tells the operator something at once, before the report is done; the
+  // text comes without the program's name, which this puts before it.
   std::function<void(const std::string& text)> tell;
   // Who may do what in the game directory, for `user`; nothing (or no
   // function) where that cannot be foreseen.

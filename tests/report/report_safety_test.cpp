@@ -16,6 +16,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
@@ -104,6 +105,52 @@ TEST(ReportSafetyTest, AGameHeldByAnotherRunPastTheLimitEndsWithStatusOne) {
   EXPECT_EQ(output.out, "");
   EXPECT_NE(output.err.find("another run holds the game"), std::string::npos) << output.err;
   EXPECT_TRUE(harness.privateDirectoriesGone());
+}
+
+// While another run holds the game, each program says once, under its own
+// name, that it waits; it goes on when the lock is let go.
+TEST(ReportSafetyTest, AReaderWaitingForARunSaysSoUnderItsOwnName) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {GRREPORT_PROGRAM, {"."}, "grreport: another run is working on the game; waiting for it\n"},
+      {GRMAINT_PROGRAM,
+       {"--dry-run"},
+       "grmaint: another run is working on the game; waiting for it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    GameDir game;
+    smallGame(game);
+    game.write("GRMAINT.LCK", "");
+    const int held = ::open((game.path() + "/GRMAINT.LCK").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    GameDir scratch;
+    const std::string errPath = scratch.path() + "/err";
+    scratch.write("err", "");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_APPEND, 0600);
+      ::dup2(err, STDERR_FILENO);
+      ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      if (::chdir(game.path().c_str()) != 0) std::_Exit(102);
+      std::vector<char*> argv{const_cast<char*>(c.program)};
+      for (const std::string& argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(c.program, argv.data());
+      std::_Exit(101);
+    }
+    for (int tries = 0; tries < 400 && scratch.read("err").empty(); ++tries) ::usleep(25000);
+    ::close(held);
+    const int status = exitOf(child);
+    EXPECT_EQ(scratch.read("err"), c.said);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST(ReportSafetyTest, AReportThatCannotBeWrittenIsStatusOne) {
