@@ -232,6 +232,25 @@ void tonight(JsonWriter& json, const TonightView& view) {
   }
   texts(json, "files_written", view.filesWritten);
   texts(json, "files_deleted", view.filesDeleted);
+  json.key("undo_data");
+  json.beginObject();
+  json.memberBoolean("kept", view.undoBytes.has_value());
+  json.memberBoolean("moves_deleted", view.undoMoved > 0);
+  optionalText(json, "reason",
+               view.noUndo.empty() ? std::nullopt : std::optional<std::string>(view.noUndo));
+  json.endObject();
+  json.endObject();
+}
+
+void lastNight(JsonWriter& json, const UndoView& view) {
+  json.key("undo");
+  json.beginObject();
+  json.member("status", view.status);
+  dateMembers(json, "date",
+              view.date.empty() ? std::nullopt : std::optional<std::string>(view.date));
+  optionalText(json, "reason",
+               view.reason.empty() ? std::nullopt : std::optional<std::string>(view.reason));
+  texts(json, "changed", view.changed);
   json.endObject();
 }
 
@@ -319,6 +338,7 @@ std::string jsonReport(const Report& report) {
   json.beginObject();
   heading(json, report);
   dateMembers(json, "last_run", report.lastRun);
+  lastNight(json, report.undo);
   json.key("left_out");
   json.beginArray();
   for (const LeftOutEntry& entry : report.leftOut) {

@@ -5,6 +5,7 @@
 
 #include "data/step_labels.h"
 #include "players/day_count.h"
+#include "report/night_warnings.h"
 #include "report/record_ranges.h"
 #include "report/report_options.h"
 
@@ -436,6 +437,13 @@ void appendTonight(ReportText& lines, const Report& report) {
   words(lines, "  Game wiped", tonight.wiped ? "yes" : "no");
   list(lines, "  Files written", tonight.filesWritten);
   list(lines, "  Files deleted", tonight.filesDeleted);
+  if (!tonight.undoBytes) {
+    words(lines, "  Undo data", "none: " + printable(tonight.noUndo));
+    return;
+  }
+  std::string undo = "GRMAINT.UND";
+  if (tonight.undoMoved > 0) undo += ", and the deleted files moved beside it (GRMAINT.UND.N)";
+  words(lines, "  Undo data", undo + "; grmaint --undo takes this night back until the next run");
 }
 
 }  // namespace
@@ -446,10 +454,14 @@ std::string textReport(const Report& report) {
   lines.add("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
   lines.add(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
-  if (report.pastErrors.lastRunNormal) {
+  const std::optional<long> gap = daysSinceLastRun(report);
+  if (report.pastErrors.lastRunNormal == true && gap && *gap >= 2) {
+    lastRun = "no run since " + lastRun + ", " + std::to_string(*gap) + " days before this report";
+  } else if (report.pastErrors.lastRunNormal) {
     lastRun += *report.pastErrors.lastRunNormal ? ", ended normally" : ", failed (see Past errors)";
   }
   words(lines, "  Last run", lastRun);
+  words(lines, "  Undo", printable(undoSentence(report.undo)));
   if (!report.leftOut.empty()) {
     std::vector<std::string> items;
     for (const LeftOutEntry& entry : report.leftOut) {
