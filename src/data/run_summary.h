@@ -25,6 +25,12 @@ struct RunSummary {
   std::vector<std::int64_t> teamsEmptied;     // team numbers
   std::vector<std::int64_t> playersReleased;  // player numbers
   std::vector<std::int64_t> messagesErased;   // record numbers of GAB.GRD
+  // Kept whether or not the summary is wanted, for the history line: the
+  // players the pass found in the player file (as far as it read it), those
+  // of them it kept, and the messages the expiry erased.
+  std::uint64_t playersFound = 0;
+  std::uint64_t playersKept = 0;
+  std::uint64_t messagesErasedCount = 0;
   bool seasonReset = false;  // the season reset began (a failure may have cut it short)
   bool gameWiped = false;    // no player was left and the *.GRD files went
   std::vector<std::string> filesWritten;  // in the order first written

@@ -19,6 +19,7 @@ void expireMessages(RunState& run) {
     if (daysSince(run, run.channel.fieldView(gabRecord::dateField)).elapsedDays > messageLifetime) {
       for (std::size_t k = 1; k <= gabRecord::fieldsInRecord; ++k) run.channel.setField(k, "  ");
       run.channel.writeRecord(r);
+      ++run.summary.messagesErasedCount;
       if (run.summary.wanted) run.summary.messagesErased.push_back(r);
     }
     if (run.channel.fieldView(gabRecord::codeField) == freeCode) ++freeCount;
