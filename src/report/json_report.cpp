@@ -280,6 +280,37 @@ void pastErrors(JsonWriter& json, const ErrorLogView& log) {
   json.endObject();
 }
 
+void history(JsonWriter& json, const HistoryView& view) {
+  json.key("history");
+  json.beginObject();
+  optionalText(
+      json, "unreadable",
+      view.unreadable.empty() ? std::nullopt : std::optional<std::string>(view.unreadable));
+  json.memberInteger("unparsed", static_cast<long long>(view.unparsed));
+  json.key("lines");
+  json.beginArray();
+  for (const HistoryEntry& entry : view.entries) {
+    const HistoryCounts& counts = entry.counts;
+    json.beginObject();
+    dateMembers(json, "date", entry.date);
+    json.member("time", entry.time);
+    json.member("outcome", outcomeField(entry));
+    json.memberInteger("players_before", static_cast<long long>(counts.playersBefore));
+    json.memberInteger("players_after", static_cast<long long>(counts.playersAfter));
+    json.memberInteger("removed", static_cast<long long>(counts.removed));
+    json.memberInteger("teams_emptied", static_cast<long long>(counts.teamsEmptied));
+    json.memberInteger("released", static_cast<long long>(counts.released));
+    json.memberInteger("erased", static_cast<long long>(counts.erased));
+    json.memberBoolean("reset", counts.reset);
+    json.memberBoolean("wiped", counts.wiped);
+    json.memberBoolean("undo_kept", entry.undoKept);
+    json.memberInteger("ms", static_cast<long long>(entry.ms));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
 void findings(JsonWriter& json, const std::vector<Finding>& list) {
   json.key("findings");
   json.beginArray();
@@ -363,6 +394,7 @@ std::string jsonReport(const Report& report) {
   map(json, report.map);
   tonight(json, report.tonight);
   pastErrors(json, report.pastErrors);
+  history(json, report.history);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -50,4 +50,29 @@ std::string undoSentence(const UndoView& view) {
   return "cannot be taken back: " + view.reason;
 }
 
+HistoryView historyViewOf(Platform& game) {
+  HistoryView view;
+  try {
+    HistoryTail tail = readHistoryTail(game, historyLinesShown);
+    view.entries = std::move(tail.entries);
+    view.unparsed = tail.unparsed;
+  } catch (const RunFailure& failure) {
+    view.unreadable = failure.what();
+  }
+  return view;
+}
+
+std::string outcomeField(const HistoryEntry& entry) {
+  switch (entry.outcome) {
+    case HistoryEntry::Outcome::done:
+      return "done";
+    case HistoryEntry::Outcome::failed:
+      return "failed:" + std::to_string(entry.failureCode) + "@" +
+             std::to_string(entry.failureLabel);
+    case HistoryEntry::Outcome::undone:
+      return "undone";
+  }
+  return "?";
+}
+
 }  // namespace grmaint

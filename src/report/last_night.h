@@ -1,11 +1,13 @@
-// The night behind the game: whether the last maintenance run can still be
-// taken back, judged by grmaint --undo's own reading of the undo data.
+// The nights behind the game: whether the last maintenance run can still be
+// taken back, judged by grmaint --undo's own reading of the undo data, and
+// the last lines of the history GRMAINT.LOG.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "undo/history_log.h"
 
 namespace grmaint {
 
@@ -27,5 +29,21 @@ UndoView undoViewOf(Platform& game);
 
 // The sentence the report gives after "Undo".
 std::string undoSentence(const UndoView& view);
+
+// The history lines a report shows.
+inline constexpr std::size_t historyLinesShown = 14;
+
+struct HistoryView {
+  std::vector<HistoryEntry> entries;  // the last lines that parse, oldest first
+  std::size_t unparsed = 0;           // lines among the last ones that do not
+  std::string unreadable;             // why the history cannot be read, "" when it can
+};
+
+// The last historyLinesShown lines of the history, read from its end only;
+// never fails.
+HistoryView historyViewOf(Platform& game);
+
+// "done", "failed:CODE@LABEL" or "undone", as the history line says it.
+std::string outcomeField(const HistoryEntry& entry);
 
 }  // namespace grmaint

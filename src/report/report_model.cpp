@@ -297,6 +297,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   // The undo data as grmaint --undo would judge it now, with the files it
   // covers as they were copied.
   const UndoView undo = undoViewOf(source);
+  HistoryView history = historyViewOf(source);
   lock.reset();
 
   // The copy is read as it stands, then the maintenance runs on it.
@@ -331,6 +332,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.undo = undo;
+  report.history = std::move(history);
   if (system.freeSpace) {
     const std::uint32_t uid = facts                ? facts->user.uid
                               : system.currentUser ? system.currentUser().uid

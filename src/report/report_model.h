@@ -150,6 +150,7 @@ struct Report {
   TonightView tonight;
   ErrorLogView pastErrors;  // GRMAINT.ERR as it stands
   UndoView undo;            // whether the last run can be taken back
+  HistoryView history;      // the end of GRMAINT.LOG
   // What the run's user may still write on the game's file system; nothing
   // when the system cannot tell.
   std::optional<std::uint64_t> freeBytes;
