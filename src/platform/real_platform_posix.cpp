@@ -1104,4 +1104,14 @@ bool onReadOnlyMount(const std::string& directory) {
   return ::statvfs(directory.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t uid) {
+  struct statvfs info {};
+  if (::statvfs(directory.c_str(), &info) != 0) return std::nullopt;
+  const std::uint64_t blocks = uid == 0 ? info.f_bfree : info.f_bavail;
+  const std::uint64_t size = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  if (size != 0 && blocks > most / size) return most;
+  return blocks * size;
+}
+
 }  // namespace grmaint

@@ -557,4 +557,10 @@ std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) {
 }
 bool onReadOnlyMount(const std::string&) { return false; }
 
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA(directory.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
 }  // namespace grmaint

@@ -23,6 +23,7 @@ void expireMessages(RunState& run) {
       const bool inUse = run.channel.fieldView(gabRecord::codeField) != freeCode;
       for (std::size_t k = 1; k <= gabRecord::fieldsInRecord; ++k) run.channel.setField(k, "  ");
       run.channel.writeRecord(r);
+      if (inUse) ++run.summary.messagesErasedCount;
       if (run.summary.wanted && inUse) run.summary.messagesErased.add(r);
     }
     if (run.channel.fieldView(gabRecord::codeField) == freeCode) ++freeCount;

@@ -299,6 +299,10 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
   CopyOutcome copied = copyGameFiles(source, entries, {&copy});
   copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
+  // The undo data as grmaint --undo would judge it now, with the files it
+  // covers as they were copied.
+  const UndoView undo = undoViewOf(source);
+  HistoryView history = historyViewOf(source);
   lock.reset();
 
   // The copy is read as it stands, then the maintenance runs on it.
@@ -332,6 +336,14 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
+  report.undo = undo;
+  report.history = std::move(history);
+  if (system.freeSpace) {
+    const std::uint32_t uid = facts                ? facts->user.uid
+                              : system.currentUser ? system.currentUser().uid
+                                                   : 0;
+    report.freeBytes = system.freeSpace(directory, uid);
+  }
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
   // A copy removed under the report reads as a game without its files.
   privateCopy->requireIntact();

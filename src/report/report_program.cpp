@@ -105,7 +105,8 @@ ReportSystem realReportSystem() {
           gatherAccessFacts,
           effectiveUser,
           userNamed,
-          directoryPath};
+          directoryPath,
+          freeBytesFor};
 }
 
 int finishReport(const ReportOutput& output, bool outputClosed) {

@@ -2,6 +2,7 @@
 // there, and changes nothing in it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,10 @@ struct ReportSystem {
   std::function<std::optional<UserIdentity>(const std::string& name)> userNamed;
   // A directory as messages name it (its path); without one, as given.
   std::function<std::string(const std::string& directory)> directoryName;
+  // The bytes that `uid` may still write on the file system of the game
+  // directory; nothing (or no function) where that cannot be told.
+  std::function<std::optional<std::uint64_t>(const std::string& directory, std::uint32_t uid)>
+      freeSpace;
 };
 
 ReportSystem realReportSystem();

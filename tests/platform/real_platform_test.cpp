@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -575,6 +576,25 @@ TEST(DataRegionTest, TheStretchesOfDataOfASparseFileAreFound) {
   } plain;
   EXPECT_EQ(plain.dataFrom(3).start, 3u);
   EXPECT_EQ(plain.dataFrom(3).end, std::numeric_limits<std::uint64_t>::max());
+
+TEST(FreeSpaceTest, RootMayUseTheBlocksKeptForItAndOthersMayNot) {
+  // statvfs: f_bfree for root, f_bavail (the reserved blocks left out) for
+  // anyone else; a directory that is not there tells nothing.
+  const std::filesystem::path here = std::filesystem::temp_directory_path();
+  struct statvfs info {};
+  ASSERT_EQ(::statvfs(here.c_str(), &info), 0);
+  const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  const std::optional<std::uint64_t> root = freeBytesFor(here.string(), 0);
+  const std::optional<std::uint64_t> other = freeBytesFor(here.string(), 65534);
+  ASSERT_TRUE(root && other);
+  EXPECT_GE(*root, *other);
+  // Another process writes meanwhile: the figures agree within a few MiB.
+  const auto near = [](std::uint64_t a, std::uint64_t b) {
+    return (a > b ? a - b : b - a) < 64ULL * 1024 * 1024;
+  };
+  EXPECT_TRUE(near(*root, info.f_bfree * unit));
+  EXPECT_TRUE(near(*other, info.f_bavail * unit));
+  EXPECT_EQ(freeBytesFor((here / "no such directory").string(), 0), std::nullopt);
 }
 
 }  // namespace
