@@ -5,7 +5,7 @@
 
 #include "platform/real_platform.h"
 #include "report/game_check.h"
-#include "report/report_model.h"
+#include "report/report_program.h"
 #include "report/text_report.h"
 #include "run/run_sequence.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_program.h"
+#include "report/make_report.h"
 #include "run/command_line.h"
 
 namespace grmaint {

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
-#include "report/game_check.h"
+#include "report/error_log.h"
 #include "report/game_snapshot.h"
 #include "report/last_night.h"
 #include "text/lookup_tables.h"
@@ -24,7 +24,6 @@
 namespace grmaint {
 
 struct RunState;
-struct ReportSystem;
 
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
 
@@ -134,6 +133,17 @@ struct TonightView {
   std::uint64_t bytesWritten = 0;
 };
 
+// One thing the check finds wrong, the most serious kind first.
+enum class Severity { failure, problem };
+
+struct Finding {
+  Severity severity = Severity::problem;
+  std::string file;  // the game file it concerns, "." for the directory
+  std::string message;
+  std::optional<int> code;   // the failure code a run gives, where one applies
+  std::optional<int> label;  // the step label, where one applies
+};
+
 struct Report {
   std::string date;
   std::string directory;
@@ -159,6 +169,7 @@ struct Report {
 
 const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
+const char* severityText(Severity severity);
 
 // Every byte that is not printable ASCII becomes '?'.
 std::string printable(std::string_view text);
@@ -185,14 +196,5 @@ GridMap gridMap(const GameSnapshot& game);
 
 // The cell that a location "FFSS" names, when it names one.
 std::optional<GridCell> cellOf(std::string_view location);
-
-// The report on the game in `source`'s directory as on `date`, with the time
-// of day that a run would log, and the check's findings. Copies the
-// directory once into a private directory, reads the copy as it stands, then
-// runs the maintenance on it as `user` could (by default the user who runs
-// the report).
-Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay,
-                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint
