@@ -81,15 +81,6 @@ const char* severityText(Severity severity) {
   return severity == Severity::failure ? "error" : "warning";
 }
 
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7f) c = '?';
-  }
-  return shown;
-}
-
 // The players, the teams and the gab messages as they stand.
 
 std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {

@@ -171,9 +171,6 @@ const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
 const char* severityText(Severity severity);
 
-// Every byte that is not printable ASCII becomes '?'.
-std::string printable(std::string_view text);
-
 // The sections of the game as it stands, built from the snapshot of the copy
 // that the report reads. Day counts come from the maintenance's own day
 // count, on the report's date.
