@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "report/make_report.h"
-#include "run/command_line.h"
 
 namespace grmaint {
 
@@ -16,10 +15,5 @@ namespace grmaint {
 // with a line on standard error, when the preview could not be made.
 int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory,
                   const std::function<bool(std::string_view)>& show);
-
-// The system of the shipped grmaint: the current directory, checked writes
-// on standard output (`outputClosed` from prepareProcess), the real
-// preview, and "/?" on Windows.
-MaintenanceSystem realMaintenanceSystem(bool outputClosed);
 
 }  // namespace grmaint

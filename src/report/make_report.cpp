@@ -72,11 +72,12 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.lastRun = game.lastRunDate;
   report.leftOut = copied.leftOut;
   report.playerFile = game.holds(std::string(playerRecord::fileName));
-  report.players = playerLines(run, game);
+  const DateTime today = copy.now();
+  report.players = playerLines(today, run.tables.monthDays, game);
   report.teams = teamLines(game);
-  report.held = heldLines(run, date, game);
+  report.held = heldLines(run.tables.monthDays, date, game);
   report.gab = gabSummary(game);
-  report.season = seasonView(run, game);
+  report.season = seasonView(today, game);
   report.ships = game.roster;
   report.map = gridMap(game);
   // File times, not the times the log holds (in a time zone it does not

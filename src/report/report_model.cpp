@@ -8,7 +8,6 @@
 #include "data/clock_text.h"
 #include "data/config_file.h"
 #include "data/player_file.h"
-#include "data/run_state.h"
 #include "data/team_file.h"
 #include "players/day_count.h"
 #include "players/message_expiry.h"
@@ -83,11 +82,12 @@ const char* severityText(Severity severity) {
 
 // The players, the teams and the gab messages as they stand.
 
-std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
+std::vector<PlayerLine> playerLines(DateTime now, const MonthDays& monthDays,
+                                    const GameSnapshot& game) {
   std::vector<PlayerLine> lines;
   lines.reserve(game.players.size());
   // The day count asked as a pure question: today from the copy's clock once.
-  const TodayParts today = todayPartsOf(run.platform.now());
+  const TodayParts today = todayPartsOf(now);
   RecordNumber number = 0;
   for (const PlayerSlot& slot : game.players) {
     PlayerLine line;
@@ -95,7 +95,7 @@ std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
     line.name = trimmedField(slot.name);
     line.lastActive = trimmedField(slot.lastDate);
     line.damaged = slot.damaged;
-    const DayCount count = dayCount(slot.lastDate.view(), today, run.tables.monthDays);
+    const DayCount count = dayCount(slot.lastDate.view(), today, monthDays);
     line.days = count.elapsedDays;
     if (slot.free) {
       line.status = PlayerStatus::free;
@@ -161,7 +161,8 @@ std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate 
   return found;
 }
 
-std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game) {
+std::vector<HeldLine> heldLines(const MonthDays& monthDays, CalendarDate date,
+                                const GameSnapshot& game) {
   std::vector<HeldLine> lines;
   const std::size_t count = std::min(game.players.size(), game.states.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -171,7 +172,7 @@ std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const Ga
     line.number = static_cast<RecordNumber>(i + 1);
     if (!game.players[i].free) line.name = trimmedField(game.players[i].name);
     line.heldSince = trimmedField(state.heldSince);
-    line.letGoOn = releaseDay(run.tables.monthDays, date, state.heldSince);
+    line.letGoOn = releaseDay(monthDays, date, state.heldSince);
     lines.push_back(std::move(line));
   }
   return lines;
@@ -179,7 +180,7 @@ std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const Ga
 
 // The season schedule as the next run will read it.
 
-SeasonView seasonView(RunState& run, const GameSnapshot& game) {
+SeasonView seasonView(DateTime today, const GameSnapshot& game) {
   SeasonView view;
   const ScheduleText& schedule = game.schedule;
   if (!schedule.present) return view;
@@ -200,11 +201,11 @@ SeasonView seasonView(RunState& run, const GameSnapshot& game) {
   // The check makes the day "01"; a text too short for that ends the run.
   if (view.rolloverDate.size() >= 4) replaceChars(view.rolloverDate, 4, "01");
 
-  const std::string today = dateText(run.platform.now());
-  view.overdue = rolloverOverdue(view.rolloverDate, today);
+  const std::string todayText = dateText(today);
+  view.overdue = rolloverOverdue(view.rolloverDate, todayText);
   if (view.overdue) return view;
   const std::optional<CalendarDate> rollover = parseCalendarDate(view.rolloverDate);
-  const std::optional<CalendarDate> now = parseCalendarDate(today);
+  const std::optional<CalendarDate> now = parseCalendarDate(todayText);
   if (rollover && now) view.daysToGo = dayNumber(*rollover) - dayNumber(*now);
   return view;
 }

@@ -23,8 +23,6 @@
 
 namespace grmaint {
 
-struct RunState;
-
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
 
 struct PlayerLine {
@@ -173,13 +171,15 @@ const char* severityText(Severity severity);
 
 // The sections of the game as it stands, built from the snapshot of the copy
 // that the report reads. Day counts come from the maintenance's own day
-// count, on the report's date.
-std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
+// count, on `today` (the copy's clock: the report's date).
+std::vector<PlayerLine> playerLines(DateTime today, const MonthDays& monthDays,
+                                    const GameSnapshot& game);
 std::vector<TeamLine> teamLines(const GameSnapshot& game);
 GabSummary gabSummary(const GameSnapshot& game);
 
 // The players whose state record holds the holding location, as on `date`.
-std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
+std::vector<HeldLine> heldLines(const MonthDays& monthDays, CalendarDate date,
+                                const GameSnapshot& game);
 
 // The first day from `from` on whose run a player held since `heldSince` is
 // let go: the first day on which the day count of heldSince passes the
@@ -187,7 +187,8 @@ std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const Ga
 std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate from,
                                        std::string_view heldSince);
 
-SeasonView seasonView(RunState& run, const GameSnapshot& game);
+// The schedule as a run on `today` reads it.
+SeasonView seasonView(DateTime today, const GameSnapshot& game);
 
 GridMap gridMap(const GameSnapshot& game);
 
