@@ -140,6 +140,16 @@ void JournalingPlatform::finish() noexcept {
     journal_->flush();
     journal_->close();
     journal_.reset();
+    kept_ = true;
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+void JournalingPlatform::noteCounts(const std::vector<std::uint64_t>& numbers) noexcept {
+  if (!journal_) return;
+  try {
+    add({.type = RecordType::counts, .numbers = numbers});
   } catch (const std::exception& failure) {
     giveUp(failure.what());
   }

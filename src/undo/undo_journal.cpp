@@ -112,6 +112,10 @@ std::string encodeBody(const JournalRecord& record) {
     case RecordType::undoProgress:
       putNumber(body, record.offset, 8);
       break;
+    case RecordType::counts:
+      putNumber(body, record.numbers.size(), 4);
+      for (const std::uint64_t number : record.numbers) putNumber(body, number, 8);
+      break;
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -170,6 +174,11 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     case RecordType::undoProgress:
       record.offset = in.number(8);
       break;
+    case RecordType::counts: {
+      const std::uint64_t count = in.number(4);
+      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.numbers.push_back(in.number(8));
+      break;
+    }
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -282,7 +291,7 @@ ParsedJournal parseJournal(std::string_view bytes) {
     if (length > longestBody) break;
     if (left - 13 < length) {
       const auto type = static_cast<unsigned char>(bytes[at + 4]);
-      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(RecordType::undoProgress);
+      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(lastRecordType);
       break;
     }
     Reader sumField(bytes.substr(at + 5 + length, 8));

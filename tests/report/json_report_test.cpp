@@ -171,6 +171,7 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       "    \"files_written\": [\n"
       "      \"DATE.GRD\",\n"
       "      \"GREEF.GRD\",\n"
+      "      \"GRMAINT.LOG\",\n"
       "      \"SAILORS.GRD\",\n"
       "      \"SHIPS.GRD\",\n"
       "      \"WHO.GRD\"\n"

@@ -104,8 +104,8 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "  Season rollover    no\n"
       "  Next rollover      off\n"
       "  Game wiped         no\n"
-      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, SAILORS.GRD, SHIPS.GRD,\n"
-      "                     TEAM.GRD, WHO.GRD\n"
+      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, GRMAINT.LOG, SAILORS.GRD,\n"
+      "                     SHIPS.GRD, TEAM.GRD, WHO.GRD\n"
       "  Files deleted      none\n";
   EXPECT_EQ(textFor(game), expected);
 }
@@ -133,7 +133,7 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        {"  Outcome            no player is left: every *.GRD file is deleted",
         "  Players removed    1 Gone", "  Teams emptied      none", "  Players let go     none",
         "  Messages erased    record 1", "  Season rollover    no", "  Next rollover      off",
-        "  Game wiped         yes", "  Files written      none",
+        "  Game wiped         yes", "  Files written      GRMAINT.LOG",
         "  Files deleted      GAB.GRD, SAILORS.GRD"}},
       {"failed",
        "04-10-1991",
@@ -149,7 +149,8 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "                     9999", "  Players removed    none", "  Teams emptied      none",
         "  Players let go     none", "  Messages erased    none", "  Season rollover    no",
         "  Next rollover      1-1", "  Game wiped         no",
-        "  Files written      DATE.GRD, GRMAINT.ERR, SHIPS.GRD", "  Files deleted      none"}},
+        "  Files written      DATE.GRD, GRMAINT.ERR, GRMAINT.LOG, SHIPS.GRD",
+        "  Files deleted      none"}},
       {"rollover",
        "04-10-1991",
        [](const GameDir& g) {
@@ -159,8 +160,9 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
         "  Messages erased    records 1-3", "  Season rollover    yes: a new season starts",
         "  Next rollover      07-01-1991", "  Game wiped         no",
-        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, HELLO.TXT, SAILORS.GRD,",
-        "                     SHIPS.GRD, TEAM.GRD, WHO.GRD", "  Files deleted      GAB.GRD"}},
+        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, GRMAINT.LOG, HELLO.TXT,",
+        "                     SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD",
+        "  Files deleted      GAB.GRD"}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
