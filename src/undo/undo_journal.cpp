@@ -46,6 +46,12 @@ class Reader {
     return value;
   }
   std::string text() { return piece(static_cast<std::size_t>(number(2))); }
+  // A byte 0 or 1; any other marks the body bad, as no run writes it.
+  bool flag() {
+    const std::uint64_t value = number(1);
+    if (value > 1) good_ = false;
+    return value == 1;
+  }
   std::string bytes() { return piece(static_cast<std::size_t>(number(4))); }
   bool good() const { return good_; }
   bool atEnd() const { return at_ == bytes_.size(); }
@@ -134,7 +140,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       break;
     case RecordType::fileState:
       record.name = in.text();
-      record.existed = in.number(1) != 0;
+      record.existed = in.flag();
       record.size = in.number(8);
       break;
     case RecordType::range:
@@ -144,7 +150,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       break;
     case RecordType::whole:
       record.name = in.text();
-      record.existed = in.number(1) != 0;
+      record.existed = in.flag();
       record.bytes = in.bytes();
       break;
     case RecordType::moved:
