@@ -101,8 +101,9 @@ JournalRecord pickRecord(FuzzedDataProvider& input) {
   record.size = input.ConsumeIntegralInRange<std::uint64_t>(0, 600);
   record.bytes = input.ConsumeRandomLengthString(300);
   if (record.type == RecordType::moved) {
-    record.other = input.ConsumeBool() ? keptFileName(input.ConsumeIntegralInRange<std::uint64_t>(1, 3))
-                                       : input.ConsumeRandomLengthString(20);
+    record.other = input.ConsumeBool()
+                       ? keptFileName(input.ConsumeIntegralInRange<std::uint64_t>(1, 3))
+                       : input.ConsumeRandomLengthString(20);
   } else if (input.ConsumeBool()) {
     record.other = input.ConsumeRandomLengthString(40);
   }
