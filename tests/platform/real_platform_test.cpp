@@ -576,6 +576,7 @@ TEST(DataRegionTest, TheStretchesOfDataOfASparseFileAreFound) {
   } plain;
   EXPECT_EQ(plain.dataFrom(3).start, 3u);
   EXPECT_EQ(plain.dataFrom(3).end, std::numeric_limits<std::uint64_t>::max());
+}
 
 TEST(FreeSpaceTest, RootMayUseTheBlocksKeptForItAndOthersMayNot) {
   // statvfs: f_bfree for root, f_bavail (the reserved blocks left out) for
