@@ -129,6 +129,9 @@ class Platform {
 
   // Local date and time, read anew at every call.
   virtual DateTime now() = 0;
+  // A monotonic clock, for how long a run takes: the time since a start of
+  // the system's choosing, which never goes back when the date is set.
+  virtual std::chrono::milliseconds monotonicTime() = 0;
   // Seeds the run's generator once at start-up.
   virtual void seedRandom() = 0;
   // A fraction from 0 up to but not including 1.

@@ -46,6 +46,7 @@ class PlatformWrapper : public Platform {
   explicit PlatformWrapper(Platform& target) : target_(&target) {}
 
   DateTime now() override { return target_->now(); }
+  std::chrono::milliseconds monotonicTime() override { return target_->monotonicTime(); }
   void seedRandom() override { target_->seedRandom(); }
   double randomFraction() override { return target_->randomFraction(); }
 

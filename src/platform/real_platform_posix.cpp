@@ -331,6 +331,11 @@ class PosixPlatform final : public Platform {
     return converted_;
   }
 
+  std::chrono::milliseconds monotonicTime() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+  }
+
   void seedRandom() override { random_.seed(freshSeed()); }
   double randomFraction() override { return random_.fraction(); }
 

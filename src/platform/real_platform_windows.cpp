@@ -197,6 +197,10 @@ class WindowsPlatform final : public Platform {
                     local.wHour, local.wMinute, local.wSecond};
   }
 
+  std::chrono::milliseconds monotonicTime() override {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(GetTickCount64()));
+  }
+
   void seedRandom() override {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);

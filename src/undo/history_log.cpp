@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "data/clock_text.h"
+
 namespace grmaint {
 namespace {
 
@@ -122,6 +124,17 @@ HistoryCounts countsOf(const RunSummary& summary) {
   return counts;
 }
 
+std::vector<std::uint64_t> countNumbers(const HistoryCounts& counts) {
+  return {counts.playersBefore,   counts.playersAfter,   counts.removed,
+          counts.teamsEmptied,    counts.released,       counts.erased,
+          counts.reset ? 1U : 0U, counts.wiped ? 1U : 0U};
+}
+
+HistoryCounts countsOfNumbers(const std::vector<std::uint64_t>& numbers) {
+  const auto at = [&numbers](std::size_t i) { return i < numbers.size() ? numbers[i] : 0; };
+  return {at(0), at(1), at(2), at(3), at(4), at(5), at(6) != 0, at(7) != 0};
+}
+
 std::string historyLine(const HistoryEntry& entry) {
   std::string outcome = "done";
   if (entry.outcome == HistoryEntry::Outcome::undone) outcome = "undone";
@@ -235,6 +248,22 @@ void appendHistory(Platform& platform, const HistoryEntry& entry) {
   const std::unique_ptr<File> file = platform.openFile(historyName, OpenMode::append);
   file->writeAt(file->size(), bytes);
   file->close();
+}
+
+void recordInHistory(Platform& platform, HistoryEntry entry) noexcept {
+  try {
+    const DateTime now = platform.now();
+    entry.date = dateText(now);
+    entry.time = timeOfDayText(now);
+    appendHistory(platform, entry);
+  } catch (const std::exception& failure) {
+    try {
+      platform.printError(std::string("grmaint: the history GRMAINT.LOG could not be written (") +
+                          failure.what() + "); the outcome is as it would be without it\n");
+    } catch (const std::exception&) {
+      // Out of memory for the line: the history is the only loss.
+    }
+  }
 }
 
 }  // namespace grmaint

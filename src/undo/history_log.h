@@ -57,6 +57,11 @@ struct HistoryEntry {
 // its steps removed, emptied, released and erased.
 HistoryCounts countsOf(const RunSummary& summary);
 
+// The counts as the undo data keeps them (a record of numbers), and back;
+// numbers missing, as from undo data of a run stopped dead, count 0.
+std::vector<std::uint64_t> countNumbers(const HistoryCounts& counts);
+HistoryCounts countsOfNumbers(const std::vector<std::uint64_t>& numbers);
+
 // The line, with its CR LF.
 std::string historyLine(const HistoryEntry& entry);
 // One line without its line end, exactly as historyLine writes it; nothing
@@ -80,5 +85,9 @@ HistoryTail readHistoryTail(Platform& platform, std::size_t count);
 // open refuses one). A last line left without its line end is ended first,
 // so that the new line stands on a line of its own. Throws RunFailure.
 void appendHistory(Platform& platform, const HistoryEntry& entry);
+
+// Dates the entry by the platform's clock (now) and appends it. A history
+// that cannot be written changes nothing else: standard error says so.
+void recordInHistory(Platform& platform, HistoryEntry entry) noexcept;
 
 }  // namespace grmaint

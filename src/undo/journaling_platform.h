@@ -42,6 +42,12 @@ class JournalingPlatform : public PlatformWrapper {
   void finish() noexcept;
   // Whether the run's undo data is whole so far.
   bool keeping() const { return journal_ != nullptr; }
+  // Adds what the run did (its history counts) to the undo data; written
+  // with the end record.
+  void noteCounts(const std::vector<std::uint64_t>& numbers) noexcept;
+  // Whether the run's undo data was finished whole: --undo can take the
+  // night back.
+  bool kept() const { return kept_; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   void renameFile(const std::string& from, const std::string& to) override;
@@ -85,6 +91,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::vector<std::string> keptFiles_;  // of the whole day
   std::uint64_t nextKept_ = 1;
   bool toldFailure_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace grmaint

@@ -186,6 +186,7 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       "    \"files_written\": [\n"
       "      \"DATE.GRD\",\n"
       "      \"GREEF.GRD\",\n"
+      "      \"GRMAINT.LOG\",\n"
       "      \"GRMAINT.UND\",\n"
       "      \"SAILORS.GRD\",\n"
       "      \"SHIPS.GRD\",\n"

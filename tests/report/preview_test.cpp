@@ -206,6 +206,20 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
       EXPECT_TRUE(tonight["next_rollover"].is_null());
     }
 
+    // Every file the run changed or made is among the files it writes, the
+    // history's line included; a refused run writes none of them.
+    const std::vector<std::string> written =
+        tonight["files_written"].get<std::vector<std::string>>();
+    for (const auto& [name, bytes] : after) {
+      const auto was = before.find(name);
+      if (was == before.end() || was->second != bytes) {
+        EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+      }
+    }
+    EXPECT_EQ(std::find(written.begin(), written.end(), "GRMAINT.LOG") != written.end(),
+              status != 2);
+    EXPECT_EQ(after.count("GRMAINT.LOG") == 1, status != 2);
+
     std::vector<std::string> logged;
     if (status == 1) {
       const std::string log = after.at("GRMAINT.ERR");

@@ -109,8 +109,8 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "  Season rollover    no\n"
       "  Next rollover      off\n"
       "  Game wiped         no\n"
-      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, GRMAINT.UND, SAILORS.GRD,\n"
-      "                     SHIPS.GRD, TEAM.GRD, WHO.GRD\n"
+      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, GRMAINT.LOG, GRMAINT.UND,\n"
+      "                     SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD\n"
       "  Files deleted      none\n"
       "  Undo data          GRMAINT.UND; grmaint --undo takes this night back until the\n"
       "                     next run\n";
@@ -140,7 +140,7 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        {"  Outcome            no player is left: every *.GRD file is deleted",
         "  Players removed    1 Gone", "  Teams emptied      none", "  Players let go     none",
         "  Messages erased    record 1", "  Season rollover    no", "  Next rollover      off",
-        "  Game wiped         yes", "  Files written      GRMAINT.UND",
+        "  Game wiped         yes", "  Files written      GRMAINT.LOG, GRMAINT.UND",
         "  Files deleted      GAB.GRD, SAILORS.GRD",
         "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
         "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
@@ -159,7 +159,7 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "                     9999", "  Players removed    none", "  Teams emptied      none",
         "  Players let go     none", "  Messages erased    none", "  Season rollover    no",
         "  Next rollover      1-1", "  Game wiped         no",
-        "  Files written      DATE.GRD, GRMAINT.ERR, GRMAINT.UND, SHIPS.GRD",
+        "  Files written      DATE.GRD, GRMAINT.ERR, GRMAINT.LOG, GRMAINT.UND, SHIPS.GRD",
         "  Files deleted      none",
         "  Undo data          GRMAINT.UND; grmaint --undo takes this night back until the",
         "                     next run"}},
@@ -172,8 +172,8 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
         "  Messages erased    records 1-3", "  Season rollover    yes: a new season starts",
         "  Next rollover      07-01-1991", "  Game wiped         no",
-        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, GRMAINT.UND, HELLO.TXT,",
-        "                     SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD",
+        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, GRMAINT.LOG, GRMAINT.UND,",
+        "                     HELLO.TXT, SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD",
         "  Files deleted      GAB.GRD",
         "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
         "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
