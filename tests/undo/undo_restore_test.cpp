@@ -128,6 +128,36 @@ TEST(UndoRestoreTest, ReadingTheGameChangesNothingThatUndoSees) {
   EXPECT_EQ(undo(game).status, 0);
 }
 
+TEST(UndoRestoreTest, KeepingAnExpiryNightReadsTheMessagesOnlyForTheirChecksum) {
+  // Messages over many read-ahead windows, every third one due: the old
+  // bytes of each write come from the window the run read, and the end
+  // record reads the file once more for its checksum.
+  Night night = nights()[1];
+  const std::string oneOfEach = night.files.at("GAB.GRD");
+  for (int i = 0; i < 100; ++i) night.files["GAB.GRD"] += oneOfEach;
+  ASSERT_GT(night.files["GAB.GRD"].size(), 8U * 64 * 1024);
+  const auto readsOfMessages = [](GameDir& game, std::size_t from) {
+    long reads = 0;
+    for (std::size_t i = from; i < game.platform().operations().size(); ++i) {
+      const OperationRecord& op = game.platform().operations()[i];
+      if (op.operation == Operation::read && op.fileName == "GAB.GRD") ++reads;
+    }
+    return reads;
+  };
+  GameDir plain;
+  prepare(plain, night);
+  ASSERT_EQ(runMaintenance(plain.platform(), nullptr, false), exitDone);
+  GameDir game;
+  prepare(game, night);
+  const auto before = gameFiles(game);
+  ASSERT_EQ(runKeepingUndo(game), exitDone);
+  EXPECT_LE(readsOfMessages(game, 0), readsOfMessages(plain, 0) + 1);
+  const std::size_t afterRun = game.platform().operations().size();
+  EXPECT_EQ(undo(game).status, 0);
+  EXPECT_EQ(gameFiles(game), before);
+  EXPECT_LE(readsOfMessages(game, afterRun), 1);
+}
+
 TEST(UndoRestoreTest, TheDaysSecondRunAddsToItsUndoData) {
   GameDir game;
   prepare(game, nights()[1]);
