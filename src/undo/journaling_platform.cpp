@@ -171,8 +171,10 @@ void JournalingPlatform::finish() noexcept {
   if (!journal_) return;
   try {
     writePending();
-    // What the end record describes is on the disk before it is.
-    for (const auto& [name, covered] : covered_) target().syncFile(name);
+    // What the end record describes is on the disk before it is; a file the
+    // run synced itself after its last change is not synced again.
+    for (const auto& [name, covered] : covered_)
+      if (covered.unsynced) target().syncFile(name);
     JournalRecord end{.type = RecordType::end};
     for (const std::string& name :
          summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
@@ -260,6 +262,12 @@ void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
   }
 }
 
+void JournalingPlatform::syncFile(const std::string& name) {
+  PlatformWrapper::syncFile(name);
+  const auto found = covered_.find(name);
+  if (found != covered_.end()) found->second.unsynced = false;
+}
+
 void JournalingPlatform::removeFile(const std::string& name) {
   if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
   std::uint64_t size = 0;
@@ -292,6 +300,7 @@ void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::u
                                      std::string_view data) noexcept {
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
+  found->second.unsynced = true;
   try {
     const std::uint64_t end = std::min(offset + data.size(), found->second.size);
     if (offset < end) keepRange(found->second, name, file, offset, end, data, offset);
@@ -338,6 +347,7 @@ void JournalingPlatform::beforeCut(const std::string& name, File& file,
                                    std::uint64_t length) noexcept {
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
+  found->second.unsynced = true;
   try {
     if (length < found->second.size)
       keepRange(found->second, name, file, length, found->second.size, {}, 0);

@@ -53,6 +53,7 @@ class JournalingPlatform : public PlatformWrapper {
   void renameFile(const std::string& from, const std::string& to) override;
   void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
+  void syncFile(const std::string& name) override;
 
   // For the files this platform opened.
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
@@ -75,6 +76,7 @@ class JournalingPlatform : public PlatformWrapper {
     std::uint64_t size = 0;                       // at the first opening
     std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
     Held held;
+    bool unsynced = true;  // opened, or changed since the run last synced it
   };
 
   // Adds to the day's journal when it can be trusted; false when not.

@@ -158,6 +158,29 @@ TEST(UndoRestoreTest, KeepingAnExpiryNightReadsTheMessagesOnlyForTheirChecksum) 
   EXPECT_LE(readsOfMessages(game, afterRun), 1);
 }
 
+TEST(UndoRestoreTest, KeepingTheNightSyncsNoGameFileTheRunSyncedAfterItsChanges) {
+  const auto syncsOfGameFiles = [](GameDir& game) {
+    std::map<std::string, int> syncs;
+    for (const OperationRecord& op : game.platform().operations())
+      if (op.operation == Operation::sync && op.fileName.rfind("GRMAINT.", 0) != 0)
+        ++syncs[op.fileName];
+    return syncs;
+  };
+  for (const Night& night : nights()) {
+    SCOPED_TRACE(night.name);
+    GameDir plain;
+    prepare(plain, night);
+    ASSERT_EQ(runMaintenance(plain.platform(), nullptr, false), exitDone);
+    GameDir game;
+    prepare(game, night);
+    const auto before = gameFiles(game);
+    ASSERT_EQ(runKeepingUndo(game), exitDone);
+    EXPECT_EQ(syncsOfGameFiles(game), syncsOfGameFiles(plain));
+    EXPECT_EQ(undo(game).status, 0);
+    EXPECT_EQ(gameFiles(game), before);
+  }
+}
+
 TEST(UndoRestoreTest, TheDaysSecondRunAddsToItsUndoData) {
   GameDir game;
   prepare(game, nights()[1]);
