@@ -379,8 +379,9 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
     const std::uint64_t gapEnd = gap.second;
     std::string_view old;
     if (gapStart >= held.offset && gapEnd <= held.offset + held.bytes.size()) {
-      old = std::string_view(held.bytes).substr(static_cast<std::size_t>(gapStart - held.offset),
-                                                static_cast<std::size_t>(gapEnd - gapStart));
+      old = std::string_view(held.bytes)
+                .substr(static_cast<std::size_t>(gapStart - held.offset),
+                        static_cast<std::size_t>(gapEnd - gapStart));
     } else {
       read.resize(static_cast<std::size_t>(gapEnd - gapStart));
       read.resize(file.readAt(gapStart, read.data(), read.size()));
