@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "report/game_check.h"
+#include "report/report_model.h"
 
 namespace grmaint {
 

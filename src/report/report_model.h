@@ -15,16 +15,13 @@
 #include "platform/platform.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
-#include "report/game_check.h"
+#include "report/error_log.h"
 #include "report/game_snapshot.h"
 #include "report/last_night.h"
 #include "text/lookup_tables.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
-
-struct RunState;
-struct ReportSystem;
 
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
 
@@ -134,6 +131,17 @@ struct TonightView {
   std::uint64_t bytesWritten = 0;
 };
 
+// One thing the check finds wrong, the most serious kind first.
+enum class Severity { failure, problem };
+
+struct Finding {
+  Severity severity = Severity::problem;
+  std::string file;  // the game file it concerns, "." for the directory
+  std::string message;
+  std::optional<int> code;   // the failure code a run gives, where one applies
+  std::optional<int> label;  // the step label, where one applies
+};
+
 struct Report {
   std::string date;
   std::string directory;
@@ -159,19 +167,19 @@ struct Report {
 
 const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
-
-// Every byte that is not printable ASCII becomes '?'.
-std::string printable(std::string_view text);
+const char* severityText(Severity severity);
 
 // The sections of the game as it stands, built from the snapshot of the copy
 // that the report reads. Day counts come from the maintenance's own day
-// count, on the report's date.
-std::vector<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
+// count, on `today` (the copy's clock: the report's date).
+std::vector<PlayerLine> playerLines(DateTime today, const MonthDays& monthDays,
+                                    const GameSnapshot& game);
 std::vector<TeamLine> teamLines(const GameSnapshot& game);
 GabSummary gabSummary(const GameSnapshot& game);
 
 // The players whose state record holds the holding location, as on `date`.
-std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
+std::vector<HeldLine> heldLines(const MonthDays& monthDays, CalendarDate date,
+                                const GameSnapshot& game);
 
 // The first day from `from` on whose run a player held since `heldSince` is
 // let go: the first day on which the day count of heldSince passes the
@@ -179,20 +187,12 @@ std::vector<HeldLine> heldLines(const RunState& run, CalendarDate date, const Ga
 std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate from,
                                        std::string_view heldSince);
 
-SeasonView seasonView(RunState& run, const GameSnapshot& game);
+// The schedule as a run on `today` reads it.
+SeasonView seasonView(DateTime today, const GameSnapshot& game);
 
 GridMap gridMap(const GameSnapshot& game);
 
 // The cell that a location "FFSS" names, when it names one.
 std::optional<GridCell> cellOf(std::string_view location);
-
-// The report on the game in `source`'s directory as on `date`, with the time
-// of day that a run would log, and the check's findings. Copies the
-// directory once into a private directory, reads the copy as it stands, then
-// runs the maintenance on it as `user` could (by default the user who runs
-// the report).
-Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay,
-                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint

@@ -144,7 +144,7 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
     } catch (const std::exception& failure) {
       return cannotMake(failure);
     }
-    if (!user) return usageFailure("no user '" + *options.as + "'");
+    if (!user) return usageFailure("no user '" + shownArgument(*options.as) + "'");
   }
   if (options.directories.size() > 1) return checkSeveral(options, user, system);
   const std::string directory = options.directories.empty() ? "." : options.directories.front();

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/real_platform.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
 #include "run/command_line.h"

@@ -10,6 +10,7 @@
 #include "json_document.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
+#include "run/command_line.h"
 
 namespace grmaint::reportTest {
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance_system.h"
 #include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
 #include "report/directory_copy.h"
