@@ -53,17 +53,30 @@ class JournalingPlatform : public PlatformWrapper {
   void renameFile(const std::string& from, const std::string& to) override;
   void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
+  void syncFile(const std::string& name) override;
 
   // For the files this platform opened.
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
                    std::string_view data) noexcept;
   void beforeCut(const std::string& name, File& file, std::uint64_t length) noexcept;
+  // What a read or a write through such a file passed: the bytes now there.
+  void afterRead(const std::string& name, std::uint64_t offset, std::string_view bytes) noexcept;
+  void afterWrite(const std::string& name, std::uint64_t offset, std::string_view data) noexcept;
+  // The file's bytes are no longer known (a cut, a failed write, a rename).
+  void forgetHeld(const std::string& name) noexcept;
 
  private:
+  // Bytes of a file as they are in it now, from its last read.
+  struct Held {
+    std::uint64_t offset = 0;
+    std::string bytes;
+  };
   struct Covered {
     bool existed = false;
     std::uint64_t size = 0;                       // at the first opening
     std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
+    Held held;
+    bool unsynced = true;  // opened, or changed since the run last synced it
   };
 
   // Adds to the day's journal when it can be trusted; false when not.
