@@ -5,7 +5,7 @@
 
 #include "data/run_state.h"
 #include "data/state_file.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "data/tables.h"
 #include "data/team_file.h"
 #include "data/who_file.h"

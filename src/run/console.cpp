@@ -1,8 +1,8 @@
 #include "run/console.h"
 
 #include "data/run_state.h"
-#include "data/step_label.h"
 #include "data/step_labels.h"
+#include "data/step_scope.h"
 
 namespace grmaint {
 

@@ -25,7 +25,8 @@ using test::GameDir;
 using test::Operation;
 
 // The label a caller holds while it uses the channel.
-constexpr int callerLabel = 900;
+// The label of the caller: one that no step under test sets.
+constexpr Label callerLabel = stepLabel::recordDay;
 
 using test::failureOf;
 
@@ -188,20 +189,20 @@ TEST(FileChannelTest, FailedGatheredWriteIsReportedWithTheLabelThatMadeIt) {
       FaultRule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull});
   openStateFile(run);
   run.channel.readRecord(1);
-  run.currentStep = 14;
+  run.currentStep = stepLabel::stateRecord;
   for (const RecordNumber n : {RecordNumber{2}, RecordNumber{3}}) {
     run.channel.readRecord(n);
     run.channel.setField(1, "0101");
     run.channel.writeRecord(n);
   }
   EXPECT_EQ(writesMade(game.platform()), 0);
-  run.currentStep = 15;
+  run.currentStep = stepLabel::whoRecord;
   run.channel.readRecord(1);
   run.channel.setField(1, "0202");
   const auto failure = failureOf([&] { run.channel.writeRecord(1); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::diskFull);
-  EXPECT_EQ(run.currentStep, 14);
+  EXPECT_EQ(run.currentStep, stepLabel::stateRecord);
   EXPECT_EQ(writesMade(game.platform()), 1);
   run.channel.abandon();
   EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(4));
@@ -237,7 +238,7 @@ TEST(FileChannelTest, OneFileAtATime) {
   const auto failure = failureOf([&] { openStateFile(run); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::ioError);
-  EXPECT_EQ(run.currentStep, 1270);
+  EXPECT_EQ(run.currentStep, stepLabel::openState);
   EXPECT_FALSE(game.exists("GREEF.GRD"));
   run.channel.readRecord(1);
   EXPECT_EQ(run.channel.fieldText(1), std::string(24, '\0'));  // TEAM.GRD is still open
@@ -290,7 +291,7 @@ TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
   run.channel.readRecord(2);
   run.channel.setField(1, "0101");
   run.channel.writeRecord(2);
-  run.currentStep = callerLabel + 1;
+  run.currentStep = stepLabel::closing;
   const auto failure = failureOf([&] { run.channel.closeFile(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::diskFull);
@@ -387,7 +388,7 @@ TEST(WorkFieldsTest, UnpackOnlyFitsTheStateRecord) {
   const auto failure = failureOf([&] { unpackRecord(run); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::outOfRange);
-  EXPECT_EQ(run.currentStep, 1060);
+  EXPECT_EQ(run.currentStep, stepLabel::unpackRecord);
 }
 
 // A file of several hundred megabytes, sparse on the disk: its count and its

@@ -379,7 +379,7 @@ TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
   game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));
   const int status = inChild([&] {
     auto platform = makeRealPlatform(game.path());
-    int step = 0;
+    Label step = stepLabel::startUp;
     FileChannel channel(*platform, step);
     channel.openRecordFile({stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
     const rlimit limit{200, 200};

@@ -71,12 +71,12 @@ TEST(DaysSinceTest, CountsWholeDaysBackToTheDate) {
 TEST(DaysSinceTest, ReadsTheClockAtEachCallAndGivesTheCallerItsLabelBack) {
   GameDir game;
   RunState& run = game.state();
-  run.currentStep = 10;
+  run.currentStep = stepLabel::playerPass;
   game.platform().setDate(4, 10, 1991);
   EXPECT_EQ(daysSince(run, "04-10-1991").elapsedDays, 0);
   game.platform().setDate(4, 12, 1991);
   EXPECT_EQ(daysSince(run, "04-10-1991").elapsedDays, 2);
-  EXPECT_EQ(run.currentStep, 10);
+  EXPECT_EQ(run.currentStep, stepLabel::playerPass);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,15 @@
 
 #include "data/run_state.h"
 #include "support/test_platform.h"
+
+namespace grmaint {
+
+// A step label in a failed check: its number. (GoogleTest's name for a printer.)
+inline void PrintTo(Label label, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << labelNumber(label);
+}
+
+}  // namespace grmaint
 
 namespace grmaint::test {
 
