@@ -57,9 +57,14 @@ FailureCode codeForErrno(int error) {
   }
 }
 
-[[noreturn]] void failWithErrno(const std::string& what, int error) {
+// Throws the failure that the system reported as `error` for `operation` on
+// `file`: the message reads "operation file: reason", or `shown` and the
+// reason where the operation is told in words of its own.
+[[noreturn]] void failWithErrno(const std::string& operation, const std::string& file, int error,
+                                const std::string& shown = "") {
   const std::string reason = std::strerror(error);
-  throw RunFailure(codeForErrno(error), what + ": " + reason, operationFile(what), reason);
+  const std::string what = (shown.empty() ? operation + " " + file : shown) + ": " + reason;
+  throw RunFailure(codeForErrno(error), what, operation, file, reason);
 }
 
 void checkInterrupted() {
@@ -131,14 +136,14 @@ class PosixFile final : public File {
   // only that user's own.
   void requireRegular(uid_t worker) {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
+    if (::fstat(fd_, &info) != 0) failWithErrno("stat", name_, errno);
     if (!S_ISREG(info.st_mode)) {
-      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_,
+      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", "open", name_,
                        "not a regular file");
     }
     if (info.st_nlink > 1 &&
         (refusesOtherLinks(worker) || (::geteuid() == 0 && info.st_uid != worker))) {
-      throw RunFailure(FailureCode::notAFile, name_ + " has other links", name_,
+      throw RunFailure(FailureCode::notAFile, name_ + " has other links", "open", name_,
                        "a file with other links (hard links)");
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
@@ -155,7 +160,7 @@ class PosixFile final : public File {
           ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
       if (got < 0) {
         if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
-        failWithErrno("read " + name_, errno);
+        failWithErrno("read", name_, errno);
       }
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -172,10 +177,10 @@ class PosixFile final : public File {
           ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (put < 0) {
         if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
-        failWithErrno("write " + name_, errno);
+        failWithErrno("write", name_, errno);
       }
       // A write that takes nothing would take nothing again.
-      if (put == 0) failWithErrno("write " + name_, EIO);
+      if (put == 0) failWithErrno("write", name_, EIO);
       done += static_cast<std::size_t>(put);
       size_ = std::max(size_, offset + done);
     }
@@ -184,7 +189,7 @@ class PosixFile final : public File {
   void truncate(std::uint64_t length) override {
     for (int interrupted = 0; ::ftruncate(fd_, static_cast<off_t>(length)) != 0;) {
       if (errno != EINTR || ++interrupted > interruptedRetries) {
-        failWithErrno("truncate " + name_, errno);
+        failWithErrno("truncate", name_, errno);
       }
     }
     size_ = length;
@@ -237,7 +242,7 @@ class PosixFile final : public File {
   void close() override {
     const int fd = fd_;
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) failWithErrno("close " + name_, errno);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) failWithErrno("close", name_, errno);
   }
 
   // fsync, retried when a signal interrupts it. A file system that cannot
@@ -246,7 +251,7 @@ class PosixFile final : public File {
     for (int interrupted = 0; ::fsync(fd) != 0;) {
       if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
       if (errno == EINVAL || errno == EROFS) return;
-      failWithErrno("sync " + name, errno);
+      failWithErrno("sync", name, errno);
     }
   }
 
@@ -329,11 +334,11 @@ class PosixPlatform final : public Platform {
     // A fresh file of its own: whatever stands under the temporary name, a
     // symbolic link above all, is removed rather than followed.
     if (::unlinkat(directory(), tempName.c_str(), 0) != 0 && errno != ENOENT) {
-      failWithErrno("delete " + tempName, errno);
+      failWithErrno("delete", tempName, errno);
     }
     const int fd = openAtRetrying(directory(), tempName.c_str(),
                                   baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) failWithErrno("open " + tempName, errno);
+    if (fd < 0) failWithErrno("open", tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
     file->requireRegular(linkWorker());
     if (!replacing) {
@@ -341,29 +346,29 @@ class PosixPlatform final : public Platform {
       const mode_t mask = ::umask(0);
       ::umask(mask);
       giveToDirectoryOwner(fd, tempName);
-      if (::fchmod(fd, 0666 & ~mask) != 0) failWithErrno("chmod " + tempName, errno);
+      if (::fchmod(fd, 0666 & ~mask) != 0) failWithErrno("chmod", tempName, errno);
       return file;
     }
     // The old file's read and write bits only: an executable, setuid or
     // setgid file planted under a game name never comes back as one of ours.
     mode_t permissions = old.st_mode & 0666;
     if (mayChangeOwner()) {
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) failWithErrno("chown " + tempName, errno);
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) failWithErrno("chown", tempName, errno);
     } else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // The old group cannot be kept: its members lose nothing to another group.
       permissions &= ~static_cast<mode_t>(0070);
     }
-    if (::fchmod(fd, permissions) != 0) failWithErrno("chmod " + tempName, errno);
+    if (::fchmod(fd, permissions) != 0) failWithErrno("chmod", tempName, errno);
     return file;
   }
 
   void renameFile(const std::string& from, const std::string& to) override {
     if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
-      failWithErrno("rename " + from + " to " + to, errno);
+      failWithErrno("rename", to, errno, "rename " + from + " to " + to);
     }
     // The rename itself is made durable with the directory.
     const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0) failWithErrno("sync " + directory_, errno);
+    if (dir < 0) failWithErrno("sync", directory_, errno);
     try {
       PosixFile::syncDescriptor(dir, directory_);
     } catch (const RunFailure&) {
@@ -374,17 +379,17 @@ class PosixPlatform final : public Platform {
   }
 
   void removeFile(const std::string& name) override {
-    if (::unlinkat(directory(), name.c_str(), 0) != 0) failWithErrno("delete " + name, errno);
+    if (::unlinkat(directory(), name.c_str(), 0) != 0) failWithErrno("delete", name, errno);
   }
 
   std::vector<DirectoryEntry> listDirectory() override {
     const int fd = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) failWithErrno("list " + directory_, errno);
+    if (fd < 0) failWithErrno("list", directory_, errno);
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
       const int error = errno;
       ::close(fd);
-      failWithErrno("list " + directory_, error);
+      failWithErrno("list", directory_, error);
     }
     std::vector<DirectoryEntry> entries;
     errno = 0;
@@ -406,7 +411,7 @@ class PosixPlatform final : public Platform {
     }
     const int error = errno;
     ::closedir(dir);
-    if (error != 0) failWithErrno("list " + directory_, error);
+    if (error != 0) failWithErrno("list", directory_, error);
     return entries;
   }
 
@@ -415,7 +420,7 @@ class PosixPlatform final : public Platform {
     if (fd < 0) {
       // Gone, or something else now stands there: nothing of ours to sync.
       if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return;
-      failWithErrno("sync " + name, errno);
+      failWithErrno("sync", name, errno);
     }
     try {
       struct stat info {};
@@ -453,7 +458,7 @@ class PosixPlatform final : public Platform {
     // a holder that never lets go.
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
       struct stat dir {};
-      if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+      if (::fstat(directory(), &dir) != 0) failWithErrno("lock", directory_, errno);
       const mode_t bits = lockPermissions(dir);
       const int fd = openLockFile(request.use, dir, bits);
       if (fd < 0) return nullptr;
@@ -479,7 +484,7 @@ class PosixPlatform final : public Platform {
   int directory() {
     if (directoryFd_ < 0) {
       const int fd = openAtRetrying(AT_FDCWD, directory_.c_str(), directoryFlags, 0);
-      if (fd < 0) failWithErrno("open " + directory_, errno);
+      if (fd < 0) failWithErrno("open", directory_, errno);
       directoryFd_ = fd;
     }
     return directoryFd_;
@@ -490,8 +495,8 @@ class PosixPlatform final : public Platform {
   void giveToDirectoryOwner(int fd, const std::string& name) {
     if (!mayChangeOwner()) return;
     struct stat dir {};
-    if (::fstat(directory(), &dir) != 0) failWithErrno("stat " + directory_, errno);
-    if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown " + name, errno);
+    if (::fstat(directory(), &dir) != 0) failWithErrno("stat", directory_, errno);
+    if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown", name, errno);
   }
 
   // Opens `name`; with `create`, a missing file is made empty first. A file
@@ -509,7 +514,7 @@ class PosixPlatform final : public Platform {
       if (fd >= 0 || errno != EEXIST) break;
       fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
     }
-    if (fd < 0) failWithErrno("open " + name, errno);
+    if (fd < 0) failWithErrno("open", name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
     file->requireRegular(linkWorker());
     if (made) giveToDirectoryOwner(fd, name);
@@ -536,7 +541,7 @@ class PosixPlatform final : public Platform {
   void actAsDirectoryOwner() {
     if (::geteuid() != 0) return;
     struct stat dir {};
-    if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+    if (::fstat(directory(), &dir) != 0) failWithErrno("lock", directory_, errno);
     if (dir.st_uid == 0) return;
     const uid_t uid = dir.st_uid;
     gid_t gid = dir.st_gid;
@@ -548,7 +553,7 @@ class PosixPlatform final : public Platform {
     if (named) gid = found->pw_gid;
     const bool grouped = named ? ::initgroups(found->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
     if (!grouped || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
-      failWithErrno("take on the identity of the owner of " + directory_, errno);
+      failWithErrno("take on the identity of the owner of", directory_, errno);
     }
   }
 
@@ -561,31 +566,30 @@ class PosixPlatform final : public Platform {
     // A failure names the lock file when what stands there is at fault (a
     // link, a FIFO, a file that may not be written), and the directory when
     // it cannot take a new file.
-    const std::string openLock = std::string("open ") + lockFileName;
     int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     if (fd < 0 && use == LockUse::report) {
       if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM) return -1;
-      failWithErrno(openLock, errno);
+      failWithErrno("open", lockFileName, errno);
     }
     bool made = false;
     if (fd < 0 && errno == ENOENT) {
       fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
       made = fd >= 0;
-      if (fd < 0 && errno != EEXIST) failWithErrno("lock " + directory_, errno);
+      if (fd < 0 && errno != EEXIST) failWithErrno("lock", directory_, errno);
       if (fd < 0) fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     }
-    if (fd < 0) failWithErrno(openLock, errno);
+    if (fd < 0) failWithErrno("open", lockFileName, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
       ::close(fd);
       throw RunFailure(FailureCode::notAFile,
-                       std::string(lockFileName) + " is not a file of its own", lockFileName,
-                       "not a regular file with one link");
+                       std::string(lockFileName) + " is not a file of its own", "open",
+                       lockFileName, "not a regular file with one link");
     }
     if (made && !settleMadeLockFile(fd, dir, bits)) {
       const int error = errno;
       ::close(fd);
-      failWithErrno("lock " + directory_, error);
+      failWithErrno("lock", directory_, error);
     }
     return fd;
   }
@@ -603,7 +607,7 @@ class PosixPlatform final : public Platform {
                    const LockRequest& request, bool& told) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       // Interrupted or held, the wait ends at the deadline all the same.
-      if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock " + directory_, errno);
+      if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock", directory_, errno);
       checkInterrupted();
       if (std::chrono::steady_clock::now() >= deadline) failLockHeld();
       if (!told && request.waiting) request.waiting();
@@ -615,17 +619,17 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void failLockHeld() const {
     throw RunFailure(FailureCode::lockHeld,
                      "another run holds the game in " + directory_ + " (" + lockFileName + ")",
-                     lockFileName, "another run holds the lock");
+                     "lock", lockFileName, "another run holds the lock");
   }
 
   // Whether the lock file's name, not followed through a link, still leads
   // to the file of `fd`, whose status it leaves in `held`.
   bool stillNamedLock(int fd, struct stat& held) {
-    if (::fstat(fd, &held) != 0) failWithErrno("lock " + directory_, errno);
+    if (::fstat(fd, &held) != 0) failWithErrno("lock", directory_, errno);
     struct stat named {};
     if (::fstatat(directory(), lockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return false;
-      failWithErrno(std::string("open ") + lockFileName, errno);
+      failWithErrno("open", lockFileName, errno);
     }
     return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
   }
@@ -696,7 +700,7 @@ void removeDirectoryAt(int parent, const std::string& name, int fd, const std::s
   if (dir == nullptr) {
     const int error = errno;
     if (listing >= 0) ::close(listing);
-    failWithErrno("list " + shownPath, error);
+    failWithErrno("list", shownPath, error);
   }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
@@ -709,10 +713,10 @@ void removeDirectoryAt(int parent, const std::string& name, int fd, const std::s
     if (::unlinkat(fd, entryName.c_str(), 0) != 0 && errno != ENOENT) failed = errno;
   }
   ::closedir(dir);
-  if (failed != 0) failWithErrno("delete in " + shownPath, failed);
+  if (failed != 0) failWithErrno("delete in", shownPath, failed);
   if (!stillNamed(parent, name, fd)) return;  // gone, or no longer ours to remove
   if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-    failWithErrno("remove " + shownPath, errno);
+    failWithErrno("remove", shownPath, errno);
   }
 }
 
@@ -772,12 +776,12 @@ int openTemporaryArea(std::string& path) {
   path = base != nullptr && *base != '\0' ? base : "/tmp";
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const int fd = openAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) failWithErrno("open the temporary area " + path, errno);
+  if (fd < 0) failWithErrno("open the temporary area", path, errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
-    failWithErrno("open the temporary area " + path, error);
+    failWithErrno("open the temporary area", path, error);
   }
   std::string fault;
   if (info.st_uid != ::geteuid() && info.st_uid != 0) {
@@ -790,7 +794,7 @@ int openTemporaryArea(std::string& path) {
     throw RunFailure(FailureCode::permissionDenied,
                      "the temporary area " + path + " (TMPDIR) " + fault +
                          ": set TMPDIR to a directory of your own",
-                     path, fault);
+                     "open the temporary area", path, fault);
   }
   return fd;
 }
@@ -815,7 +819,7 @@ class PosixPrivateDirectory final : public PrivateDirectory {
 
   std::unique_ptr<Platform> platform() override {
     const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) failWithErrno("open " + path_, errno);
+    if (fd < 0) failWithErrno("open", path_, errno);
     return std::make_unique<PosixPlatform>(fd, path_);
   }
 
@@ -833,13 +837,13 @@ class PosixPrivateDirectory final : public PrivateDirectory {
 int makeLockedDirectory(int area, const std::string& name, const std::string& shownPath) {
   if (::mkdirat(area, name.c_str(), 0700) != 0) {
     if (errno == EEXIST) return -1;
-    failWithErrno("make " + shownPath, errno);
+    failWithErrno("make", shownPath, errno);
   }
   const int fd = openAtRetrying(area, name.c_str(),
                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return -1;
-    failWithErrno("open " + shownPath, errno);
+    failWithErrno("open", shownPath, errno);
   }
   // A report that took the name for a left-over may hold it for a moment,
   // and remove it: then another name is taken. (Where the system keeps no
@@ -854,12 +858,12 @@ int makeLockedDirectory(int area, const std::string& name, const std::string& sh
   if (::fchmod(fd, 0700) != 0 || ::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
-    failWithErrno("make " + shownPath, error);
+    failWithErrno("make", shownPath, error);
   }
   if (info.st_uid != ::geteuid() || (info.st_mode & 07777) != 0700) {
     ::close(fd);
     throw RunFailure(FailureCode::permissionDenied,
-                     "make " + shownPath + ": not a directory of this user only", shownPath,
+                     "make " + shownPath + ": not a directory of this user only", "make", shownPath,
                      "not a directory of this user only");
   }
   return fd;
@@ -929,7 +933,7 @@ std::unique_ptr<PrivateDirectory> makePrivateDirectory() {
     }
     throw RunFailure(FailureCode::ioError,
                      "make a private directory in " + areaPath + ": every name tried was taken",
-                     areaPath, "every name tried was taken");
+                     "make a private directory in", areaPath, "every name tried was taken");
   } catch (...) {
     ::close(area);
     throw;

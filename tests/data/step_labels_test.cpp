@@ -87,9 +87,10 @@ TEST(StepLabelsTest, EveryFailureCodeHasAMeaningAndTheDiagnosticsLineItsParts) {
   for (int code = 1; code <= 7; ++code) EXPECT_FALSE(failureCodeText(code).empty()) << code;
   EXPECT_EQ(failureCodeText(0), "");
   EXPECT_EQ(failureCodeText(8), "");
-  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::permissionDenied, "open WHO.GRD", "WHO.GRD",
-                                          "Permission denied"),
-                               stepLabel::openWho),
+  EXPECT_EQ(failureDiagnostics(
+                RunFailure(FailureCode::permissionDenied, "open WHO.GRD: Permission denied", "open",
+                           "WHO.GRD", "Permission denied"),
+                stepLabel::openWho),
             "error 3 (permission denied) at step 1300 (who file): WHO.GRD: Permission denied");
   // Only what the failure carries, and no text for an unknown label.
   EXPECT_EQ(
@@ -98,14 +99,6 @@ TEST(StepLabelsTest, EveryFailureCodeHasAMeaningAndTheDiagnosticsLineItsParts) {
   EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::outOfRange, "", "", "team number 13"),
                                stepLabel::playerPass),
             "error 6 (number or index out of range) at step 10 (player pass): team number 13");
-}
-
-TEST(StepLabelsTest, ThePlatformsFailureTextNamesItsFile) {
-  EXPECT_EQ(operationFile("open WHO.GRD"), "WHO.GRD");
-  EXPECT_EQ(operationFile("rename DATE.GRD.TMP to DATE.GRD"), "DATE.GRD");
-  EXPECT_EQ(operationFile("lock /srv/game one"), "/srv/game one");
-  EXPECT_EQ(operationFile("list"), "");
-  EXPECT_EQ(operationFile(""), "");
 }
 
 }  // namespace
