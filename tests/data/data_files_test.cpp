@@ -15,6 +15,7 @@
 #include "run/run_sequence.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {

@@ -12,6 +12,7 @@
 #include "data/who_file.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {

@@ -8,6 +8,7 @@
 #include "data/step_scope.h"
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -31,8 +32,7 @@ static_assert(std::is_invocable_v<decltype(&errorTrap), RunState&, const RunFail
 // A game with one active player, so that the run reaches the player file.
 void oneActivePlayer(GameDir& game) {
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
-  game.write("SAILORS.GRD", test::record(std::array<std::size_t, 3>{29, 29, 10},
-                                         {"Ann", "Ann Two", "04-09-1991"}));
+  game.write("SAILORS.GRD", test::playerRec("Ann", "04-09-1991", "Ann Two"));
 }
 
 TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
@@ -81,8 +81,7 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
     SCOPED_TRACE(test::operationName(c.operation));
     GameDir game;
     oneActivePlayer(game);
-    game.write("SAILORS.GRD",
-               test::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "Ann Two", ""}));
+    game.write("SAILORS.GRD", test::playerRec("Ann", "", "Ann Two"));
     game.platform().addFault(
         {c.operation, std::string("SAILORS.GRD"), {}, false, FailureCode::diskFull});
     EXPECT_EQ(game.run(), exitFailed);

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +52,6 @@ class GameDir {
   std::unique_ptr<TestPlatform> platform_;
   std::unique_ptr<RunState> state_;
 };
-
-// Fields padded with blanks to their widths and joined into one record; a
-// value longer than its field is a test error.
-std::string record(std::span<const std::size_t> widths,
-                   std::initializer_list<std::string_view> values);
 
 // Text lines each ended by CR LF.
 std::string crlfLines(std::initializer_list<std::string_view> lines);
