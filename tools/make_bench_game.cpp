@@ -3,7 +3,7 @@
 //
 // Usage: make-bench-game DIRECTORY full          the largest game the tables
 //                                                allow, on a rollover day
-//        make-bench-game DIRECTORY gab N         N messages, a tenth to erase
+//        make-bench-game DIRECTORY gab N [K]     N messages, one in K (10) to erase
 //        make-bench-game DIRECTORY players N     N players and state records
 #include <chrono>
 #include <cstdio>
@@ -107,13 +107,13 @@ void fullGame(const std::filesystem::path& dir) {
       << "Welcome\r\n0215Rollover on March 1, 1991\r\n0220Rollover on March 1, 1991\r\n";
 }
 
-void gabGame(const std::filesystem::path& dir, long count) {
+void gabGame(const std::filesystem::path& dir, long count, long every) {
   RecordWriter players(dir / "SAILORS.GRD");
   players.add(record(playerRecord::widths, {"Sailor", "crew", ago(1)}));
   RecordWriter gab(dir / "GAB.GRD");
   for (long g = 1; g <= count; ++g) {
     gab.add(record(gabRecord::widths, {"AB", "1", "03", "00", "message " + std::to_string(g), "",
-                                       "", g % 10 == 0 ? ago(20) : ago(2)}));
+                                       "", g % every == 0 ? ago(20) : ago(2)}));
   }
   std::ofstream(dir / "GRMAINT.CFG", std::ios::binary) << "NO\r\n";
 }
@@ -132,15 +132,16 @@ void playersGame(const std::filesystem::path& dir, long count) {
 int main(int argc, char** argv) {
   const std::string kind = argc >= 3 ? argv[2] : "";
   const long count = argc >= 4 ? std::atol(argv[3]) : 0;
-  if (!((kind == "full" && argc == 3) ||
-        ((kind == "gab" || kind == "players") && argc == 4 && count > 0))) {
-    std::cerr << "usage: make-bench-game DIRECTORY full | gab N | players N\n";
+  const long every = argc >= 5 ? std::atol(argv[4]) : 10;
+  if (!((kind == "full" && argc == 3) || (kind == "players" && argc == 4 && count > 0) ||
+        (kind == "gab" && (argc == 4 || argc == 5) && count > 0 && every > 0))) {
+    std::cerr << "usage: make-bench-game DIRECTORY full | gab N [K] | players N\n";
     return 2;
   }
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
   if (kind == "full") fullGame(dir);
-  if (kind == "gab") gabGame(dir, count);
+  if (kind == "gab") gabGame(dir, count, every);
   if (kind == "players") playersGame(dir, count);
   return 0;
 }

@@ -34,6 +34,10 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
     offset += layout.widths[k - 1];
   }
   slots_.bound = layout.widths.size();
+  // The last record whose offset a signed 64-bit number holds, divided out
+  // once here rather than for every record.
+  recordLimit_ = static_cast<RecordNumber>(std::numeric_limits<std::int64_t>::max() /
+                                           static_cast<std::int64_t>(recordLength_));
   resetWindow();
   wroteOpenFile_ = false;
   const std::uint64_t length = file_->size();
@@ -62,9 +66,7 @@ std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
   if (!file_ || recordLength_ == 0) {
     throw RunFailure(FailureCode::ioError, "no record file is open");
   }
-  const auto limit = static_cast<RecordNumber>(std::numeric_limits<std::int64_t>::max() /
-                                               static_cast<std::int64_t>(recordLength_));
-  if (n < 1 || n > limit) {
+  if (n < 1 || n > recordLimit_) {
     failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
   }
   return static_cast<std::uint64_t>(n - 1) * recordLength_;
@@ -74,9 +76,42 @@ void FileChannel::resetWindow() {
   windowOffset_ = 0;
   windowLength_ = 0;
   dirtyStart_ = dirtyEnd_ = 0;
+  forgetHoles();
   if (window_.size() < std::max(readAheadSize, recordLength_)) {
     window_.resize(std::max(readAheadSize, recordLength_));
   }
+}
+
+bool FileChannel::knowsDataAt(std::uint64_t offset) const {
+  return offset >= holeFrom_ && (offset < dataEnd_ || dataStart_ >= fileLength_);
+}
+
+bool FileChannel::knownHole(std::uint64_t offset, std::uint64_t end) const {
+  return knowsDataAt(offset) && std::min(end, fileLength_) <= dataStart_;
+}
+
+void FileChannel::learnDataAt(std::uint64_t offset) {
+  if (offset >= fileLength_ || knowsDataAt(offset)) return;
+  // The file's holes as the writes leave them.
+  flushWrites();
+  const DataRegion region = file_->dataFrom(offset);
+  holeFrom_ = offset;
+  dataStart_ = std::max(offset, std::min(region.start, fileLength_));
+  dataEnd_ = std::max(dataStart_, std::min(region.end, fileLength_));
+}
+
+RecordNumber FileChannel::nextRecordWithData(RecordNumber n) {
+  const std::uint64_t offset = recordOffset(n);
+  const bool held =
+      offset >= windowOffset_ && offset + recordLength_ <= windowOffset_ + windowLength_;
+  if (held || offset >= fileLength_) return n;
+  learnDataAt(offset);
+  if (!knownHole(offset, offset + recordLength_)) return n;
+  // The record that holds the first byte of data, or the one after the
+  // last record that starts within the file.
+  const std::uint64_t next =
+      dataStart_ < fileLength_ ? dataStart_ : fileLength_ + recordLength_ - 1;
+  return static_cast<RecordNumber>(next / recordLength_) + 1;
 }
 
 void FileChannel::readRecord(RecordNumber n) {
@@ -88,8 +123,25 @@ void FileChannel::readRecord(RecordNumber n) {
     windowLength_ = 0;
     // Nothing is asked of the system past the end the channel knows.
     const std::uint64_t left = offset < fileLength_ ? fileLength_ - offset : 0;
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), left));
-    if (wanted > 0) windowLength_ = file_->readAt(offset, window_.data(), wanted);
+    auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), left));
+    if (wanted > 0) {
+      learnDataAt(offset);
+      if (knownHole(offset, offset + recordLength_)) {
+        // The NUL bytes of a hole, up to the data after it, without a read.
+        wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, dataStart_ - offset));
+        std::fill_n(window_.begin(), wanted, '\0');
+        windowLength_ = wanted;
+      } else {
+        // Read ahead no further than the data goes, past a hole's start
+        // only for the rest of the record that the data ends in.
+        if (offset >= dataStart_ && offset < dataEnd_) {
+          const std::uint64_t records = (dataEnd_ - offset + recordLength_ - 1) / recordLength_;
+          wanted =
+              static_cast<std::size_t>(std::min<std::uint64_t>(wanted, records * recordLength_));
+        }
+        windowLength_ = file_->readAt(offset, window_.data(), wanted);
+      }
+    }
     windowOffset_ = offset;
   }
   const std::size_t start = static_cast<std::size_t>(offset - windowOffset_);
@@ -143,6 +195,7 @@ void FileChannel::flushWrites() {
                                                     static_cast<std::size_t>(end - start)));
   } catch (const RunFailure&) {
     windowLength_ = 0;  // no longer known to equal the file
+    forgetHoles();
     if (end > fileLength_) {
       try {
         file_->truncate(fileLength_);
@@ -154,6 +207,8 @@ void FileChannel::flushWrites() {
     throw;
   }
   fileLength_ = std::max(fileLength_, end);
+  // Data written into a known hole ends what is known of it.
+  if (start < dataStart_ && end > holeFrom_) forgetHoles();
 }
 
 std::string FileChannel::fieldText(std::size_t k) const { return std::string(fieldView(k)); }
@@ -172,6 +227,13 @@ void FileChannel::setField(std::size_t k, std::string_view text) {
   char* const field = buffer_.data() + slots_.offset[k];
   std::copy_n(text.data(), kept, field);
   std::fill_n(field + kept, width - kept, ' ');
+}
+
+void FileChannel::setRecordBytes(std::string_view bytes) {
+  if (recordLength_ == 0 || bytes.size() != recordLength_) {
+    throw RunFailure(FailureCode::ioError, "no record of " + fileName_ + " to set");
+  }
+  buffer_.assign(bytes);
 }
 
 void FileChannel::syncWrittenFiles() {

@@ -49,8 +49,14 @@ class FileChannel {
   // Opens a text file or a file to be written whole.
   File& openText(const std::string& name, OpenMode mode);
 
-  // Record n (from 1) into the buffer; bytes past the end read as NUL.
+  // Record n (from 1) into the buffer; bytes past the end read as NUL, and
+  // so do the holes of a sparse file, which are never read.
   void readRecord(RecordNumber n);
+  // The first record from n on that holds bytes the file keeps as data, or
+  // a number past the file's records when none does: the records before it
+  // lie wholly in holes (or past the end) and read as NUL bytes. On a file
+  // without holes, n.
+  RecordNumber nextRecordWithData(RecordNumber n);
   // The whole buffer as record n; the file grows to end with record n. A
   // flush that fails while growing the file (a full disk) cuts it back to the
   // length it had, so that no record is left torn.
@@ -72,6 +78,13 @@ class FileChannel {
   std::string_view fieldView(std::size_t k) const;
   // Stores `text` left-justified in slot k, cut or blank-filled to its width.
   void setField(std::size_t k, std::string_view text);
+  // The whole record buffer, valid until it changes; and the buffer set from
+  // `bytes` (one record's worth), for a record the caller already holds.
+  std::string_view recordBytes() const { return buffer_; }
+  void setRecordBytes(std::string_view bytes);
+  // The open file's length as the channel knows it: the open's own, grown by
+  // every write that has reached the file since.
+  std::uint64_t fileLength() const { return fileLength_; }
 
   // Closes the open file; harmless when nothing is open. Reports a failed close.
   void closeFile();
@@ -88,12 +101,21 @@ class FileChannel {
  private:
   std::uint64_t recordOffset(RecordNumber n) const;
   void resetWindow();
+  // Makes the holes around `offset` (within the file) known, asking the
+  // file when they are not.
+  void learnDataAt(std::uint64_t offset);
+  bool knowsDataAt(std::uint64_t offset) const;
+  // Whether the bytes of the file from `offset` up to `end` (or its end) are
+  // known to lie in a hole.
+  bool knownHole(std::uint64_t offset, std::uint64_t end) const;
+  void forgetHoles() { holeFrom_ = dataStart_ = dataEnd_ = 0; }
 
   Platform& platform_;
   Label& currentStep_;
   std::unique_ptr<File> file_;
   std::string fileName_;
   std::size_t recordLength_ = 0;
+  RecordNumber recordLimit_ = 0;
   std::uint64_t fileLength_ = 0;
   bool wroteOpenFile_ = false;
   std::vector<std::string> writtenFiles_;
@@ -109,6 +131,13 @@ class FileChannel {
   std::uint64_t dirtyStart_ = 0;
   std::uint64_t dirtyEnd_ = 0;  // equal to dirtyStart_: nothing to write
   Label dirtyLabel_ = stepLabel::startUp;
+  // What is known of the holes of the open file: the bytes from holeFrom_
+  // up to dataStart_ lie in a hole, those from dataStart_ up to dataEnd_ are
+  // data; a dataStart_ at the file's end or past it: holes to the end. All 0
+  // while nothing is known.
+  std::uint64_t holeFrom_ = 0;
+  std::uint64_t dataStart_ = 0;
+  std::uint64_t dataEnd_ = 0;
 };
 
 }  // namespace grmaint

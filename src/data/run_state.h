@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "data/clock_text.h"
@@ -17,6 +18,14 @@ namespace grmaint {
 // The unpacked copy of a state record, entries 1 to fieldCount.
 using WorkFields = std::array<std::string, fieldCount + 1>;
 
+// The last date text that the run's day count counted, and its count.
+struct CountedDate {
+  bool held = false;
+  std::string text;
+  Number elapsedDays = 0;
+  Number dateMonth = 0;
+};
+
 struct RunState {
   explicit RunState(Platform& platformIn)
       : platform(platformIn), channel(platformIn, currentStep) {}
@@ -30,6 +39,10 @@ struct RunState {
   std::string seasonLengthText;
   std::string rolloverDate;
   TodayParts today;  // the day's texts, made again when the day changes
+  // The day counts' today, taken at the run's first count: every record of
+  // the run is counted against the same day.
+  std::optional<TodayParts> countingDay;
+  CountedDate lastCounted;
 
   LookupTables tables;
   FileChannel channel;
@@ -43,6 +56,9 @@ struct RunState {
   RecordNumber passCount = 0;
   RecordNumber currentRecord = 0;
   std::size_t wipedFiles = 0;  // the files the empty-game wipe deleted
+  // The rollover deleted GAB.GRD or found none, and nothing of the run makes
+  // it again: the expiry has no message to look at and no file to delete.
+  bool gabFileGone = false;
 
   RunSummary summary;
 

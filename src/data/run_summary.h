@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record_ranges.h"
 #include "data/step_labels.h"
 
 namespace grmaint {
@@ -19,14 +20,19 @@ struct RunFailureRecord {
 };
 
 struct RunSummary {
-  // Whether a caller reads the summary. A run for no one keeps no list that
-  // grows with the game (the erased messages), so that its memory stays the
-  // same at every size.
+  // Whether a caller reads the summary; a run for no one keeps no list.
   bool wanted = false;
   std::vector<std::int64_t> playersRemoved;   // player numbers
   std::vector<std::int64_t> teamsEmptied;     // team numbers
   std::vector<std::int64_t> playersReleased;  // player numbers
-  std::vector<std::int64_t> messagesErased;   // record numbers of GAB.GRD
+  // Records of GAB.GRD in use (field 1 not two blanks) that the expiry erased.
+  RecordRanges messagesErased;
+  // Kept whether or not the summary is wanted, for the history line: the
+  // players the pass found in the player file (as far as it read it), those
+  // of them it kept, and the messages in use that the expiry erased.
+  std::uint64_t playersFound = 0;
+  std::uint64_t playersKept = 0;
+  std::uint64_t messagesErasedCount = 0;
   bool seasonReset = false;  // the season reset began (a failure may have cut it short)
   bool gameWiped = false;    // no player was left and the *.GRD files went
   std::vector<std::string> filesWritten;  // in the order first written

@@ -41,6 +41,34 @@ void loadWhoEntry(RunState& run, RecordNumber p) {
 
 }  // namespace
 
+void loadTeamTable(RunState& run, RecordCopy& copy) {
+  if (run.teamCount == 0) return;
+  // TeamTable has no room beyond its capacity: checked before anything is loaded.
+  if (run.teamCount > static_cast<RecordNumber>(TeamTable::capacity)) {
+    failOutOfRange("TEAM.GRD holds " + std::to_string(run.teamCount) + " teams");
+  }
+  run.loadedTeamCount = run.teamCount;
+  copy.load(run.channel, run.teamCount);
+  for (RecordNumber t = 1; t <= run.teamCount; ++t) {
+    if (!copy.renewed(t)) continue;
+    copy.toBuffer(run.channel, t);
+    loadTeamEntry(run, t);
+  }
+}
+
+void loadWhoTable(RunState& run, RecordCopy& copy) {
+  if (run.whoCount == 0) return;
+  if (run.stateCount > static_cast<RecordNumber>(WhoTable::capacity)) {
+    failOutOfRange("GREEF.GRD holds " + std::to_string(run.stateCount) + " players");
+  }
+  copy.load(run.channel, run.stateCount);
+  for (RecordNumber p = 1; p <= run.stateCount; ++p) {
+    if (!copy.renewed(p)) continue;
+    copy.toBuffer(run.channel, p);
+    loadWhoEntry(run, p);
+  }
+}
+
 void loadTables(RunState& run) {
   StepLabel step(run, stepLabel::tablesState);
   openStateFile(run);
@@ -52,30 +80,14 @@ void loadTables(RunState& run) {
   step.set(stepLabel::tablesTeams);
   run.channel.closeFile();
   openTeamFile(run);
-  if (run.teamCount > 0) {
-    // TeamTable has no room beyond its capacity: checked before anything is loaded.
-    if (run.teamCount > static_cast<RecordNumber>(TeamTable::capacity)) {
-      failOutOfRange("TEAM.GRD holds " + std::to_string(run.teamCount) + " teams");
-    }
-    run.loadedTeamCount = run.teamCount;
-    for (RecordNumber t = 1; t <= run.teamCount; ++t) {
-      run.channel.readRecord(t);
-      loadTeamEntry(run, t);
-    }
-  }
+  RecordCopy teams;
+  loadTeamTable(run, teams);
 
   step.set(stepLabel::tablesWho);
   run.channel.closeFile();
   openWhoFile(run);
-  if (run.whoCount > 0) {
-    if (run.stateCount > static_cast<RecordNumber>(WhoTable::capacity)) {
-      failOutOfRange("GREEF.GRD holds " + std::to_string(run.stateCount) + " players");
-    }
-    for (RecordNumber p = 1; p <= run.stateCount; ++p) {
-      run.channel.readRecord(p);
-      loadWhoEntry(run, p);
-    }
-  }
+  RecordCopy who;
+  loadWhoTable(run, who);
 
   step.set(stepLabel::tablesClose);
   run.channel.closeFile();

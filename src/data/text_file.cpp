@@ -94,24 +94,28 @@ void WholeFileWriter::writePending() {
   pending_.clear();
 }
 
-void WholeFileWriter::commit() {
+void WholeFileWriter::commit(RenameDurable durable) {
   writePending();
   file_->flush();
   std::unique_ptr<File> file = std::move(file_);
   file->close();
-  platform_.renameFile(temp_, name_);
+  if (durable == RenameDurable::now) {
+    platform_.renameFile(temp_, name_);
+  } else {
+    platform_.renameFileUnsynced(temp_, name_);
+  }
   committed_ = true;
 }
 
 void writeTextFileWhole(RunState& run, const std::string& name,
-                        const std::vector<std::string>& lines) {
+                        const std::vector<std::string>& lines, RenameDurable durable) {
   run.channel.requireClosed(name);
   WholeFileWriter writer(run.platform, name);
   for (const std::string& line : lines) {
     writer.append(line);
     writer.append("\r\n");
   }
-  writer.commit();
+  writer.commit(durable);
   noteFile(run.summary.filesWritten, name);
 }
 

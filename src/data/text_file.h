@@ -45,6 +45,11 @@ class TextReader {
   bool ended_ = false;
 };
 
+// When a whole write's rename reaches the disk: at once, with the directory
+// synced, or with the next whole write's, which must follow before anything
+// relies on this one being durable.
+enum class RenameDurable { now, withTheNext };
+
 // Writes a file whole, in pieces of any number, through a temporary file
 // beside it that is flushed and renamed over the old file on commit(). Until
 // then the old file is as it was; a writer dropped without commit() (after a
@@ -58,7 +63,7 @@ class WholeFileWriter {
   ~WholeFileWriter();
 
   void append(std::string_view text);
-  void commit();
+  void commit(RenameDurable durable = RenameDurable::now);
 
  private:
   void writePending();
@@ -78,7 +83,8 @@ class WholeFileWriter {
 // keeps its permission bits; after any failure the old file is as it was and
 // the temporary file is gone. The file channel must be closed.
 void writeTextFileWhole(RunState& run, const std::string& name,
-                        const std::vector<std::string>& lines);
+                        const std::vector<std::string>& lines,
+                        RenameDurable durable = RenameDurable::now);
 
 // The temporary file that a whole write of `name` goes through.
 std::string replacementName(const std::string& name);

@@ -95,6 +95,11 @@ void LoggingPlatform::renameFile(const std::string& from, const std::string& to)
   PlatformWrapper::renameFile(from, to);
 }
 
+void LoggingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
+  observe({FileOperation::rename, to, from});
+  target().renameFileUnsynced(from, to);
+}
+
 void LoggingPlatform::removeFile(const std::string& name) {
   observe({FileOperation::remove, name});
   PlatformWrapper::removeFile(name);

@@ -90,6 +90,8 @@ class LoggingPlatform : public PlatformWrapper {
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
   void renameFile(const std::string& from, const std::string& to) override;
+  // Logged as a rename.
+  void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   std::vector<DirectoryEntry> listDirectory() override;
   void syncFile(const std::string& name) override;

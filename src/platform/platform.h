@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ enum class EntryType { regularFile, symbolicLink, directory, other };
 struct DirectoryEntry {
   std::string name;
   EntryType type = EntryType::other;
+};
+
+// A stretch of an open file that the system holds as data: bytes from
+// `start` up to `end`. The bytes between the offset a search began at and
+// `start` lie in a hole of a sparse file: NUL bytes that take no room and
+// need not be read. A stretch of data may hold NUL bytes too.
+struct DataRegion {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;  // start <= end
 };
 
 // An open file. Every failing operation throws RunFailure with the code of
@@ -68,6 +78,14 @@ class File {
   // The system's descriptor that `copyFrom` may read, or -1 when the file
   // lends none.
   virtual int descriptor() const { return -1; }
+
+  // The first stretch of data at or after `offset`: where it starts (the
+  // file's length or more when only holes follow) and where the next hole
+  // starts. Never fails: where the system cannot tell, everything from
+  // `offset` on counts as data, which is always true of what a read gives.
+  virtual DataRegion dataFrom(std::uint64_t offset) {
+    return {offset, std::numeric_limits<std::uint64_t>::max()};
+  }
 };
 
 // Held while a run works on the game directory; released when destroyed.
@@ -111,12 +129,17 @@ class Platform {
 
   // Local date and time, read anew at every call.
   virtual DateTime now() = 0;
+  // A monotonic clock, for how long a run takes: the time since a start of
+  // the system's choosing, which never goes back when the date is set.
+  virtual std::chrono::milliseconds monotonicTime() = 0;
   // Seeds the run's generator once at start-up.
   virtual void seedRandom() = 0;
   // A fraction from 0 up to but not including 1.
   virtual double randomFraction() = 0;
 
   virtual void clearScreen() = 0;
+  // Writes `text` to the console at once, with one write where the console
+  // takes it whole; a '\n' in it ends a line as endLine() does.
   virtual void print(std::string_view text) = 0;
   virtual void endLine() = 0;
   // Writes to the operator's channel for diagnostics (standard error), which
@@ -133,8 +156,16 @@ class Platform {
   // group; whatever stands under `targetName` otherwise is never consulted.
   virtual std::unique_ptr<File> openReplacement(const std::string& tempName,
                                                 const std::string& targetName) = 0;
-  // Renames `from` over `to`, replacing it atomically.
+  // Renames `from` over `to`, replacing it atomically, and makes the rename
+  // durable with the directory.
   virtual void renameFile(const std::string& from, const std::string& to) = 0;
+  // The same rename, whose directory sync is left to the next renameFile in
+  // the same directory: that one makes both durable. For a replacement that
+  // another follows at once, before anything relies on the first being on
+  // the disk. By default (a platform without it, a wrapper) it is renameFile.
+  virtual void renameFileUnsynced(const std::string& from, const std::string& to) {
+    renameFile(from, to);
+  }
   // Removes a file, or a symbolic link itself (never its target).
   virtual void removeFile(const std::string& name) = 0;
   virtual std::vector<DirectoryEntry> listDirectory() = 0;
@@ -150,13 +181,17 @@ class Platform {
   virtual std::string bootId() { return ""; }
 
   // Judges the files opened from here on by the rule on files with other
-  // links (hard links) of the user `uid` instead of the process's own, for a
-  // process that reads a directory for a run that works there as that user:
-  // root refuses such a file, a run as another user takes it. Read for
-  // another user, such a file is taken only when that user owns it, so that
-  // no link brings in what that user could not link. By default, and where
-  // the system has no such rule, nothing changes.
-  virtual void judgeLinksAs(std::uint32_t uid) { static_cast<void>(uid); }
+  // links (hard links) of the user `uid`, who holds `groups`, instead of the
+  // process's own, for a process that reads a directory for a run that works
+  // there as that user: root refuses such a file, a run as another user
+  // takes it. Read for another user, such a file is taken only when its bits
+  // let that user read it, so that no link brings in what that user could
+  // not read. By default, and where the system has no such rule, nothing
+  // changes.
+  virtual void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) {
+    static_cast<void>(uid);
+    static_cast<void>(groups);
+  }
 
   // Takes the game's exclusive lock, waiting at most `request.limit` while
   // another process holds it, and throws RunFailure(lockHeld) after that.
@@ -183,6 +218,17 @@ class PrivateDirectory {
   // it works from the descriptor opened when the directory was made, never
   // from its path.
   virtual std::unique_ptr<Platform> platform() = 0;
+  // Throws RunFailure(notFound) when the directory was removed since it was
+  // made (another process cleaned the temporary area): what was read from it
+  // since then is no copy of the game.
+  virtual void requireIntact() const = 0;
 };
+
+// The failure of requireIntact for the private directory at `path`.
+[[noreturn]] inline void failPrivateDirectoryRemoved(const std::string& path) {
+  throw RunFailure(FailureCode::notFound,
+                   "the copy in " + path + " was removed while the report read it", path,
+                   "removed while the report read it");
+}
 
 }  // namespace grmaint

@@ -179,6 +179,13 @@ class PosixPrivateDirectory final : public PrivateDirectory {
     return posix::platformOverDirectory(fd, path_);
   }
 
+  void requireIntact() const override {
+    // A directory removed while open keeps its descriptor, with no links.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) failWithErrno("stat", path_, errno);
+    if (info.st_nlink == 0) failPrivateDirectoryRemoved(path_);
+  }
+
  private:
   int area_;
   int fd_;

@@ -94,4 +94,11 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
 // Whether `directory` lies on a file system mounted read-only.
 bool onReadOnlyMount(const std::string& directory);
 
+// The bytes that a process working as `uid` may still write on the file
+// system of `directory`: on POSIX the blocks free to others than root
+// (statvfs f_bavail), or all free blocks (f_bfree) for root, who may use the
+// blocks kept for it; on Windows what the caller may use, its quota
+// included. Nothing when the system cannot tell.
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t uid);
+
 }  // namespace grmaint

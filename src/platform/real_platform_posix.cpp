@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -55,6 +56,28 @@ constexpr int lockAttempts = 16;
 // the owner of what they replace, or the directory's owner.
 bool mayChangeOwner() { return ::geteuid() == 0; }
 
+// The user whose rule on files with other links (hard links) the opens
+// follow: the process's own, or the one it reads for (see refusesOtherLinks).
+struct LinkRule {
+  std::optional<uid_t> worker;
+  std::vector<std::uint32_t> groups;  // the worker's
+
+  bool refuses(const struct stat& info) const {
+    if (info.st_nlink <= 1) return false;
+    const uid_t uid = worker.value_or(::geteuid());
+    if (refusesOtherLinks(uid)) return true;
+    if (::geteuid() != 0) return false;
+    // Root reading for another user takes only what that user may read.
+    mode_t bit = S_IROTH;
+    if (info.st_uid == uid) {
+      bit = S_IRUSR;
+    } else if (std::find(groups.begin(), groups.end(), info.st_gid) != groups.end()) {
+      bit = S_IRGRP;
+    }
+    return (info.st_mode & bit) == 0;
+  }
+};
+
 // The file's length is taken from the open's own stat and kept by every write
 // and truncation made through it: the game's files are quiet during a run.
 class PosixFile final : public File {
@@ -65,18 +88,15 @@ class PosixFile final : public File {
   }
 
   // Checks that the descriptor is a regular file and notes its length. A file
-  // with other links is judged by the rule of `worker`, the user the work is
-  // done for (see refusesOtherLinks); root reading for another user takes
-  // only that user's own.
-  void requireRegular(uid_t worker) {
+  // with other links is judged by `links`.
+  void requireRegular(const LinkRule& links) {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) failWithErrno("stat", name_, errno);
     if (!S_ISREG(info.st_mode)) {
       throw RunFailure(FailureCode::notAFile, name_ + " is not a file", "open", name_,
                        "not a regular file");
     }
-    if (info.st_nlink > 1 &&
-        (refusesOtherLinks(worker) || (::geteuid() == 0 && info.st_uid != worker))) {
+    if (links.refuses(info)) {
       throw RunFailure(FailureCode::notAFile, name_ + " has other links", "open", name_,
                        "a file with other links (hard links)");
     }
@@ -132,6 +152,26 @@ class PosixFile final : public File {
   void flush() override { syncDescriptor(fd_, name_); }
 
   int descriptor() const override { return fd_; }
+
+  DataRegion dataFrom(std::uint64_t offset) override {
+    const DataRegion everything{offset, std::numeric_limits<std::uint64_t>::max()};
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    if (fd_ < 0) return everything;
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+      // ENXIO: nothing but holes from `offset` to the end. Anything else (a
+      // file system that cannot tell) leaves it all to be read.
+      if (errno != ENXIO) return everything;
+      const std::uint64_t end = std::max(offset, size_);
+      return {end, end};
+    }
+    const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+    if (hole < data) return {static_cast<std::uint64_t>(data), everything.end};
+    return {static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole)};
+#else
+    return everything;
+#endif
+  }
 
   std::uint64_t copyFrom(File& source, std::uint64_t offset, std::uint64_t count) override {
 #ifdef __linux__
@@ -213,6 +253,7 @@ class PosixPlatform final : public Platform {
       : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
+    if (pendingDirectorySync_ >= 0) ::close(pendingDirectorySync_);
   }
 
   DateTime now() override {
@@ -227,6 +268,11 @@ class PosixPlatform final : public Platform {
       convertedSecond_ = seconds;
     }
     return converted_;
+  }
+
+  std::chrono::milliseconds monotonicTime() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
   }
 
   void seedRandom() override { random_.seed(freshSeed()); }
@@ -274,7 +320,7 @@ class PosixPlatform final : public Platform {
                                   baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) failWithErrno("open", tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
-    file->requireRegular(linkWorker());
+    file->requireRegular(links_);
     if (!replacing) {
       // As a new file would be made: the umask's bits, the directory's owner.
       const mode_t mask = ::umask(0);
@@ -297,12 +343,12 @@ class PosixPlatform final : public Platform {
   }
 
   void renameFile(const std::string& from, const std::string& to) override {
-    if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
-      failWithErrno("rename", to, errno, "rename " + from + " to " + to);
-    }
-    // The rename itself is made durable with the directory.
-    const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0) failWithErrno("sync", directory_, errno);
+    renameOnly(from, to);
+    // The rename itself (and an unsynced one before it) is made durable with
+    // the directory.
+    int dir = pendingDirectorySync_;
+    pendingDirectorySync_ = -1;
+    if (dir < 0) dir = openDirectoryToSync();
     try {
       PosixFile::syncDescriptor(dir, directory_);
     } catch (const RunFailure&) {
@@ -310,6 +356,13 @@ class PosixPlatform final : public Platform {
       throw;
     }
     ::close(dir);
+  }
+
+  void renameFileUnsynced(const std::string& from, const std::string& to) override {
+    renameOnly(from, to);
+    // The directory is opened for its sync now, so that a directory that
+    // cannot be opened fails this rename, as renameFile would.
+    if (pendingDirectorySync_ < 0) pendingDirectorySync_ = openDirectoryToSync();
   }
 
   void removeFile(const std::string& name) override {
@@ -367,7 +420,9 @@ class PosixPlatform final : public Platform {
   }
 
   bool namesIgnoreCase() const override { return false; }
-  void judgeLinksAs(std::uint32_t uid) override { linkWorker_ = static_cast<uid_t>(uid); }
+  void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
+    links_ = {static_cast<uid_t>(uid), groups};
+  }
 
   std::string bootId() override {
     const int fd = openAtRetrying(AT_FDCWD, "/proc/sys/kernel/random/boot_id",
@@ -415,6 +470,18 @@ class PosixPlatform final : public Platform {
  private:
   // The game directory, opened once and then used for every name, so that
   // what the names mean cannot change under the run.
+  void renameOnly(const std::string& from, const std::string& to) {
+    if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
+      failWithErrno("rename", to, errno, "rename " + from + " to " + to);
+    }
+  }
+
+  int openDirectoryToSync() {
+    const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dir < 0) failWithErrno("sync", directory_, errno);
+    return dir;
+  }
+
   int directory() {
     if (directoryFd_ < 0) {
       const int fd = openAtRetrying(AT_FDCWD, directory_.c_str(), directoryFlags, 0);
@@ -450,7 +517,7 @@ class PosixPlatform final : public Platform {
     }
     if (fd < 0) failWithErrno("open", name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
-    file->requireRegular(linkWorker());
+    file->requireRegular(links_);
     if (made) giveToDirectoryOwner(fd, name);
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
@@ -590,12 +657,11 @@ class PosixPlatform final : public Platform {
     return fd;
   }
 
-  // The user whose rule on files with other links the opens follow.
-  uid_t linkWorker() const { return linkWorker_ ? *linkWorker_ : ::geteuid(); }
-
   std::string directory_;
   int directoryFd_ = -1;
-  std::optional<uid_t> linkWorker_;
+  LinkRule links_;
+  // The directory, opened by an unsynced rename for the next rename's sync.
+  int pendingDirectorySync_ = -1;
   RandomSource random_;
   std::time_t convertedSecond_ = -1;
   DateTime converted_;
@@ -640,6 +706,16 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
 bool onReadOnlyMount(const std::string& directory) {
   struct statvfs info {};
   return ::statvfs(directory.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t uid) {
+  struct statvfs info {};
+  if (::statvfs(directory.c_str(), &info) != 0) return std::nullopt;
+  const std::uint64_t blocks = uid == 0 ? info.f_bfree : info.f_bavail;
+  const std::uint64_t size = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  if (size != 0 && blocks > most / size) return most;
+  return blocks * size;
 }
 
 }  // namespace grmaint

@@ -1,10 +1,13 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 #include "platform/random_source.h"
@@ -141,6 +144,30 @@ class WindowsFile final : public File {
     if (!FlushFileBuffers(handle_)) failWithError("flush", name_, GetLastError());
   }
 
+  // The first allocated range at or after `offset`; a file that is not
+  // sparse is one range. Where the system cannot tell, everything is data.
+  DataRegion dataFrom(std::uint64_t offset) override {
+    const DataRegion everything{offset, std::numeric_limits<std::uint64_t>::max()};
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(handle_, &length)) return everything;
+    const auto end = static_cast<std::uint64_t>(length.QuadPart);
+    if (offset >= end) return {offset, offset};
+    FILE_ALLOCATED_RANGE_BUFFER asked{};
+    asked.FileOffset.QuadPart = static_cast<LONGLONG>(offset);
+    asked.Length.QuadPart = static_cast<LONGLONG>(end - offset);
+    FILE_ALLOCATED_RANGE_BUFFER found{};
+    DWORD bytes = 0;
+    // One range is asked for: ERROR_MORE_DATA says that others follow it.
+    if (!DeviceIoControl(handle_, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &found,
+                         sizeof found, &bytes, nullptr) &&
+        GetLastError() != ERROR_MORE_DATA) {
+      return everything;
+    }
+    if (bytes < sizeof found) return {end, end};  // nothing but holes
+    const auto start = static_cast<std::uint64_t>(found.FileOffset.QuadPart);
+    return {std::max(start, offset), start + static_cast<std::uint64_t>(found.Length.QuadPart)};
+  }
+
   void close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -176,6 +203,10 @@ class WindowsPlatform final : public Platform {
     GetLocalTime(&local);
     return DateTime{local.wYear, local.wMonth,  local.wDay,
                     local.wHour, local.wMinute, local.wSecond};
+  }
+
+  std::chrono::milliseconds monotonicTime() override {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(GetTickCount64()));
   }
 
   void seedRandom() override {
@@ -463,6 +494,12 @@ class WindowsPrivateDirectory final : public PrivateDirectory {
   }
   const std::string& path() const override { return path_; }
   std::unique_ptr<Platform> platform() override { return makeRealPlatform(path_); }
+  void requireIntact() const override {
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      failPrivateDirectoryRemoved(path_);
+    }
+  }
 
  private:
   std::string path_;
@@ -533,5 +570,11 @@ std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) {
   return std::nullopt;
 }
 bool onReadOnlyMount(const std::string&) { return false; }
+
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA(directory.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
 
 }  // namespace grmaint

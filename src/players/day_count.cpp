@@ -6,11 +6,37 @@
 
 namespace grmaint {
 
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+int digit(char c) { return c - '0'; }
+
+}  // namespace
+
+DateNumbers dateNumbersByValue(std::string_view dateText) {
+  return {numericValue(midText(dateText, 1, 2)), numericValue(midText(dateText, 4, 2)),
+          numericValue(lastChars(dateText, 4))};
+}
+
+DateNumbers dateNumbers(std::string_view dateText) {
+  // Whatever stands at characters 3 and 6, the numbers come from the others.
+  const std::string_view t = dateText;
+  if (t.size() != 10 || !isDigit(t[0]) || !isDigit(t[1]) || !isDigit(t[3]) || !isDigit(t[4]) ||
+      !isDigit(t[6]) || !isDigit(t[7]) || !isDigit(t[8]) || !isDigit(t[9])) {
+    return dateNumbersByValue(dateText);
+  }
+  return {static_cast<Number>(digit(t[0]) * 10 + digit(t[1])),
+          static_cast<Number>(digit(t[3]) * 10 + digit(t[4])),
+          static_cast<Number>(((digit(t[6]) * 10 + digit(t[7])) * 10 + digit(t[8])) * 10 +
+                              digit(t[9]))};
+}
+
 DayCount dayCount(std::string_view dateText, const TodayParts& today, const MonthDays& monthDays) {
   DayCount result;
-  result.dateMonth = numericValue(midText(dateText, 1, 2));
-  const Number day = numericValue(midText(dateText, 4, 2));
-  const Number year = numericValue(lastChars(dateText, 4));
+  const DateNumbers numbers = dateNumbers(dateText);
+  result.dateMonth = numbers.month;
+  const Number day = numbers.day;
+  const Number year = numbers.year;
   const Number todayMonth = today.month;
   const Number todayDay = today.day;
   const Number todayYear = today.year;
@@ -46,9 +72,17 @@ DayCount dayCount(std::string_view dateText, const TodayParts& today, const Mont
 DayCount daysSince(RunState& run, std::string_view dateText) {
   // The count itself cannot fail; the label stands for its stretch all the same.
   StepLabel step(run, stepLabel::dayCount);
-  const DayCount result = dayCount(dateText, todayParts(run), run.tables.monthDays);
+  CountedDate& last = run.lastCounted;
+  if (!last.held || last.text != dateText) {
+    if (!run.countingDay) run.countingDay = todayParts(run);
+    const DayCount count = dayCount(dateText, *run.countingDay, run.tables.monthDays);
+    last.held = true;
+    last.text.assign(dateText);
+    last.elapsedDays = count.elapsedDays;
+    last.dateMonth = count.dateMonth;
+  }
   step.finish();
-  return result;
+  return {last.elapsedDays, last.dateMonth};
 }
 
 }  // namespace grmaint

@@ -31,13 +31,28 @@ struct DayCount {
   Number dateMonth = 0;    // 0: the text holds no date
 };
 
+// The three numbers of a date text, each as numericValue reads its part:
+// characters 1 to 2, 4 to 5 and the last four.
+struct DateNumbers {
+  Number month = 0;
+  Number day = 0;
+  Number year = 0;
+};
+// A text of ten characters with digits at 1 to 2, 4 to 5 and 7 to 10 (a
+// well-formed MM-DD-YYYY) is read digit by digit; any other goes through
+// dateNumbersByValue, which gives the same numbers for every text.
+DateNumbers dateNumbers(std::string_view dateText);
+DateNumbers dateNumbersByValue(std::string_view dateText);
+
 // Whole days from `dateText` to `today`: exact for dates in today's month and
 // the month before it (December before a January today); every date further
 // back counts farBackDays. Today, later dates and texts that hold no date
 // count 0. February always has 28 days (monthDays).
 DayCount dayCount(std::string_view dateText, const TodayParts& today, const MonthDays& monthDays);
 
-// The run's day count: today from the clock, under the day count's label.
+// The run's day count, under the day count's label: today from the clock at
+// the run's first count and the same day for every count after it; the count
+// of a date text that repeats the last one counted is that one's.
 DayCount daysSince(RunState& run, std::string_view dateText);
 
 }  // namespace grmaint

@@ -112,12 +112,16 @@ PassOutcome playerPass(RunState& run) {
     step.set(stepLabel::playerPass);
     run.currentRecord = n;
     run.channel.readRecord(n);
+    const bool player = !isFreePlayerRecord(run);
     const DayCount count = daysSince(run, run.channel.fieldView(playerRecord::lastDateField));
     if (count.dateMonth == 0) {
       run.channel.setField(playerRecord::lastDateField, "Unknown");
       run.channel.writeRecord(n);
     }
-    if (count.elapsedDays > inactivityLimit) removePlayer(run, n);
+    const bool gone = count.elapsedDays > inactivityLimit;
+    if (player) ++run.summary.playersFound;
+    if (player && !gone) ++run.summary.playersKept;
+    if (gone) removePlayer(run, n);
   }
 
   step.set(stepLabel::playerRecord);
@@ -128,7 +132,9 @@ PassOutcome playerPass(RunState& run) {
   }
 
   releaseHeldPlayers(run, run.passCount);
-  expireMessages(run);
+  // Opening a GAB.GRD that the rollover deleted would make it empty, only for
+  // the expiry to delete it again.
+  if (!run.gabFileGone) expireMessages(run);
   return PassOutcome::continueRun;
 }
 

@@ -1,5 +1,6 @@
 #include "report/dry_run.h"
 
+#include <cstdio>
 #include <new>
 
 #include "platform/real_platform.h"
@@ -39,7 +40,9 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show) {
     // An interrupted dry run removes its private copies, as a report does.
     installInterruptCleanup();
-    const int status = dryRunPreview(realReportSystem(), source, ".", show);
+    ReportSystem report = realReportSystem();
+    report.tell = [](const std::string& text) { std::fputs(("grmaint: " + text).c_str(), stderr); };
+    const int status = dryRunPreview(report, source, ".", show);
     if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
     return status;
   };

@@ -12,6 +12,7 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "platform/platform.h"
+#include "report/night_warnings.h"
 #include "report/report_model.h"
 #include "rollover/announcements.h"
 #include "rollover/rollover_schedule.h"
@@ -324,8 +325,8 @@ std::string leftOutMessage(const LeftOutEntry& entry, const std::optional<Access
       return "has other links (hard links), which a run as root refuses: give the game a copy "
              "of its own";
     }
-    return "has other links (hard links) and is not " + userText(facts->user) +
-           "'s own, so the report did not read it: the preview ran without it";
+    return "has other links (hard links) and its bits do not let " + userText(facts->user) +
+           " read it, so the report did not read it: the preview ran without it";
   }
   return "is not a regular file in the place of a game file: move it out of the way";
 }
@@ -438,9 +439,7 @@ void addDateFindings(std::vector<Finding>& findings, const Report& report,
   const std::optional<CalendarDate> date = parseCalendarDate(report.date);
   if (!date) return;
   const long today = dayNumber(*date);
-  if (game.lastRunDate)
-    addFutureDates(findings, std::string(dayMarkerName), "the last run", {{0, *game.lastRunDate}},
-                   today);
+  // A last run after the report's date is a night warning of its own.
   std::vector<std::pair<std::size_t, std::string_view>> players;
   for (std::size_t i = 0; i < game.players.size(); ++i) {
     if (!game.players[i].free) players.push_back({i + 1, game.players[i].lastDate});
@@ -580,6 +579,7 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   std::vector<Finding> findings;
   if (report.tonight.outcome == TonightView::Outcome::failed)
     findings.push_back(tonightFinding(report));
+  addNightWarnings(findings, report);
   if (facts) {
     std::vector<std::string> told{report.tonight.failure ? report.tonight.failure->cause
                                                          : std::string()};

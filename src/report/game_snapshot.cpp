@@ -66,8 +66,48 @@ void refusePastLimit(RunState& run, std::string_view name, RecordNumber count) {
                    std::string(name), "too many records");
 }
 
+// Counts the messages of the open GAB.GRD into the snapshot, and closes it.
+// Records that lie wholly in holes of a sparse file are not read: NUL bytes
+// are in use (not two blanks) and hold no date.
+void readMessages(RunState& run, GameSnapshot& snapshot) {
+  FileChannel& channel = run.channel;
+  const std::string freeCode(gabRecord::codeWidth, ' ');
+  // Today asked of the copy's clock once, as a pure question of the day.
+  const TodayParts todayParts = todayPartsOf(run.platform.now());
+  const std::optional<CalendarDate> today = parseCalendarDate(todayParts.text);
+  GabCounts& messages = snapshot.messages;
+  snapshot.recordFileBytes[std::string(gabRecord::fileName)] = channel.file().size();
+  for (RecordNumber n = 1; n <= run.gabCount;) {
+    const RecordNumber data = std::min(channel.nextRecordWithData(n), run.gabCount + 1);
+    if (data > n) {
+      messages.records += static_cast<std::size_t>(data - n);
+      messages.inUse.addRange(n, data - 1);
+      n = data;
+      continue;
+    }
+    channel.readRecord(n);
+    ++messages.records;
+    const RecordNumber number = n++;
+    if (channel.fieldView(gabRecord::codeField) == freeCode) continue;
+    messages.inUse.add(number);
+    const std::string_view date = channel.fieldView(gabRecord::dateField);
+    // Never-written bytes, as in the records of a hole: no day at all.
+    if (date.find_first_not_of('\0') == std::string_view::npos) continue;
+    const Number elapsed = dayCount(date, todayParts, run.tables.monthDays).elapsedDays;
+    if (elapsed > messageLifetime) ++messages.erasedByDate;
+    // A date after today counts 0 days: only such a date is looked at again.
+    if (elapsed != 0 || !today) continue;
+    const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(date));
+    if (!day || dayNumber(*day) <= dayNumber(*today)) continue;
+    if (++messages.laterDatedCount <= laterDatesKept) {
+      messages.laterDated.push_back({number, std::string(date)});
+    }
+  }
+  channel.closeFile();
+}
+
 // Reads the record files into the snapshot (its names already listed).
-void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
+void readRecordFiles(RunState& run, GameSnapshot& snapshot, MessageReading messages) {
   FileChannel& channel = run.channel;
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
@@ -111,28 +151,9 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot) {
                                            .damaged = damaged});
                });
   }
-  if (snapshot.holds(std::string(gabRecord::fileName))) {
+  if (messages == MessageReading::counted && snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
-    const std::string freeCode(gabRecord::codeWidth, ' ');
-    // Today asked of the copy's clock once, as a pure question of the day.
-    const TodayParts todayParts = todayPartsOf(run.platform.now());
-    const std::optional<CalendarDate> today = parseCalendarDate(todayParts.text);
-    GabCounts& messages = snapshot.messages;
-    eachRecord(run, snapshot, gabRecord::fileName, run.gabCount, gabRecord::recordLength,
-               gabRecord::widths.size(), [&](RecordNumber n, bool) {
-                 ++messages.records;
-                 if (channel.fieldView(gabRecord::codeField) == freeCode) return;
-                 messages.inUse.add(n);
-                 const std::string_view date = channel.fieldView(gabRecord::dateField);
-                 if (dayCount(date, todayParts, run.tables.monthDays).elapsedDays > messageLifetime)
-                   ++messages.erasedByDate;
-                 if (!today) return;
-                 const std::optional<CalendarDate> day = parseCalendarDate(trimmedField(date));
-                 if (!day || dayNumber(*day) <= dayNumber(*today)) return;
-                 if (++messages.laterDatedCount <= laterDatesKept) {
-                   messages.laterDated.push_back({n, std::string(date)});
-                 }
-               });
+    readMessages(run, snapshot);
   }
 }
 
@@ -241,13 +262,13 @@ bool GameSnapshot::holds(const std::string& name) const {
   return false;
 }
 
-GameSnapshot readGameSnapshot(RunState& run) {
+GameSnapshot readGameSnapshot(RunState& run, MessageReading messages) {
   GameSnapshot snapshot;
   snapshot.ignoreCase = run.platform.namesIgnoreCase();
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     snapshot.names.push_back(entry.name);
   }
-  readRecordFiles(run, snapshot);
+  readRecordFiles(run, snapshot, messages);
   noteLength(run, snapshot, whoRecord::fileName);
   readTextFiles(run, snapshot);
   return snapshot;

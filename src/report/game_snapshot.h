@@ -15,8 +15,8 @@
 
 #include "data/file_channel.h"
 #include "data/player_file.h"
+#include "data/record_ranges.h"
 #include "data/state_file.h"
-#include "report/record_ranges.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -77,17 +77,19 @@ struct DatedRecord {
 inline constexpr std::size_t laterDatesKept = 5;
 
 // The most records a player, state or team file may hold for a report: the
-// game's own tables hold 48 players and 12 teams, and a report keeps a few
-// hundred bytes for every record of these files, so a file past this (a
-// sparse file of gigabytes, for one) is refused rather than allowed to take
-// the machine's memory. A million records cost a report some 250 MB.
-inline constexpr RecordNumber recordsReadAtMost = 1'000'000;
+// game's own tables hold 48 players and 12 teams, and a report keeps every
+// record of these files, with its lines in the report's text, so a file past
+// this (a sparse file of gigabytes, for one) is refused rather than allowed
+// to take the machine's memory. All three files at this many records, every
+// text of them bytes that JSON escapes sixfold, keep a JSON report under
+// 28 MiB; GAB.GRD, summarised as it is read, needs no such bound.
+inline constexpr RecordNumber recordsReadAtMost = 5'000;
 
 // GAB.GRD summarised while it is read: a file of any number of messages
 // costs the same little memory.
 struct GabCounts {
   std::size_t records = 0;
-  RecordRanges inUse;                   // field 1 is not two blanks
+  RecordRanges inUse;                   // field 1 is not two blanks (NUL bytes are in use)
   std::size_t erasedByDate = 0;         // in use and more than 14 days old on the clock's day
   std::vector<DatedRecord> laterDated;  // the first messages in use dated after that day
   std::size_t laterDatedCount = 0;      // all of them
@@ -133,9 +135,12 @@ struct GameSnapshot {
   bool holds(const std::string& name) const;
 };
 
+// Whether the snapshot reads the messages of GAB.GRD or only notes the file.
+enum class MessageReading { counted, skipped };
+
 // Reads the copy that `run`'s platform reaches. Files that are not there are
 // not opened, so reading creates nothing.
-GameSnapshot readGameSnapshot(RunState& run);
+GameSnapshot readGameSnapshot(RunState& run, MessageReading messages = MessageReading::counted);
 
 // A field as stored without its trailing blanks and NUL bytes.
 std::string trimmedField(std::string_view field);

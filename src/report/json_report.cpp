@@ -16,6 +16,25 @@ void numbers(JsonWriter& json, std::string_view name, const std::vector<RecordNu
   json.endArray();
 }
 
+// {count, ranges: [{first, last}], complete}: how many records, their first
+// runs of consecutive numbers, and whether those runs are all of them.
+void recordSet(JsonWriter& json, std::string_view name, const RecordRanges& set) {
+  json.key(name);
+  json.beginObject();
+  json.memberInteger("count", static_cast<long long>(set.count()));
+  json.key("ranges");
+  json.beginArray();
+  for (const RecordRange& range : set.ranges()) {
+    json.beginObject();
+    json.memberInteger("first", range.first);
+    json.memberInteger("last", range.last);
+    json.endObject();
+  }
+  json.endArray();
+  json.memberBoolean("complete", set.complete());
+  json.endObject();
+}
+
 void texts(JsonWriter& json, std::string_view name, const std::vector<std::string>& values) {
   json.key(name);
   json.beginArray();
@@ -208,7 +227,7 @@ void tonight(JsonWriter& json, const TonightView& view) {
   numbers(json, "players_removed", view.playersRemoved);
   numbers(json, "teams_emptied", view.teamsEmptied);
   numbers(json, "players_let_go", view.playersLetGo);
-  numbers(json, "messages_erased", view.messagesErased);
+  recordSet(json, "messages_erased", view.messagesErased);
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
   json.memberBoolean("season_off", view.seasonOff);
@@ -232,6 +251,25 @@ void tonight(JsonWriter& json, const TonightView& view) {
   }
   texts(json, "files_written", view.filesWritten);
   texts(json, "files_deleted", view.filesDeleted);
+  json.key("undo_data");
+  json.beginObject();
+  json.memberBoolean("kept", view.undoBytes.has_value());
+  json.memberBoolean("moves_deleted", view.undoMoved > 0);
+  optionalText(json, "reason",
+               view.noUndo.empty() ? std::nullopt : std::optional<std::string>(view.noUndo));
+  json.endObject();
+  json.endObject();
+}
+
+void lastNight(JsonWriter& json, const UndoView& view) {
+  json.key("undo");
+  json.beginObject();
+  json.member("status", view.status);
+  dateMembers(json, "date",
+              view.date.empty() ? std::nullopt : std::optional<std::string>(view.date));
+  optionalText(json, "reason",
+               view.reason.empty() ? std::nullopt : std::optional<std::string>(view.reason));
+  texts(json, "changed", view.changed);
   json.endObject();
 }
 
@@ -255,6 +293,37 @@ void pastErrors(JsonWriter& json, const ErrorLogView& log) {
     json.member("code_meaning", std::string(failureMeaning(record.code)));
     json.memberInteger("label", record.label);
     json.member("label_meaning", std::string(stepMeaning(labelFromNumber(record.label))));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+void history(JsonWriter& json, const HistoryView& view) {
+  json.key("history");
+  json.beginObject();
+  optionalText(
+      json, "unreadable",
+      view.unreadable.empty() ? std::nullopt : std::optional<std::string>(view.unreadable));
+  json.memberInteger("unparsed", static_cast<long long>(view.unparsed));
+  json.key("lines");
+  json.beginArray();
+  for (const HistoryEntry& entry : view.entries) {
+    const HistoryCounts& counts = entry.counts;
+    json.beginObject();
+    dateMembers(json, "date", entry.date);
+    json.member("time", entry.time);
+    json.member("outcome", outcomeField(entry));
+    json.memberInteger("players_before", static_cast<long long>(counts.playersBefore));
+    json.memberInteger("players_after", static_cast<long long>(counts.playersAfter));
+    json.memberInteger("removed", static_cast<long long>(counts.removed));
+    json.memberInteger("teams_emptied", static_cast<long long>(counts.teamsEmptied));
+    json.memberInteger("released", static_cast<long long>(counts.released));
+    json.memberInteger("erased", static_cast<long long>(counts.erased));
+    json.memberBoolean("reset", counts.reset);
+    json.memberBoolean("wiped", counts.wiped);
+    json.memberBoolean("undo_kept", entry.undoKept);
+    json.memberInteger("ms", static_cast<long long>(entry.ms));
     json.endObject();
   }
   json.endArray();
@@ -319,6 +388,7 @@ std::string jsonReport(const Report& report) {
   json.beginObject();
   heading(json, report);
   dateMembers(json, "last_run", report.lastRun);
+  lastNight(json, report.undo);
   json.key("left_out");
   json.beginArray();
   for (const LeftOutEntry& entry : report.leftOut) {
@@ -343,6 +413,7 @@ std::string jsonReport(const Report& report) {
   map(json, report.map);
   tonight(json, report.tonight);
   pastErrors(json, report.pastErrors);
+  history(json, report.history);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -1,25 +1,6 @@
 #include "report/record_ranges.h"
 
-#include <algorithm>
-
 namespace grmaint {
-
-void RecordRanges::add(RecordNumber number) {
-  ++count_;
-  if (!ranges_.empty() && ranges_.back().last + 1 == number) {
-    ranges_.back().last = number;
-  } else {
-    ranges_.push_back({number, number});
-  }
-}
-
-bool RecordRanges::contains(RecordNumber number) const {
-  // The first run that does not end before `number`.
-  const auto found = std::lower_bound(
-      ranges_.begin(), ranges_.end(), number,
-      [](const RecordRange& range, RecordNumber wanted) { return range.last < wanted; });
-  return found != ranges_.end() && found->first <= number;
-}
 
 std::string groupedNumber(RecordNumber number) {
   const std::string digits = std::to_string(number);
@@ -32,24 +13,22 @@ std::string groupedNumber(RecordNumber number) {
   return grouped;
 }
 
-std::vector<std::string> recordListItems(const std::vector<RecordNumber>& numbers) {
-  constexpr std::size_t joinedFrom = 3;  // "2, 3" reads as well as a range
+std::vector<std::string> recordListItems(const RecordRanges& numbers) {
+  constexpr RecordNumber joinedFrom = 3;  // "2, 3" reads as well as a range
   std::vector<std::string> items;
-  for (std::size_t i = 0; i < numbers.size();) {
-    std::size_t end = i + 1;
-    while (end < numbers.size() && numbers[end] == numbers[end - 1] + 1) ++end;
-    if (end - i >= joinedFrom) {
-      items.push_back(std::to_string(numbers[i]) + "-" + std::to_string(numbers[end - 1]));
+  for (const RecordRange& range : numbers.ranges()) {
+    if (range.last - range.first + 1 >= joinedFrom) {
+      items.push_back(std::to_string(range.first) + "-" + std::to_string(range.last));
     } else {
-      for (std::size_t k = i; k < end; ++k) items.push_back(std::to_string(numbers[k]));
+      for (RecordNumber n = range.first; n <= range.last; ++n) items.push_back(std::to_string(n));
     }
-    i = end;
   }
   if (items.empty()) return items;
-  if (numbers.size() > countedFrom) {
-    items.back() += " (" + groupedNumber(static_cast<RecordNumber>(numbers.size())) + " records)";
+  if (!numbers.complete()) items.emplace_back("...");
+  if (numbers.count() > countedFrom) {
+    items.back() += " (" + groupedNumber(static_cast<RecordNumber>(numbers.count())) + " records)";
   } else {
-    items.front() = (numbers.size() == 1 ? "record " : "records ") + items.front();
+    items.front() = (numbers.count() == 1 ? "record " : "records ") + items.front();
   }
   return items;
 }

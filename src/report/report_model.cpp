@@ -265,7 +265,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   request.use = LockUse::report;
   request.limit = lockWaitLimit;
   request.waiting = [&system] {
-    if (system.tell) system.tell("grreport: another run is working on the game; waiting for it\n");
+    if (system.tell) system.tell("another run is working on the game; waiting for it\n");
   };
   std::unique_ptr<DirectoryLock> lock;
   try {
@@ -284,16 +284,25 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
-    // Without --as, root is foreseen as the user its run becomes.
-    if (facts && !user) facts->user = runningUser(*facts);
+    // Root, with --as root as without --as, is foreseen as the user its run
+    // becomes.
+    if (facts) facts->user = runningUser(*facts);
   }
   // The files are read as the run will take them: a file with other links
   // as the user it works as takes it.
-  if (facts) source.judgeLinksAs(facts->user.uid);
+  if (facts) {
+    std::vector<std::uint32_t> groups = facts->user.groups;
+    groups.push_back(facts->user.gid);
+    source.judgeLinksAs(facts->user.uid, groups);
+  }
   const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
   PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
   CopyOutcome copied = copyGameFiles(source, entries, {&copy});
   copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
+  // The undo data as grmaint --undo would judge it now, with the files it
+  // covers as they were copied.
+  const UndoView undo = undoViewOf(source);
+  HistoryView history = historyViewOf(source);
   lock.reset();
 
   // The copy is read as it stands, then the maintenance runs on it.
@@ -327,7 +336,17 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
+  report.undo = undo;
+  report.history = std::move(history);
+  if (system.freeSpace) {
+    const std::uint32_t uid = facts                ? facts->user.uid
+                              : system.currentUser ? system.currentUser().uid
+                                                   : 0;
+    report.freeBytes = system.freeSpace(directory, uid);
+  }
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
+  // A copy removed under the report reads as a game without its files.
+  privateCopy->requireIntact();
   report.findings = checkGame(report, game, facts);
   return report;
 }

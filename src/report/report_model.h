@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "report/directory_copy.h"
 #include "report/game_check.h"
 #include "report/game_snapshot.h"
+#include "report/last_night.h"
 #include "text/lookup_tables.h"
 #include "text/text_helpers.h"
 
@@ -111,15 +113,25 @@ struct TonightView {
   std::vector<RecordNumber> playersRemoved;
   std::vector<RecordNumber> teamsEmptied;
   std::vector<RecordNumber> playersLetGo;
-  std::vector<RecordNumber> messagesErased;
+  RecordRanges messagesErased;
   bool rollover = false;
   bool wiped = false;
   bool seasonOff = false;  // the rollover is off after the run
   std::optional<std::string> nextRollover;
   std::vector<std::string> errorLog;  // the record appended to GRMAINT.ERR, without its asterisks
   std::optional<TonightFailure> failure;  // for a failed run
-  std::vector<std::string> filesWritten;
+  std::vector<std::string> filesWritten;  // the undo data's journal among them
   std::vector<std::string> filesDeleted;
+  // The undo data the run keeps: the length of GRMAINT.UND after it (which
+  // follows the random roster's length, as the run's own does), and the
+  // deleted files moved beside it (GRMAINT.UND.N); or why it keeps none.
+  std::optional<std::uint64_t> undoBytes;
+  std::size_t undoMoved = 0;  // files moved, those the run made and deleted among them
+  std::string noUndo;
+  // The bytes the run writes that take new room on the disk: the files it
+  // replaces whole (the undo data's journal among them) and what the files
+  // it writes in place grow by.
+  std::uint64_t bytesWritten = 0;
 };
 
 struct Report {
@@ -136,7 +148,12 @@ struct Report {
   ShipRoster ships;
   GridMap map;
   TonightView tonight;
-  ErrorLogView pastErrors;        // GRMAINT.ERR as it stands
+  ErrorLogView pastErrors;  // GRMAINT.ERR as it stands
+  UndoView undo;            // whether the last run can be taken back
+  HistoryView history;      // the end of GRMAINT.LOG
+  // What the run's user may still write on the game's file system; nothing
+  // when the system cannot tell.
+  std::optional<std::uint64_t> freeBytes;
   std::vector<Finding> findings;  // what the check finds wrong
 };
 

@@ -101,11 +101,12 @@ ReportOutput checkSeveral(const ReportOptions& options, const std::optional<User
 ReportSystem realReportSystem() {
   return {makeRealPlatform,
           makePrivateDirectory,
-          [](const std::string& text) { std::fputs(text.c_str(), stderr); },
+          [](const std::string& text) { std::fputs(("grreport: " + text).c_str(), stderr); },
           gatherAccessFacts,
           effectiveUser,
           userNamed,
-          directoryPath};
+          directoryPath,
+          freeBytesFor};
 }
 
 int finishReport(const ReportOutput& output, bool outputClosed) {

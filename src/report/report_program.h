@@ -2,6 +2,7 @@
 // there, and changes nothing in it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@ struct ReportSystem {
   std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
   // A private directory for a copy, removed when it is destroyed.
   std::function<std::unique_ptr<PrivateDirectory>()> makePrivateDirectory;
-  // Tells the operator something at once, before the report is done.
+  // Tells the operator something at once, before the report is done; the
+  // text comes without the program's name, which this puts before it.
   std::function<void(const std::string& text)> tell;
   // Who may do what in the game directory, for `user`; nothing (or no
   // function) where that cannot be foreseen.
@@ -30,6 +32,10 @@ struct ReportSystem {
   std::function<std::optional<UserIdentity>(const std::string& name)> userNamed;
   // A directory as messages name it (its path); without one, as given.
   std::function<std::string(const std::string& directory)> directoryName;
+  // The bytes that `uid` may still write on the file system of the game
+  // directory; nothing (or no function) where that cannot be told.
+  std::function<std::optional<std::uint64_t>(const std::string& directory, std::uint32_t uid)>
+      freeSpace;
 };
 
 ReportSystem realReportSystem();

@@ -1,9 +1,11 @@
 #include "report/tonight_preview.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "data/config_file.h"
+#include "data/gab_file.h"
 #include "data/game_files.h"
 #include "data/player_file.h"
 #include "data/run_state.h"
@@ -14,6 +16,8 @@
 #include "report/access_model.h"
 #include "report/game_check.h"
 #include "run/run_sequence.h"
+#include "undo/undo_files.h"
+#include "undo/undo_journal.h"
 
 namespace grmaint {
 namespace {
@@ -51,6 +55,71 @@ std::vector<std::string> linesFrom(Platform& platform, const std::string& name,
   return lines;
 }
 
+// Every regular file of the copy with its length.
+std::map<std::string, std::uint64_t> lengthsOf(Platform& copy) {
+  std::map<std::string, std::uint64_t> lengths;
+  for (const DirectoryEntry& entry : copy.listDirectory())
+    if (entry.type == EntryType::regularFile) lengths[entry.name] = sizeOf(copy, entry.name);
+  return lengths;
+}
+
+// The bytes of new room the run took: a file written whole (a replacement
+// renamed into place, the undo data's journal, a new file) takes its whole
+// length while the old one still stands, a file written in place what it
+// grew by, and a deleted file moved beside the undo data none.
+std::uint64_t newRoom(const std::map<std::string, std::uint64_t>& before,
+                      const std::map<std::string, std::uint64_t>& after,
+                      const std::vector<OperationRecord>& operations) {
+  std::set<std::string> whole;
+  for (const OperationRecord& record : operations)
+    if (record.operation == FileOperation::replace || record.operation == FileOperation::rename)
+      whole.insert(record.fileName);
+  std::uint64_t bytes = 0;
+  for (const auto& [name, length] : after) {
+    if (isKeptFileName(name)) continue;
+    const auto old = before.find(name);
+    if (whole.count(name) != 0 || old == before.end())
+      bytes += length;
+    else if (length > old->second)
+      bytes += length - old->second;
+  }
+  return bytes;
+}
+
+// What the undo data that the run kept in the copy says of itself.
+void describeUndo(TonightView& view, Platform& copy,
+                  const std::map<std::string, std::uint64_t>& after,
+                  const std::vector<OperationRecord>& operations) {
+  const std::string journalName(undoJournalName);
+  for (const auto& [name, length] : after)
+    if (isKeptFileName(name)) ++view.undoMoved;
+  const auto journal = after.find(journalName);
+  if (journal == after.end()) {
+    const bool tried =
+        std::any_of(operations.begin(), operations.end(),
+                    [&](const OperationRecord& r) { return r.fileName == journalName; });
+    view.noUndo = tried ? "GRMAINT.UND cannot be made in the game directory"
+                        : "the run ends before it keeps any";
+    return;
+  }
+  // A run that cannot keep its undo data leaves only a note of why.
+  try {
+    const std::optional<std::string> bytes =
+        readWhole(copy, journal->first, std::min<std::uint64_t>(journal->second, 1U << 16));
+    if (bytes) {
+      for (const JournalRecord& record : parseJournal(*bytes).records) {
+        if (record.type == RecordType::unavailable) {
+          view.noUndo = record.other;
+          return;
+        }
+      }
+    }
+  } catch (const RunFailure&) {
+    // Longer than any note: the journal of a whole night.
+  }
+  view.undoBytes = journal->second;
+}
+
 bool teamHadPlayer(const std::string& members) {
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
     if (memberSlotValue(members, k) > 0) return true;
@@ -64,10 +133,12 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
   for (const OperationRecord& record : operations) {
     const bool writes =
         record.operation == FileOperation::write || record.operation == FileOperation::rename;
-    if (writes && after.holds(record.fileName)) written.insert(record.fileName);
+    // A deleted file moved beside the undo data is told as deleted.
+    if (writes && after.holds(record.fileName) && !isKeptFileName(record.fileName))
+      written.insert(record.fileName);
   }
   for (const std::string& name : after.names) {
-    if (!before.holds(name)) written.insert(name);
+    if (!before.holds(name) && !isKeptFileName(name)) written.insert(name);
   }
   for (const std::string& name : before.names) {
     if (!after.holds(name)) view.filesDeleted.push_back(name);
@@ -167,20 +238,13 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
       view.playersLetGo.push_back(number);
     }
   }
-  // The run frees a message only by erasing it, or by removing GAB.GRD
-  // (the expiry that finds none left, the wipe of the game). The records
-  // that the expiry erased come first: they lie within the file after it.
-  const auto afterRecords = static_cast<RecordNumber>(after.messages.records);
-  for (const std::int64_t number : summary.messagesErased) {
-    if (number <= afterRecords && before.messages.inUse.contains(number)) {
-      view.messagesErased.push_back(number);
-    }
-  }
-  for (const RecordRange& range : before.messages.inUse.ranges()) {
-    for (RecordNumber n = std::max(range.first, afterRecords + 1); n <= range.last; ++n) {
-      view.messagesErased.push_back(n);
-    }
-  }
+  // The run frees a message only by erasing it, or by removing GAB.GRD (the
+  // expiry that finds none left, the season reset, the wipe of the game); it
+  // never shortens the file otherwise. The expiry tells the messages in use
+  // that it erased; a file removed took every message in use with it.
+  const std::string gabName(gabRecord::fileName);
+  view.messagesErased = before.holds(gabName) && !after.holds(gabName) ? before.messages.inUse
+                                                                       : summary.messagesErased;
   view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;
@@ -202,10 +266,11 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access) {
   const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
+  const std::map<std::string, std::uint64_t> lengthsBefore = lengthsOf(preview);
   const std::size_t first = preview.operations().size();
   preview.guardWith(access);
   RunSummary summary;
-  const int status = runMaintenance(preview, &summary);
+  const int status = runMaintenance(preview, &summary, true);
   preview.guardWith(nullptr);
   const std::vector<OperationRecord> operations(
       preview.operations().begin() + static_cast<std::ptrdiff_t>(first),
@@ -213,8 +278,12 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
 
   RunState run(preview);
   buildTables(run.tables);
-  const GameSnapshot after = readGameSnapshot(run);
+  // The messages after the run are known from the run itself.
+  const GameSnapshot after = readGameSnapshot(run, MessageReading::skipped);
   TonightView view = compareRun(before, after, operations, status, summary);
+  const std::map<std::string, std::uint64_t> lengthsAfter = lengthsOf(preview);
+  view.bytesWritten = newRoom(lengthsBefore, lengthsAfter, operations);
+  if (status != exitRefused) describeUndo(view, preview, lengthsAfter, operations);
   if (status == exitFailed) {
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {
       if (line.find_first_not_of('*') != std::string::npos)

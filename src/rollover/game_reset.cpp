@@ -1,8 +1,10 @@
 #include "rollover/game_reset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "data/record_copy.h"
 #include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/step_scope.h"
@@ -33,39 +35,45 @@ std::string whoField6Text(RunState& run, Number value) {
   return numberText(value);  // no table text: the number itself, cut to the field
 }
 
-void writeWhoRecords(RunState& run) {
-  openWhoFile(run);
-  for (RecordNumber p = 1; p <= run.stateCount; ++p) {
-    const WhoEntry& entry = run.whoTable[p];
-    FileChannel& channel = run.channel;
-    channel.setField(1, entry.location);
-    channel.setField(2, entry.field2);
-    channel.setField(3, "");
-    channel.setField(4, numberText(entry.field4));
-    channel.setField(5, numberText(entry.field5));
-    channel.setField(6, whoField6Text(run, entry.field6));
-    channel.setField(7, "");
-    channel.setField(8, "0000");
-    channel.setField(9, "");
-    channel.setField(10, "");
-    channel.setField(11, "");
-    channel.writeRecord(p);
+// Who record p as the reset writes it, into the channel's buffer.
+void makeWhoRecord(RunState& run, RecordNumber p) {
+  const WhoEntry& entry = run.whoTable[p];
+  FileChannel& channel = run.channel;
+  channel.setField(1, entry.location);
+  channel.setField(2, entry.field2);
+  channel.setField(3, "");
+  channel.setField(4, numberText(entry.field4));
+  channel.setField(5, numberText(entry.field5));
+  channel.setField(6, whoField6Text(run, entry.field6));
+  channel.setField(7, "");
+  channel.setField(8, "0000");
+  channel.setField(9, "");
+  channel.setField(10, "");
+  channel.setField(11, "");
+}
+
+// Team record t as the reset writes it: member values cleared.
+void makeTeamRecord(RunState& run, RecordNumber t) {
+  const TeamEntry& entry = run.teamTable[t];
+  run.channel.setField(teamRecord::text1Field, entry.text1);
+  run.channel.setField(teamRecord::text2Field, entry.text2);
+  run.channel.setField(teamRecord::membersField, entry.members);
+  for (std::size_t k = 0; k < teamRecord::memberSlots; ++k) {
+    run.channel.setField(teamRecord::firstMemberValueField + k, "");
   }
 }
 
-void writeTeamRecords(RunState& run) {
-  openTeamFile(run);
-  for (RecordNumber t = 1; t <= run.loadedTeamCount; ++t) {
-    const TeamEntry& entry = run.teamTable[t];
-    run.channel.setField(teamRecord::text1Field, entry.text1);
-    run.channel.setField(teamRecord::text2Field, entry.text2);
-    run.channel.setField(teamRecord::membersField, entry.members);
-    for (std::size_t k = 0; k < teamRecord::memberSlots; ++k) {
-      run.channel.setField(teamRecord::firstMemberValueField + k, "");
-    }
-    run.channel.writeRecord(t);
-  }
-}
+// What the passes keep of each file between them: every pass reads what the
+// one before wrote, which these copies hold, so only the first pass reads
+// the files; a pass loads again only the table entries whose records the
+// pass before changed, makes again only the records whose entries changed,
+// and writes only the records whose bytes change. The tables end each pass
+// as if every record were loaded and made again.
+struct ResetCopies {
+  RecordCopy state;
+  RecordCopy teams;
+  RecordCopy who;
+};
 
 }  // namespace
 
@@ -90,10 +98,32 @@ void resetGameFiles(RunState& run) {
   if (n > static_cast<RecordNumber>(WhoTable::capacity)) {
     failOutOfRange("GREEF.GRD holds " + std::to_string(n) + " players");
   }
+  // Each pass opens each file once, reads it (the first pass only: later
+  // ones take the copies) and writes the records it changes before closing
+  // it. The team file comes first, so that a table too small for it fails
+  // before anything is written; its records change on the first pass only.
+  ResetCopies copies;
   for (run.currentRecord = 1; run.currentRecord <= n; ++run.currentRecord) {
-    step.set(stepLabel::resetState);
+    step.set(stepLabel::tablesTeams);
+    openTeamFile(run);
+    loadTeamTable(run, copies.teams);
+    step.set(stepLabel::resetTeams);
+    if (run.loadedTeamCount > 0) {
+      copies.teams.write(
+          run.channel, run.loadedTeamCount, [&run](RecordNumber t) { makeTeamRecord(run, t); },
+          [](RecordNumber) { return false; });
+    }
+    step.set(stepLabel::nextSeason);
     run.channel.closeFile();
-    loadTables(run);
+
+    step.set(stepLabel::tablesState);
+    openStateFile(run);
+    if (run.stateCount > 0) {
+      copies.state.load(run.channel, std::max(run.stateCount, run.currentRecord));
+      copies.state.toBuffer(run.channel, run.currentRecord);
+      unpackRecord(run);
+    }
+    step.set(stepLabel::resetState);
     const GridPosition position = randomGridPosition(run);
     const std::string location = run.tables.numberTexts[static_cast<std::size_t>(position.first)] +
                                  run.tables.numberTexts[static_cast<std::size_t>(position.second)];
@@ -101,22 +131,24 @@ void resetGameFiles(RunState& run) {
     for (std::size_t k = 2; k <= fieldCount; ++k) {
       if (seasonStart[k] != nullptr) run.workFields[k] = seasonStart[k];
     }
-    openStateFile(run);
     packRecord(run);
-    run.channel.writeRecord(run.currentRecord);
-
+    copies.state.writeRecord(run.channel, run.currentRecord);
     step.set(stepLabel::resetWho);
     run.channel.closeFile();
+
+    step.set(stepLabel::tablesWho);
+    openWhoFile(run);
+    loadWhoTable(run, copies.who);
+    step.set(stepLabel::resetWho);
     WhoEntry& who = run.whoTable[run.currentRecord];
     who.location = location;
     who.field6 = 100;
-    writeWhoRecords(run);
-
+    // Entry currentRecord changed in memory; every other entry is made again
+    // only when its record was loaded again.
+    copies.who.write(
+        run.channel, run.stateCount, [&run](RecordNumber p) { makeWhoRecord(run, p); },
+        [&run](RecordNumber p) { return p == run.currentRecord; });
     step.set(stepLabel::resetTeams);
-    run.channel.closeFile();
-    writeTeamRecords(run);
-
-    step.set(stepLabel::nextSeason);
     run.channel.closeFile();
   }
 }

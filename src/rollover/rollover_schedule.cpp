@@ -115,8 +115,10 @@ void checkRollover(RunState& run) {
   try {
     run.platform.removeFile(std::string(gabRecord::fileName));
     noteFile(run.summary.filesDeleted, std::string(gabRecord::fileName));
-  } catch (const RunFailure&) {
+    run.gabFileGone = true;
+  } catch (const RunFailure& failure) {
     // Typically there is no gab file; the rollover goes on.
+    run.gabFileGone = failure.code() == FailureCode::notFound;
   }
   updateAnnouncements(run);
   run.channel.syncWrittenFiles();

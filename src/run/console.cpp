@@ -1,5 +1,7 @@
 #include "run/console.h"
 
+#include <string>
+
 #include "data/run_state.h"
 #include "data/step_labels.h"
 #include "data/step_scope.h"
@@ -8,8 +10,10 @@ namespace grmaint {
 
 void showLine(RunState& run) {
   StepLabel step(run, stepLabel::showLine);
-  run.platform.print(run.outLine);
-  run.platform.endLine();
+  std::string text;
+  text.reserve(run.outLine.size() + 1);
+  text.append(run.outLine).push_back('\n');
+  run.platform.print(text);
 }
 
 void showText(RunState& run) {

@@ -1,4 +1,7 @@
-// The run's console output: a step sets outLine, then shows it.
+// The run's console output: a step sets outLine, then shows it. outLine may
+// hold several lines, each but the last ended by '\n': they go to the console
+// with one write, so a step shows at once what it has to say before anything
+// that may wait or fail.
 #pragma once
 
 namespace grmaint {

@@ -23,6 +23,7 @@ void errorTrap(RunState& run, const RunFailure& failure, Label label) {
   run.channel.abandon();
   try {
     platform.clearScreen();
+    // One write: the whole message is on the console before the log is touched.
     const std::string lines[] = {
         "",
         "Program Error!...",
@@ -33,10 +34,9 @@ void errorTrap(RunState& run, const RunFailure& failure, Label label) {
         "Please make note of error in GRMAINT.ERR and report it!",
         "",
     };
-    for (const std::string& line : lines) {
-      platform.print(line);
-      platform.endLine();
-    }
+    std::string text;
+    for (const std::string& line : lines) text.append(line).push_back('\n');
+    platform.print(text);
   } catch (const std::exception&) {
     // A console that cannot be written must not keep the record from the log.
   }

@@ -18,6 +18,7 @@
 #include "run/console.h"
 #include "run/error_trap.h"
 #include "text/lookup_tables.h"
+#include "undo/history_log.h"
 #include "undo/journaling_platform.h"
 
 namespace grmaint {
@@ -55,11 +56,11 @@ void showBanner(RunState& run) {
       {30, "::::::                      \\_____/"},
       {28, "::::"},
   };
-  for (const auto& [blanks, text] : lines) {
-    run.outLine = std::string(static_cast<std::size_t>(blanks), ' ') + text;
-    showLine(run);
-  }
+  // One write for the whole banner, an empty line after it.
   run.outLine.clear();
+  for (const auto& [blanks, text] : lines) {
+    run.outLine.append(static_cast<std::size_t>(blanks), ' ').append(text).push_back('\n');
+  }
   showLine(run);
 }
 
@@ -82,9 +83,8 @@ bool dailyGuard(RunState& run) {
   }
   StepLabel::enter(run, stepLabel::dailyGuard);
   if (todayText(run) != run.lastRunDate) return true;
-  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate;
-  showLine(run);
-  run.outLine = std::string(29, ' ') + "Maintenance aborted!";
+  run.outLine = std::string(16, ' ') + "This program has already run today: " + run.lastRunDate +
+                "\n" + std::string(29, ' ') + "Maintenance aborted!";
   showText(run);
   return false;
 }
@@ -105,8 +105,11 @@ void removeStaleReplacements(RunState& run) {
   }
 }
 
+// The day marker must be on the disk before the first change to a record
+// file. The roster's whole write follows at once, before any such change, and
+// its directory sync makes the marker's rename durable too: one sync for both.
 void recordDay(RunState& run) {
-  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)});
+  writeTextFileWhole(run, std::string(dayMarkerName), {todayText(run)}, RenameDurable::withTheNext);
 }
 
 void showClosing(RunState& run) {
@@ -124,7 +127,9 @@ std::string wipeNotice(std::size_t count) {
 
 namespace {
 
-int runSequence(RunState& run, JournalingPlatform* undo) {
+// `pastGuard` tells whether the run got past the daily guard, so that the
+// history has a line of it.
+int runSequence(RunState& run, JournalingPlatform* undo, bool& pastGuard) {
   Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock> lock;
   try {
@@ -143,13 +148,13 @@ int runSequence(RunState& run, JournalingPlatform* undo) {
     lock = platform.lockGameDirectory(runLockRequest(platform));
   } catch (const RunFailure& failure) {
     if (failure.code() == FailureCode::lockHeld) {
-      platform.print("Another run still holds the game; giving up.");
-      platform.endLine();
+      platform.print("Another run still holds the game; giving up.\n");
     }
     errorTrap(run, failure, run.currentStep);
     return exitFailed;
   }
   if (!dailyGuard(run)) return exitRefused;
+  pastGuard = true;
 
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
@@ -190,6 +195,24 @@ int runSequence(RunState& run, JournalingPlatform* undo) {
   return exitFailed;
 }
 
+// The night's line in the history, and for a night that failed or wiped the
+// game, whether --undo can take it back.
+void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
+                   std::chrono::milliseconds started) {
+  if (undoKept && (status == exitFailed || (status == exitDone && summary.gameWiped)))
+    platform.printError(undoHint);
+  HistoryEntry entry;
+  if (status == exitFailed) {
+    entry.outcome = HistoryEntry::Outcome::failed;
+    entry.failureCode = summary.failure ? summary.failure->code : 0;
+    entry.failureLabel = summary.failure ? labelNumber(summary.failure->label) : 0;
+  }
+  entry.counts = countsOf(summary);
+  entry.undoKept = undoKept;
+  entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
+  recordInHistory(platform, entry);
+}
+
 }  // namespace
 
 LockRequest runLockRequest(Platform& platform) {
@@ -197,19 +220,24 @@ LockRequest runLockRequest(Platform& platform) {
   request.use = LockUse::run;
   request.limit = lockWaitLimit;
   request.waiting = [&platform] {
-    platform.print("Another run is working on this game; waiting for it (at most 10 minutes).");
-    platform.endLine();
+    platform.print("Another run is working on this game; waiting for it (at most 10 minutes).\n");
   };
   return request;
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo) {
+  const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform);
   RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
-  const int status = runSequence(run, undo ? &*undo : nullptr);
-  if (undo) undo->finish();
+  bool pastGuard = false;
+  const int status = runSequence(run, undo ? &*undo : nullptr, pastGuard);
+  if (undo) {
+    if (pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
+    undo->finish();
+  }
+  if (pastGuard) noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

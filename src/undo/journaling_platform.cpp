@@ -1,6 +1,7 @@
 #include "undo/journaling_platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "undo/undo_files.h"
 
@@ -40,6 +41,23 @@ class JournalFile final : public FileWrapper {
 bool hasRecord(const ParsedJournal& journal, RecordType type) {
   return std::any_of(journal.records.begin(), journal.records.end(),
                      [type](const JournalRecord& r) { return r.type == type; });
+}
+
+// The first index in [from, to) where `a` and `b` differ, or `to`: equal
+// stretches are passed over eight bytes at a time.
+std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t from,
+                            std::size_t to) {
+  constexpr std::size_t word = sizeof(std::uint64_t);
+  while (to - from >= word) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + from, word);
+    std::memcpy(&y, b.data() + from, word);
+    if (x != y) break;
+    from += word;
+  }
+  while (from < to && a[from] == b[from]) ++from;
+  return from;
 }
 
 std::uint64_t keptNumber(const std::string& name) {
@@ -140,6 +158,16 @@ void JournalingPlatform::finish() noexcept {
     journal_->flush();
     journal_->close();
     journal_.reset();
+    kept_ = true;
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+void JournalingPlatform::noteCounts(const std::vector<std::uint64_t>& numbers) noexcept {
+  if (!journal_) return;
+  try {
+    add({.type = RecordType::counts, .numbers = numbers});
   } catch (const std::exception& failure) {
     giveUp(failure.what());
   }
@@ -181,6 +209,16 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
 }
 
 void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
+  keepBeforeReplacing(to);
+  PlatformWrapper::renameFile(from, to);
+}
+
+void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
+  keepBeforeReplacing(to);
+  target().renameFileUnsynced(from, to);
+}
+
+void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
   if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
     try {
       const std::optional<std::string> old = readWhole(target(), to, longestKeptText);
@@ -195,7 +233,6 @@ void JournalingPlatform::renameFile(const std::string& from, const std::string& 
       giveUp(failure.what());
     }
   }
-  PlatformWrapper::renameFile(from, to);
 }
 
 void JournalingPlatform::removeFile(const std::string& name) {
@@ -274,26 +311,27 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
     old.resize(static_cast<std::size_t>(gapEnd - gapStart));
     old.resize(file.readAt(gapStart, old.data(), old.size()));
     // Only the bytes whose value changes: a write of a whole block that
-    // changes one record keeps that record.
-    std::size_t i = 0;
+    // changes one record keeps that record. A cut changes every byte.
+    const std::string_view now =
+        newData.empty()
+            ? std::string_view()
+            : newData.substr(static_cast<std::size_t>(gapStart - newOffset), old.size());
+    std::size_t i = newData.empty() ? 0 : firstDifference(old, now, 0, old.size());
     while (i < old.size()) {
-      const auto differs = [&](std::size_t k) {
-        return newData.empty() ||
-               old[k] != newData[static_cast<std::size_t>(gapStart + k - newOffset)];
-      };
-      if (!differs(i)) {
-        ++i;
-        continue;
+      // Differences at most joinedGap bytes apart go into one range.
+      std::size_t last = newData.empty() ? old.size() - 1 : i;
+      while (last + 1 < old.size()) {
+        const std::size_t limit = std::min(old.size(), last + joinedGap + 1);
+        const std::size_t nextDifference = firstDifference(old, now, last + 1, limit);
+        if (nextDifference == limit) break;
+        last = nextDifference;
       }
-      std::size_t last = i;
-      for (std::size_t k = i + 1; k < old.size() && k <= last + joinedGap; ++k)
-        if (differs(k)) last = k;
       add({.type = RecordType::range,
            .name = name,
            .offset = gapStart + i,
            .bytes = old.substr(i, last + 1 - i)});
       covered.kept[gapStart + i] = gapStart + last + 1;
-      i = last + 1;
+      i = last + 1 < old.size() ? firstDifference(old, now, last + 1, old.size()) : old.size();
     }
   }
 }

@@ -42,9 +42,16 @@ class JournalingPlatform : public PlatformWrapper {
   void finish() noexcept;
   // Whether the run's undo data is whole so far.
   bool keeping() const { return journal_ != nullptr; }
+  // Adds what the run did (its history counts) to the undo data; written
+  // with the end record.
+  void noteCounts(const std::vector<std::uint64_t>& numbers) noexcept;
+  // Whether the run's undo data was finished whole: --undo can take the
+  // night back.
+  bool kept() const { return kept_; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   void renameFile(const std::string& from, const std::string& to) override;
+  void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
 
   // For the files this platform opened.
@@ -67,6 +74,8 @@ class JournalingPlatform : public PlatformWrapper {
   // (placed at `newOffset`; empty for a cut) changes.
   void keepRange(Covered& covered, const std::string& name, File& file, std::uint64_t start,
                  std::uint64_t end, std::string_view newData, std::uint64_t newOffset);
+  // Keeps the old text of `to` before the first rename over it this run.
+  void keepBeforeReplacing(const std::string& to);
   void add(const JournalRecord& record);
   void writePending();
   void giveUp(const std::string& reason) noexcept;
@@ -82,6 +91,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::vector<std::string> keptFiles_;  // of the whole day
   std::uint64_t nextKept_ = 1;
   bool toldFailure_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace grmaint

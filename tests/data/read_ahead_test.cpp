@@ -2,7 +2,10 @@
 // file's bytes, whatever was written through the channel since.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/gab_file.h"
 #include "data/run_state.h"
@@ -96,6 +99,68 @@ TEST(ReadAheadTest, ReopeningReadsTheFileAnew) {
   run.channel.readRecord(2);
   EXPECT_EQ(run.channel.fieldText(1), "8i");
   run.channel.closeFile();
+}
+
+// A sparse file: records of data among holes many blocks long. The holes
+// read as NUL bytes without a read of them; the walk from one record with
+// data to the next passes over them and misses no record with data; what is
+// written into a hole is found there afterwards. The same bytes written
+// whole are all data, record by record.
+TEST(ReadAheadTest, TheHolesOfASparseFileReadAsNulBytesAndArePassedOver) {
+  constexpr RecordNumber records = 36000;  // 8.4 MB
+  const RecordNumber withData[] = {1, 5000, 5001, 20000, records};
+  GameDir::Pieces pieces;
+  for (const RecordNumber n : withData) {
+    pieces.emplace_back(static_cast<std::size_t>(n - 1) * gabRecord::recordLength,
+                        gabRecordText(static_cast<std::size_t>(n)));
+  }
+  const std::string dense =
+      test::nulBetween(static_cast<std::uint64_t>(records) * gabRecord::recordLength, pieces);
+  for (const bool sparse : {true, false}) {
+    SCOPED_TRACE(sparse ? "sparse" : "written whole");
+    GameDir game;
+    if (!game.writeNulBetween("GAB.GRD", dense.size(), pieces, sparse))
+      GTEST_SKIP() << "the file system keeps no holes";
+    RunState& run = game.state();
+    openGabFile(run);
+    ASSERT_EQ(run.gabCount, records);
+    std::vector<RecordNumber> visited;
+    for (RecordNumber n = run.channel.nextRecordWithData(1); n <= records;
+         n = run.channel.nextRecordWithData(n + 1)) {
+      visited.push_back(n);
+    }
+    for (const RecordNumber n : withData) {
+      EXPECT_TRUE(std::find(visited.begin(), visited.end(), n) != visited.end()) << n;
+    }
+    // A block of the file system holds a few records; nothing more is visited.
+    if (sparse) {
+      EXPECT_LT(visited.size(), 1000u);
+    } else {
+      EXPECT_EQ(visited.size(), static_cast<std::size_t>(records));
+    }
+    const long readsBefore = countOf(game.platform(), Operation::read);
+    for (RecordNumber n = 1; n <= records; ++n) {
+      run.channel.readRecord(n);
+      const std::string got = run.channel.fieldText(1) + run.channel.fieldText(8);
+      const std::size_t offset = static_cast<std::size_t>(n - 1) * gabRecord::recordLength;
+      ASSERT_EQ(got, dense.substr(offset, 2) + dense.substr(offset + 223, 10)) << n;
+    }
+    const long reads = countOf(game.platform(), Operation::read) - readsBefore;
+    EXPECT_LE(reads, sparse ? 8 : 200);
+    if (sparse) {
+      // Written into a hole known as one, then found there: by the walk,
+      // and read back.
+      EXPECT_GT(run.channel.nextRecordWithData(9000), 10000);
+      run.channel.setField(1, "ZZ");
+      run.channel.writeRecord(10000);
+      run.channel.flushWrites();
+      EXPECT_LE(run.channel.nextRecordWithData(9000), 10000);
+      run.channel.readRecord(9999);
+      run.channel.readRecord(10000);
+      EXPECT_EQ(run.channel.fieldText(1), "ZZ");
+    }
+    run.channel.closeFile();
+  }
 }
 
 }  // namespace

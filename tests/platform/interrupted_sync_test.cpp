@@ -1,18 +1,22 @@
-// A sync that a signal interrupts is retried, never a failure. The test
-// binary puts its own fsync in front of the system's, so that the platform
-// meets EINTR exactly as often as a test says.
+// A sync that a signal interrupts is retried, never a failure; and a run
+// makes no more syncs than its durability needs. The test binary puts its own
+// fsync in front of the system's, so that the platform meets EINTR exactly as
+// often as a test says, and the tests count the syncs.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "platform/real_platform.h"
+#include "run/run_sequence.h"
 #include "support/game_dir.h"
 
 namespace {
 
 // How many of the next fsync calls a signal interrupts; only these tests set it.
 int interruptedSyncs = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// Every fsync call that reached the system.
+int syncsMade = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 }  // namespace
 
@@ -24,6 +28,7 @@ extern "C" int fsync(int fd) {  // NOLINT(readability-identifier-naming)
   }
   using Sync = int (*)(int);
   static const auto systemSync = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+  ++syncsMade;
   return systemSync(fd);
 }
 
@@ -55,6 +60,22 @@ TEST(InterruptedSyncTest, ASyncThatASignalInterruptsIsRetried) {
   EXPECT_EQ(interruptedSyncs, 0);
   EXPECT_EQ(game.read("DATE.GRD"), "12-20-2026\r\n");
   EXPECT_EQ(game.read("GREEF.GRD"), "record");
+}
+
+// A run on a quiet day writes the day marker and the roster whole, and
+// changes no record file: each temporary file is synced before its rename,
+// and one directory sync, after the roster's rename, makes both renames
+// durable (the marker's before any record file could change).
+TEST(InterruptedSyncTest, TheDayMarkerAndTheRosterShareTheirDirectorySync) {
+  test::GameDir game;
+  game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
+  game.write("SAILORS.GRD", "");
+  const auto platform = makeRealPlatform(game.path());
+  syncsMade = 0;
+  EXPECT_EQ(runMaintenance(*platform, nullptr), exitDone);
+  EXPECT_EQ(syncsMade, 3);
+  EXPECT_EQ(game.read("SHIPS.GRD").size() > 0, true);
+  EXPECT_EQ(game.read("DATE.GRD").size(), 12u);
 }
 
 }  // namespace

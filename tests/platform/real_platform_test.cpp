@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -387,36 +389,59 @@ TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {
   EXPECT_EQ(outside.read("shadow"), "root:$6$secret");
 }
 
-// Root reading for the game's owner takes a hard-linked file as the owner's
-// run does, but only one the owner owns, and through a wrapper too.
+// Root reading for another user takes a hard-linked file as that user's run
+// does, but only one whose bits let that user read it, and through a wrapper
+// too.
 TEST(OpenFileTest, HardLinksAreJudgedForTheUserTheWorkIsFor) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   constexpr std::uint32_t gameUser = 65534;
+  constexpr std::uint32_t gameGroup = 65533;
   GameDir game;
-  game.write("SAILORS.GRD", "owner's");
-  game.write("GREEF.GRD", "root's");
-  ASSERT_EQ(::chown((game.path() + "/SAILORS.GRD").c_str(), gameUser, gameUser), 0);
-  fs::create_hard_link(game.path() + "/SAILORS.GRD", game.path() + "/SAILORS.BAK");
-  fs::create_hard_link(game.path() + "/GREEF.GRD", game.path() + "/GREEF.BAK");
+  const struct File {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+  } files[] = {{"SAILORS.GRD", gameUser, gameUser, 0600},
+               {"GREEF.GRD", 0, 0, 0600},
+               {"TEAM.GRD", 0, gameGroup, 0640},
+               {"WHO.GRD", 0, 0, 0604},
+               {"GAB.GRD", gameUser, gameUser, 0060}};
+  for (const File& file : files) {
+    const std::string path = game.path() + "/" + file.name;
+    game.write(file.name, "linked");
+    ASSERT_EQ(::chown(path.c_str(), file.owner, file.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), file.mode), 0);
+    fs::create_hard_link(path, path + ".BAK");
+  }
   const struct {
+    const char* name;
     std::optional<std::uint32_t> worker;  // none: the process's own rule
-    bool ownersFile;
-  } cases[] = {{std::nullopt, false}, {0, false}, {gameUser, true}};
+    std::vector<std::uint32_t> groups;
+    std::vector<std::string> taken;
+  } cases[] = {
+      {"own rule", std::nullopt, {}, {}},
+      {"for root", 0, {0}, {}},
+      {"for the user", gameUser, {gameUser}, {"SAILORS.GRD", "WHO.GRD"}},
+      {"for the user in the group",
+       gameUser,
+       {gameUser, gameGroup},
+       {"SAILORS.GRD", "TEAM.GRD", "WHO.GRD"}},
+  };
   for (const auto& each : cases) {
-    SCOPED_TRACE(each.worker ? std::to_string(*each.worker) : "own rule");
+    SCOPED_TRACE(each.name);
     PlatformWrapper platform(makeRealPlatform(game.path()));
-    if (each.worker) platform.judgeLinksAs(*each.worker);
-    const auto opens = [&platform](const std::string& name) {
+    if (each.worker) platform.judgeLinksAs(*each.worker, each.groups);
+    std::vector<std::string> taken;
+    for (const File& file : files) {
       try {
-        platform.openFile(name, OpenMode::readOnly);
-        return true;
+        platform.openFile(file.name, OpenMode::readOnly);
+        taken.push_back(file.name);
       } catch (const RunFailure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::notAFile);
-        return false;
+        EXPECT_EQ(failure.code(), FailureCode::notAFile) << file.name;
       }
-    };
-    EXPECT_EQ(opens("SAILORS.GRD"), each.ownersFile);
-    EXPECT_FALSE(opens("GREEF.GRD"));
+    }
+    EXPECT_EQ(taken, each.taken);
   }
   EXPECT_FALSE(refusesOtherLinks(gameUser));
   EXPECT_TRUE(refusesOtherLinks(0));
@@ -548,6 +573,76 @@ TEST(CopyWithinTheSystemTest, AFileThatLendsNoDescriptorIsLeftToTheCaller) {
   EXPECT_EQ(out->copyFrom(wrapped, 0, 10000), 0u);
   EXPECT_EQ(wrapped.copyFrom(*in, 0, 10000), 0u);
   EXPECT_EQ(out->size(), 0u);
+}
+
+// The stretches of data of a sparse file, as the system keeps them: holes
+// are passed over, data is never taken for a hole, and a file without holes
+// is one stretch. A search from within a stretch starts where it was asked.
+TEST(DataRegionTest, TheStretchesOfDataOfASparseFileAreFound) {
+  constexpr std::uint64_t mib = 1024 * 1024;
+  GameDir game;
+  game.writeSparse("SPARSE.GRD", 8 * mib,
+                   {{0, std::string(5000, 'h')}, {3 * mib, std::string(7000, 'm')}});
+  game.write("WHOLE.GRD", std::string(100000, '\0'));  // written NUL bytes are data
+  const std::unique_ptr<Platform> platform = makeRealPlatform(game.path());
+  const std::unique_ptr<File> sparse = platform->openFile("SPARSE.GRD", OpenMode::readOnly);
+  if (sparse->dataFrom(mib).start == mib) GTEST_SKIP() << "the file system keeps no holes";
+
+  const DataRegion first = sparse->dataFrom(0);
+  EXPECT_EQ(first.start, 0u);
+  EXPECT_GE(first.end, 5000u);
+  EXPECT_LE(first.end, 3 * mib);
+  const DataRegion second = sparse->dataFrom(first.end);
+  EXPECT_LE(second.start, 3 * mib);
+  EXPECT_GE(second.start, first.end);
+  EXPECT_GE(second.end, 3 * mib + 7000);
+  EXPECT_LT(second.end, 8 * mib);
+  const DataRegion within = sparse->dataFrom(3 * mib + 100);
+  EXPECT_EQ(within.start, 3 * mib + 100);
+  EXPECT_EQ(within.end, second.end);
+  const DataRegion end = sparse->dataFrom(second.end);
+  EXPECT_EQ(end.start, 8 * mib);  // holes to the end
+  EXPECT_EQ(end.end, 8 * mib);
+  EXPECT_EQ(sparse->dataFrom(9 * mib).start, 9 * mib);
+
+  const std::unique_ptr<File> whole = platform->openFile("WHOLE.GRD", OpenMode::readOnly);
+  EXPECT_EQ(whole->dataFrom(0).start, 0u);
+  EXPECT_GE(whole->dataFrom(0).end, 100000u);
+  EXPECT_EQ(whole->dataFrom(4096).start, 4096u);
+
+  // A file that cannot tell has everything for data; a wrapper asks the file it wraps.
+  FileWrapper wrapped(platform->openFile("SPARSE.GRD", OpenMode::readOnly));
+  EXPECT_EQ(wrapped.dataFrom(first.end).start, second.start);
+  struct Plain final : File {
+    std::uint64_t size() override { return 10; }
+    std::size_t readAt(std::uint64_t, char*, std::size_t) override { return 0; }
+    void writeAt(std::uint64_t, std::string_view) override {}
+    void truncate(std::uint64_t) override {}
+    void flush() override {}
+    void close() override {}
+  } plain;
+  EXPECT_EQ(plain.dataFrom(3).start, 3u);
+  EXPECT_EQ(plain.dataFrom(3).end, std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(FreeSpaceTest, RootMayUseTheBlocksKeptForItAndOthersMayNot) {
+  // statvfs: f_bfree for root, f_bavail (the reserved blocks left out) for
+  // anyone else; a directory that is not there tells nothing.
+  const std::filesystem::path here = std::filesystem::temp_directory_path();
+  struct statvfs info {};
+  ASSERT_EQ(::statvfs(here.c_str(), &info), 0);
+  const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  const std::optional<std::uint64_t> root = freeBytesFor(here.string(), 0);
+  const std::optional<std::uint64_t> other = freeBytesFor(here.string(), 65534);
+  ASSERT_TRUE(root && other);
+  EXPECT_GE(*root, *other);
+  // Another process writes meanwhile: the figures agree within a few MiB.
+  const auto near = [](std::uint64_t a, std::uint64_t b) {
+    return (a > b ? a - b : b - a) < 64ULL * 1024 * 1024;
+  };
+  EXPECT_TRUE(near(*root, info.f_bfree * unit));
+  EXPECT_TRUE(near(*other, info.f_bavail * unit));
+  EXPECT_EQ(freeBytesFor((here / "no such directory").string(), 0), std::nullopt);
 }
 
 }  // namespace

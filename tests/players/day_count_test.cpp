@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "data/run_state.h"
@@ -55,28 +56,89 @@ TEST(DaysSinceTest, CountsWholeDaysBackToTheDate) {
       {6, 1, 1991, "05-01-1991", 31, 5},
       {12, 31, 1991, "11-01-1991", 60, 11},  // the month before counts exactly, above 31
   };
-  GameDir game;
-  RunState& run = game.state();
   for (const auto& c : cases) {
+    GameDir game;
+    RunState& run = game.state();
     game.platform().setDate(c.month, c.day, c.year);
     const DayCount count = daysSince(run, c.date);
     EXPECT_EQ(count.elapsedDays, c.elapsedDays)
         << '"' << c.date << "\" on " << c.month << '-' << c.day << '-' << c.year;
     EXPECT_EQ(count.dateMonth, c.dateMonth)
         << '"' << c.date << "\" on " << c.month << '-' << c.day << '-' << c.year;
+    EXPECT_TRUE(game.platform().operations().empty());
   }
-  EXPECT_TRUE(game.platform().operations().empty());
 }
 
-TEST(DaysSinceTest, ReadsTheClockAtEachCallAndGivesTheCallerItsLabelBack) {
+// A run counts every record against one day: the clock is read at its first
+// count, and a run that passes midnight meanwhile still counts against the
+// day it began counting on. A repeated text gives the count of the last one,
+// and a text after it is counted anew.
+TEST(DaysSinceTest, TakesTodayOnceARunAndGivesTheCallerItsLabelBack) {
   GameDir game;
   RunState& run = game.state();
   run.currentStep = stepLabel::playerPass;
-  game.platform().setDate(4, 10, 1991);
-  EXPECT_EQ(daysSince(run, "04-10-1991").elapsedDays, 0);
-  game.platform().setDate(4, 12, 1991);
-  EXPECT_EQ(daysSince(run, "04-10-1991").elapsedDays, 2);
-  EXPECT_EQ(run.currentStep, stepLabel::playerPass);
+  int reads = 0;
+  game.platform().setClock([&reads](int read) {
+    reads = read;
+    return read == 1 ? DateTime{1991, 4, 10, 23, 59, 59} : DateTime{1991, 4, 11, 0, 0, 1};
+  });
+  const struct {
+    const char* date;
+    Number elapsedDays;
+  } counts[] = {
+      {"04-03-1991", 7}, {"04-03-1991", 7}, {"04-04-1991", 6}, {"04-03-1991", 7},
+      {"04-10-1991", 0}, {"04-11-1991", 0}, {"04-10-1991", 0},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(daysSince(run, c.date).elapsedDays, c.elapsedDays);
+    EXPECT_EQ(run.currentStep, stepLabel::playerPass);
+  }
+  EXPECT_EQ(reads, 1);
+}
+
+// The digit-by-digit reading of a well-formed date gives numericValue's
+// numbers, and every text that is not one takes numericValue's road: the
+// odd dates at the border of the two.
+TEST(DateNumbersTest, EveryTextGivesNumericValuesNumbers) {
+  const struct {
+    std::string text;
+    Number month, day, year;
+  } cases[] = {
+      {"04-10-1991", 4, 10, 1991},
+      {"00-00-0000", 0, 0, 0},
+      {"99-99-9999", 99, 99, 9999},
+      {"04/10/1991", 4, 10, 1991},  // characters 3 and 6 are never read
+      {"04x10\0001991"s, 4, 10, 1991},
+      {" 4-10-1991", 4, 10, 1991},
+      {"4 -10-1991", 4, 10, 1991},
+      {"+4-10-1991", 4, 10, 1991},
+      {"-4-10-1991", -4, 10, 1991},
+      {"4.-10-1991", 4, 10, 1991},
+      {".5-10-1991", 0.5, 10, 1991},
+      {"04-1.-1991", 4, 1, 1991},
+      {"04-10-1e91", 4, 10, 1},
+      {"04-10- 991", 4, 10, 991},
+      {"04-10-+991", 4, 10, 991},
+      {"04-10-19.1", 4, 10, static_cast<Number>(19.1)},
+      {"04-10-199", 4, 10, -199},    // nine characters: the year from "-199"
+      {"04-10-19911", 4, 10, 9911},  // eleven: the year from the last four
+      {"0a-10-1991", 0, 10, 1991},
+      {"\xff"
+       "4-10-1991",
+       0, 10, 1991},
+      {"\0\0\0\0\0\0\0\0\0\0"s, 0, 0, 0},
+      {"", 0, 0, 0},
+      {"04", 4, 0, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DateNumbers fast = dateNumbers(c.text);
+    const DateNumbers general = dateNumbersByValue(c.text);
+    const auto numbers = [](const DateNumbers& n) { return std::array{n.month, n.day, n.year}; };
+    EXPECT_EQ(numbers(fast), (std::array{c.month, c.day, c.year}));
+    EXPECT_EQ(numbers(general), numbers(fast));
+  }
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/run_state.h"
 #include "pass_fixtures.h"
+#include "support/expected.h"
 
 namespace grmaint::playersTest {
 namespace {
+
+using test::runsOf;
 
 const std::string erased = blanks(gabRecord::recordLength);
 // A message that every case keeps, so that the file itself stays.
@@ -65,19 +70,90 @@ TEST(MessageExpiryTest, KeptFileHoldsTheErasedRecordsAsBlanks) {
   EXPECT_EQ(game.read("GAB.GRD"), erased + keeper + erased);
 }
 
-// The erased messages are listed for a caller that reads the run's summary,
-// and for no one else: the list grows with the file.
+// The erased messages in use are listed, as runs, for a caller that reads
+// the run's summary, and for no one else. A free record with an old date is
+// blanked again but was no message.
 TEST(MessageExpiryTest, ErasedMessagesAreListedOnlyWhenTheSummaryIsWanted) {
   for (const bool wanted : {false, true}) {
     SCOPED_TRACE(wanted);
     GameDir game;
-    game.write("GAB.GRD", gabRec("AB", "03-01-1991") + keeper + gabRec("CD", "03-02-1991"));
+    game.write("GAB.GRD", gabRec("AB", "03-01-1991") + gabRec("EF", "03-01-1991") + keeper +
+                              gabRec("", "03-01-1991") + gabRec("CD", "03-02-1991"));
     game.state().summary.wanted = wanted;
     expireMessages(game.state());
-    const std::vector<std::int64_t> listed =
-        wanted ? std::vector<std::int64_t>{1, 3} : std::vector<std::int64_t>{};
-    EXPECT_EQ(game.state().summary.messagesErased, listed);
-    EXPECT_EQ(game.read("GAB.GRD"), erased + keeper + erased);
+    const RecordRanges& listed = game.state().summary.messagesErased;
+    EXPECT_EQ(listed.count(), wanted ? 3u : 0u);
+    EXPECT_EQ(runsOf(listed), wanted ? "1-2 5" : "");
+    EXPECT_EQ(game.read("GAB.GRD"), erased + erased + keeper + erased + erased);
+  }
+}
+
+// Records that lie in the holes of a sparse GAB.GRD are NUL bytes: in use
+// (so the file stays) and dated by no day (so never erased). The expiry
+// passes over them without reading them, and leaves the file as it leaves
+// the same bytes written whole, byte for byte, the holes still holes.
+TEST(MessageExpiryTest, ASparseFileIsExpiredAsTheSameBytesWrittenWhole) {
+  struct Message {
+    RecordNumber number;
+    std::string code;
+    const char* date;
+    bool due;  // erased and, when its code is not free, listed
+  };
+  struct Case {
+    const char* name;
+    std::uint64_t length;
+    std::vector<Message> messages;
+  };
+  constexpr std::uint64_t records = 36000;  // 8.4 MB
+  constexpr std::uint64_t length = records * gabRecord::recordLength;
+  const Case cases[] = {
+      {"messages among long holes",
+       length,
+       {{1, "AB", "03-01-1991", true},
+        {2, "CD", "04-09-1991", false},
+        {3000, "EF", "03-02-1991", true},
+        {3001, "", "03-02-1991", true},
+        {20000, "GH", "01-05-1991", true},
+        {records, "IJ", "04-10-1991", false}}},
+      {"every message due: the holes keep the file",
+       length,
+       {{1, "AB", "03-01-1991", true}, {30000, "CD", "03-01-1991", true}}},
+      {"a short last record in a hole", length + 200, {{100, "AB", "03-01-1991", true}}},
+      {"nothing but holes", length, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::string expected(each.length, '\0');
+    GameDir::Pieces pieces;
+    std::string listed;
+    for (const Message& message : each.messages) {
+      const auto offset = static_cast<std::size_t>(message.number - 1) * gabRecord::recordLength;
+      const std::string bytes = gabRec(message.code, message.date);
+      pieces.emplace_back(offset, bytes);
+      expected.replace(offset, bytes.size(), message.due ? erased : bytes);
+      if (message.due && !message.code.empty()) {
+        listed += (listed.empty() ? "" : " ") + std::to_string(message.number);
+      }
+    }
+    for (const bool sparse : {false, true}) {
+      SCOPED_TRACE(sparse ? "sparse" : "written whole");
+      GameDir game;
+      if (!game.writeNulBetween("GAB.GRD", each.length, pieces, sparse))
+        GTEST_SKIP() << "the file system keeps no holes";
+      game.state().summary.wanted = true;
+      expireMessages(game.state());
+      ASSERT_TRUE(game.exists("GAB.GRD"));
+      EXPECT_TRUE(game.read("GAB.GRD") == expected);
+      EXPECT_EQ(runsOf(game.state().summary.messagesErased), listed);
+      if (!sparse) continue;
+      // A read for each stretch of data, not one for each block of the file.
+      long reads = 0;
+      for (const auto& op : game.platform().operations()) {
+        reads += op.operation == Operation::read && op.fileName == "GAB.GRD" ? 1 : 0;
+      }
+      EXPECT_LE(reads, static_cast<long>(each.messages.size()));
+      EXPECT_LT(game.allocatedBytes("GAB.GRD"), each.length / 2);
+    }
   }
 }
 

@@ -71,6 +71,7 @@ struct Outcome {
   int status = 0;
   std::string console;
   std::string errors;
+  bool historyLost = false;
   std::map<std::string, std::string> files;
   std::vector<OperationRecord> operations;
   int openFiles = 0;
@@ -93,7 +94,15 @@ Outcome runOnce(const Scenario& scenario, const std::vector<FaultRule>& faults, 
   Outcome outcome;
   outcome.status = game.run();
   outcome.console = game.platform().consoleSinceClear();
+  // The line that says the history could not be written stands apart from
+  // the run's own diagnostics.
   outcome.errors = game.platform().errors();
+  const std::string historyNotice = "grmaint: the history GRMAINT.LOG could not be written";
+  const std::size_t notice = outcome.errors.find(historyNotice);
+  if (notice != std::string::npos) {
+    outcome.historyLost = true;
+    outcome.errors.erase(notice, outcome.errors.find('\n', notice) + 1 - notice);
+  }
   outcome.files = filesOf(game);
   outcome.operations = game.platform().operations();
   outcome.openFiles = game.platform().openFiles();
@@ -104,6 +113,8 @@ Outcome runOnce(const Scenario& scenario, const std::vector<FaultRule>& faults, 
 bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t k) {
   const OperationRecord& op = operations[k];
   if (op.fileName.rfind("HELLO.TXT", 0) == 0) return true;
+  // The history's line comes after the run; its loss changes nothing else.
+  if (op.fileName == "GRMAINT.LOG") return true;
   if (op.fileName == "GRMAINT.CFG" && op.operation != Operation::rename) return true;
   if (op.fileName == "DATE.GRD" && op.operation != Operation::rename) return true;
   // Housekeeping of stale temporary files before the day is recorded.
@@ -114,9 +125,11 @@ bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t
     return true;
   }
   if (op.fileName == "GAB.GRD" && op.operation == Operation::remove) {
-    // The rollover's deletion comes after the configuration is written back.
+    // The rollover's deletion, not the expiry's: the rollover's new schedule
+    // is written after it.
     for (std::size_t i = k + 1; i < operations.size(); ++i) {
-      if (operations[i].fileName == "GAB.GRD") return true;
+      if (operations[i].fileName == "GRMAINT.CFG" && operations[i].operation == Operation::rename)
+        return true;
     }
   }
   return false;
@@ -198,6 +211,10 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           }
           if (!persistent && expectedFailure(clean.operations, k)) {
             EXPECT_EQ(outcome.status, exitDone) << outcome.console;
+          }
+          // Only a failure on the history itself loses its line.
+          if (!persistent && failing.fileName != "GRMAINT.LOG") {
+            EXPECT_FALSE(outcome.historyLost);
           }
           if (!persistent && !expectedFailure(clean.operations, k)) {
             EXPECT_EQ(outcome.status, exitFailed);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "data/player_file.h"
 #include "data/state_file.h"
@@ -90,7 +93,7 @@ TEST(ReportBadInputTest, AFileOfMoreRecordsThanAReportReadsIsRefused) {
       EXPECT_EQ(output.status, 1);
       EXPECT_EQ(output.out, "");
       EXPECT_EQ(output.err, "grreport: cannot make the report: " + std::string(file.name) +
-                                " holds 1000001 records, more than a report reads (1000000)\n");
+                                " holds 5001 records, more than a report reads (5000)\n");
     }
     EXPECT_EQ(imageOf(game.path()), before);
     EXPECT_TRUE(harness.privateDirectoriesGone());
@@ -129,6 +132,90 @@ TEST(ReportBadInputTest, BytesAtRandom) {
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", month, static_cast<int>(random() % 28) + 1,
                   1989 + static_cast<int>(random() % 5));
     expectReports(game, date);
+  }
+}
+
+// Counts the reads of GAB.GRD made through the platform it wraps.
+class ReadCounter final : public LoggingPlatform {
+ public:
+  ReadCounter(std::unique_ptr<Platform> target, long& reads)
+      : LoggingPlatform(std::move(target)), reads_(reads) {}
+
+ private:
+  void beforeOperation(const OperationCall& call) override {
+    if (call.operation == FileOperation::read && call.fileName == "GAB.GRD") ++reads_;
+  }
+  long& reads_;
+};
+
+// A sparse GAB.GRD, a few messages among long holes, and the same bytes
+// written whole: the report counts the holes' records as in use and erases
+// none of them, reads the copy's holes not at all, and foresees what the run
+// then does to either file, which ends the same, byte for byte.
+TEST(ReportBadInputTest, ASparseMessageFileIsReportedAsTheSameBytesWrittenWhole) {
+  constexpr std::size_t records = 36000;  // 8.4 MB
+  const struct {
+    std::size_t number;
+    const char* code;
+    const char* date;
+  } messages[] = {{1, "AB", "01-01-1991"},     {2, "CD", "04-09-1991"},
+                  {3000, "EF", "03-01-1991"},  {3001, "", "03-01-1991"},
+                  {20000, "GH", "05-01-1991"}, {records, "IJ", "03-20-1991"}};
+  constexpr std::size_t length = records * 233;
+  GameDir::Pieces pieces;
+  for (const auto& message : messages)
+    pieces.emplace_back((message.number - 1) * 233, gabRec(message.code, message.date));
+  std::optional<DirectoryImage> firstAfter;
+  for (const bool sparse : {true, false}) {
+    SCOPED_TRACE(sparse ? "sparse" : "written whole");
+    GameDir game;
+    smallGame(game);
+    if (!game.writeNulBetween("GAB.GRD", length, pieces, sparse))
+      GTEST_SKIP() << "the file system keeps no holes";
+    ReportHarness harness(game);
+    ReportSystem system = harness.system();
+    long copyReads = 0;
+    system.platformFor = [&, inner = system.platformFor](const std::string& directory) {
+      std::unique_ptr<Platform> platform = inner(directory);
+      if (directory == game.path()) return platform;
+      return std::unique_ptr<Platform>(
+          std::make_unique<ReadCounter>(std::move(platform), copyReads));
+    };
+    const ReportOutput output = runReport({"--json", game.path()}, system);
+    // The copy read before and after the run, and by the run: a read for
+    // each stretch of data, not for each block of the file.
+    if (sparse) {
+      EXPECT_LT(copyReads, 20);
+    }
+    ASSERT_EQ(output.status, 0) << output.err;
+    std::optional<nlohmann::json> document = parseJson(output.out);
+    ASSERT_TRUE(document);
+    const nlohmann::json& gab = (*document)["gab"];
+    EXPECT_EQ(gab["records"], records);
+    EXPECT_EQ(gab["in_use"], records - 1);  // all but the free record 3001
+    EXPECT_EQ(gab["erased_by_date"], 3);
+    const nlohmann::json& tonight = (*document)["tonight"];
+    EXPECT_EQ(tonight["outcome"], "done");
+    EXPECT_EQ(recordNumbersOf(tonight["messages_erased"]),
+              (std::vector<long>{1, 3000, static_cast<long>(records)}));
+    // The message dated after the day is found among the holes.
+    EXPECT_NE(output.out.find("dates after the report's date: message 20000 '05-01-1991'"),
+              std::string::npos)
+        << output.out;
+
+    const DirectoryImage before = imageOf(game.path());
+    game.platform().setDate(4, 10, 1991);
+    ASSERT_EQ(game.run(), 0);
+    const DirectoryImage after = imageOf(game.path());
+    EXPECT_EQ(changesOf(before, after).messagesErased, recordNumbersOf(tonight["messages_erased"]));
+    if (sparse) {
+      EXPECT_LT(game.allocatedBytes("GAB.GRD"), length / 2);
+    }
+    if (!firstAfter) {
+      firstAfter = after;
+    } else {
+      EXPECT_TRUE(after.at("GAB.GRD") == firstAfter->at("GAB.GRD"));
+    }
   }
 }
 

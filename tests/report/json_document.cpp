@@ -1,5 +1,7 @@
 #include "json_document.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +44,17 @@ std::string bytesOf(const nlohmann::json& text) {
     }
   }
   return bytes;
+}
+
+std::vector<long> recordNumbersOf(const nlohmann::json& set) {
+  std::vector<long> numbers;
+  EXPECT_TRUE(set.at("complete").get<bool>());
+  for (const nlohmann::json& range : set.at("ranges")) {
+    for (long n = range.at("first").get<long>(); n <= range.at("last").get<long>(); ++n)
+      numbers.push_back(n);
+  }
+  EXPECT_EQ(numbers.size(), set.at("count").get<std::size_t>());
+  return numbers;
 }
 
 }  // namespace grmaint::reportTest

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grmaint::reportTest {
 
@@ -17,5 +18,9 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string* erro
 // \u0080 to \u00FF, which the reader gives back as UTF-8; this undoes that.
 // Throws for a value that is no string or holds a character above U+00FF.
 std::string bytesOf(const nlohmann::json& text);
+
+// The record numbers of a set member {count, ranges, complete}, one by one;
+// a test failure when its runs are not all there or do not add up to count.
+std::vector<long> recordNumbersOf(const nlohmann::json& set);
 
 }  // namespace grmaint::reportTest

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "json_document.h"
 #include "report_fixtures.h"
@@ -48,6 +49,13 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       ",\n"
       "  \"last_run\": \"04-09-1991\",\n"
       "  \"last_run_iso\": \"1991-04-09\",\n"
+      "  \"undo\": {\n"
+      "    \"status\": \"nothing\",\n"
+      "    \"date\": null,\n"
+      "    \"date_iso\": null,\n"
+      "    \"reason\": \"there is no undo data (GRMAINT.UND) in this directory\",\n"
+      "    \"changed\": []\n"
+      "  },\n"
       "  \"left_out\": [],\n"
       "  \"player_file\": true,\n"
       "  \"players\": [\n"
@@ -158,9 +166,16 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       "    \"players_let_go\": [\n"
       "      1\n"
       "    ],\n"
-      "    \"messages_erased\": [\n"
-      "      1\n"
-      "    ],\n"
+      "    \"messages_erased\": {\n"
+      "      \"count\": 1,\n"
+      "      \"ranges\": [\n"
+      "        {\n"
+      "          \"first\": 1,\n"
+      "          \"last\": 1\n"
+      "        }\n"
+      "      ],\n"
+      "      \"complete\": true\n"
+      "    },\n"
       "    \"rollover\": false,\n"
       "    \"wiped\": false,\n"
       "    \"season_off\": false,\n"
@@ -171,13 +186,20 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       "    \"files_written\": [\n"
       "      \"DATE.GRD\",\n"
       "      \"GREEF.GRD\",\n"
+      "      \"GRMAINT.LOG\",\n"
+      "      \"GRMAINT.UND\",\n"
       "      \"SAILORS.GRD\",\n"
       "      \"SHIPS.GRD\",\n"
       "      \"WHO.GRD\"\n"
       "    ],\n"
       "    \"files_deleted\": [\n"
       "      \"GAB.GRD\"\n"
-      "    ]\n"
+      "    ],\n"
+      "    \"undo_data\": {\n"
+      "      \"kept\": true,\n"
+      "      \"moves_deleted\": true,\n"
+      "      \"reason\": null\n"
+      "    }\n"
       "  },\n"
       "  \"past_errors\": {\n"
       "    \"file\": false,\n"
@@ -185,9 +207,57 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       "    \"since_last_run\": 0,\n"
       "    \"records\": []\n"
       "  },\n"
-      "  \"findings\": []\n"
+      "  \"history\": {\n"
+      "    \"unreadable\": null,\n"
+      "    \"unparsed\": 0,\n"
+      "    \"lines\": []\n"
+      "  },\n"
+      "  \"findings\": [\n"
+      "    {\n"
+      "      \"severity\": \"warning\",\n"
+      "      \"file\": \"SAILORS.GRD\",\n"
+      "      \"message\": \"tonight's run removes 1 of the 2 players, half of them or more\",\n"
+      "      \"code\": null,\n"
+      "      \"label\": null\n"
+      "    }\n"
+      "  ]\n"
       "}\n";
   EXPECT_EQ(jsonFor(game), expected);
+}
+
+// The erased messages are a set: their count, their first runs and whether
+// those are all. Every other one of 100 messages goes: 50 runs of one, of
+// which the first ones are listed; 200 in a row are one run.
+TEST(ReportJsonTest, ErasedMessagesAreACountWithTheFirstRuns) {
+  const struct {
+    const char* name;
+    std::size_t messages;
+    std::size_t every;  // one message in `every` is old
+    std::size_t count;
+    std::size_t runs;
+    bool complete;
+  } cases[] = {
+      {"every other one", 100, 2, 50, RecordRanges::runsKept, false},
+      {"all in a row", 200, 1, 200, 1, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    smallGame(game);
+    std::string gab;
+    for (std::size_t g = 1; g <= each.messages; ++g)
+      gab += gabRec("AB", g % each.every == 1 % each.every ? "01-01-1991" : "04-09-1991");
+    game.write("GAB.GRD", gab);
+    std::optional<nlohmann::json> document = parseJson(jsonFor(game));
+    ASSERT_TRUE(document);
+    const nlohmann::json& erased = (*document)["tonight"]["messages_erased"];
+    EXPECT_EQ(erased["count"], each.count);
+    EXPECT_EQ(erased["complete"], each.complete);
+    ASSERT_EQ(erased["ranges"].size(), each.runs);
+    EXPECT_EQ(erased["ranges"][0]["first"], 1);
+    EXPECT_EQ(erased["ranges"][each.runs - 1]["last"],
+              each.complete ? each.count : 2 * each.runs - 1);
+  }
 }
 
 TEST(ReportJsonTest, AnyBytesAreEscapedAndReadBack) {

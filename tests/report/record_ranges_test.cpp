@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/expected.h"
+
 namespace grmaint {
 namespace {
 
+using test::runsOf;
+
 std::string joinedItems(const std::vector<RecordNumber>& numbers) {
+  RecordRanges set;
+  for (const RecordNumber n : numbers) set.add(n);
   std::string text;
-  for (const std::string& item : recordListItems(numbers))
-    text += (text.empty() ? "" : ", ") + item;
+  for (const std::string& item : recordListItems(set)) text += (text.empty() ? "" : ", ") + item;
   return text;
 }
 
@@ -30,6 +35,14 @@ TEST(RecordRangesTest, ListsOfRecordNumbersAsTheTextReportShowsThem) {
   for (const RecordNumber n : upTo(6, 14)) gaps.push_back(n);
   std::vector<RecordNumber> everyOther;
   for (RecordNumber n = 1; n <= 23; n += 2) everyOther.push_back(n);
+  // One run more than a set keeps: the first ones, then "...".
+  std::vector<RecordNumber> tooManyRuns;
+  std::string firstRuns;
+  constexpr auto kept = static_cast<RecordNumber>(RecordRanges::runsKept);
+  for (RecordNumber n = 1; n <= 2 * kept + 1; n += 2) {
+    tooManyRuns.push_back(n);
+    if (n < 2 * kept) firstRuns += std::to_string(n) + ", ";
+  }
   const Case cases[] = {
       {{}, ""},
       {{7}, "record 7"},
@@ -43,6 +56,7 @@ TEST(RecordRangesTest, ListsOfRecordNumbersAsTheTextReportShowsThem) {
       {everyOther, "1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23 (12 records)"},
       {upTo(1, 100000), "1-100000 (100,000 records)"},
       {{999, 1000, 1001, 123456789}, "records 999-1001, 123456789"},
+      {tooManyRuns, firstRuns + "... (33 records)"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.shown);
@@ -53,16 +67,33 @@ TEST(RecordRangesTest, ListsOfRecordNumbersAsTheTextReportShowsThem) {
 TEST(RecordRangesTest, NumbersAddedInOrderAreKeptAsRuns) {
   RecordRanges ranges;
   for (const RecordNumber n : {1, 2, 3, 7, 9, 10}) ranges.add(n);
-  EXPECT_EQ(ranges.count(), 6u);
-  ASSERT_EQ(ranges.ranges().size(), 3u);
-  EXPECT_EQ(ranges.ranges()[1].first, 7);
-  EXPECT_EQ(ranges.ranges()[2].last, 10);
-  const std::pair<RecordNumber, bool> probes[] = {{0, false}, {1, true},  {3, true},  {4, false},
-                                                  {7, true},  {8, false}, {10, true}, {11, false}};
-  for (const auto& [number, inside] : probes) {
-    EXPECT_EQ(ranges.contains(number), inside) << number;
-  }
-  EXPECT_FALSE(RecordRanges().contains(1));
+  ranges.addRange(11, 20);  // goes on with the last run
+  ranges.addRange(30, 40);
+  EXPECT_EQ(ranges.count(), 27u);
+  EXPECT_EQ(runsOf(ranges), "1-3 7 9-20 30-40");
+  EXPECT_TRUE(ranges.complete());
+  EXPECT_TRUE(RecordRanges().empty());
+}
+
+// Past the runs it keeps, a set counts: every other record of millions
+// costs no more than the first runs.
+TEST(RecordRangesTest, ASetOfManyRunsKeepsTheFirstAndItsCount) {
+  RecordRanges ranges;
+  constexpr RecordNumber last = 6'000'000;
+  for (RecordNumber n = 1; n <= last; n += 2) ranges.add(n);
+  ranges.addRange(last + 1, last + 10);  // extends a run that is not kept
+  EXPECT_EQ(ranges.count(), last / 2 + 10);
+  EXPECT_FALSE(ranges.complete());
+  ASSERT_EQ(ranges.ranges().size(), RecordRanges::runsKept);
+  EXPECT_EQ(ranges.ranges().back().first, 2 * RecordNumber{RecordRanges::runsKept} - 1);
+  EXPECT_EQ(ranges.ranges().back().last, ranges.ranges().back().first);
+
+  // A run that reaches the last one kept still extends it.
+  RecordRanges full;
+  for (RecordNumber n = 1; n < 2 * RecordNumber{RecordRanges::runsKept}; n += 2) full.add(n);
+  full.addRange(2 * RecordNumber{RecordRanges::runsKept}, 100);
+  EXPECT_TRUE(full.complete());
+  EXPECT_EQ(full.ranges().back().last, 100);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/real_platform.h"
 
@@ -28,6 +29,7 @@ class HarnessPrivateDirectory final : public PrivateDirectory {
     prepare_(*platform);
     return platform;
   }
+  void requireIntact() const override { real_->requireIntact(); }
 
  private:
   std::unique_ptr<PrivateDirectory> real_;
@@ -57,6 +59,9 @@ ReportSystem ReportHarness::system() {
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;
+  system.freeSpace = [this](const std::string&, std::uint32_t uid) -> std::optional<std::uint64_t> {
+    return freeSpace ? freeSpace(uid) : std::nullopt;
+  };
   return system;
 }
 
@@ -99,9 +104,10 @@ namespace {
 std::string recordOf(const DirectoryImage& image, const std::string& name, std::size_t length,
                      std::size_t n) {
   const auto found = image.find(name);
-  std::string bytes = found == image.end() ? "" : found->second;
+  // A view, not a copy: an image of a large file is read record by record.
+  const std::string_view bytes = found == image.end() ? std::string_view() : found->second;
   const std::size_t offset = (n - 1) * length;
-  std::string result = offset < bytes.size() ? bytes.substr(offset, length) : "";
+  std::string result(offset < bytes.size() ? bytes.substr(offset, length) : "");
   result.resize(length, '\0');
   return result;
 }

@@ -36,6 +36,9 @@ class ReportHarness {
   std::function<void(TestPlatform&)> onGameDirectory;
   // Called on the platform over each private copy.
   std::function<void(TestPlatform&)> onPrivateDirectory;
+  // What the system says the run's user may still write; nothing by default,
+  // so that no report depends on the machine's disk.
+  std::function<std::optional<std::uint64_t>(std::uint32_t uid)> freeSpace;
 
   ReportSystem system();
   ReportOutput run(std::vector<std::string> arguments);         // the game directory is appended

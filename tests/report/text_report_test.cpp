@@ -45,6 +45,8 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       game.path() +
       "\n"
       "  Last run           04-09-1991, ended normally\n"
+      "  Undo               nothing to undo: there is no undo data (GRMAINT.UND) in\n"
+      "                     this directory\n"
       "\n"
       "Players (4 records)\n"
       "   No  Name                           Last active Days  Status\n"
@@ -95,6 +97,9 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "Past errors (GRMAINT.ERR, the last 5)\n"
       "  Records            none (no GRMAINT.ERR)\n"
       "\n"
+      "History (GRMAINT.LOG, the last 14): Rem removed, Emp teams emptied, Rel let go\n"
+      "  Lines              none\n"
+      "\n"
       "Tonight's run on 04-10-1991\n"
       "  Outcome            done: \"Files Updated for 04-10-1991\"\n"
       "  Players removed    2 Bob\n"
@@ -104,9 +109,11 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "  Season rollover    no\n"
       "  Next rollover      off\n"
       "  Game wiped         no\n"
-      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, SAILORS.GRD, SHIPS.GRD,\n"
-      "                     TEAM.GRD, WHO.GRD\n"
-      "  Files deleted      none\n";
+      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, GRMAINT.LOG, GRMAINT.UND,\n"
+      "                     SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD\n"
+      "  Files deleted      none\n"
+      "  Undo data          GRMAINT.UND; grmaint --undo takes this night back until the\n"
+      "                     next run\n";
   EXPECT_EQ(textFor(game), expected);
 }
 
@@ -133,8 +140,11 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        {"  Outcome            no player is left: every *.GRD file is deleted",
         "  Players removed    1 Gone", "  Teams emptied      none", "  Players let go     none",
         "  Messages erased    record 1", "  Season rollover    no", "  Next rollover      off",
-        "  Game wiped         yes", "  Files written      none",
-        "  Files deleted      GAB.GRD, SAILORS.GRD"}},
+        "  Game wiped         yes", "  Files written      GRMAINT.LOG, GRMAINT.UND",
+        "  Files deleted      GAB.GRD, SAILORS.GRD",
+        "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
+        "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
+        "                     the next run"}},
       {"failed",
        "04-10-1991",
        [](const GameDir& g) {
@@ -149,7 +159,10 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "                     9999", "  Players removed    none", "  Teams emptied      none",
         "  Players let go     none", "  Messages erased    none", "  Season rollover    no",
         "  Next rollover      1-1", "  Game wiped         no",
-        "  Files written      DATE.GRD, GRMAINT.ERR, SHIPS.GRD", "  Files deleted      none"}},
+        "  Files written      DATE.GRD, GRMAINT.ERR, GRMAINT.LOG, GRMAINT.UND, SHIPS.GRD",
+        "  Files deleted      none",
+        "  Undo data          GRMAINT.UND; grmaint --undo takes this night back until the",
+        "                     next run"}},
       {"rollover",
        "04-10-1991",
        [](const GameDir& g) {
@@ -159,8 +172,12 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
         "  Messages erased    records 1-3", "  Season rollover    yes: a new season starts",
         "  Next rollover      07-01-1991", "  Game wiped         no",
-        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, HELLO.TXT, SAILORS.GRD,",
-        "                     SHIPS.GRD, TEAM.GRD, WHO.GRD", "  Files deleted      GAB.GRD"}},
+        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, GRMAINT.LOG, GRMAINT.UND,",
+        "                     HELLO.TXT, SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD",
+        "  Files deleted      GAB.GRD",
+        "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
+        "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
+        "                     the next run"}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -374,24 +391,44 @@ TEST(ReportTextTest, TheGridShowsShipsPlayersAndTheHoldingCell) {
   EXPECT_EQ(grid[21], "  Off the grid       12 P11, 14 Nowhere");
 }
 
+// Runs of erased messages are joined and a long list ends with its count;
+// a list of more runs than the report keeps (every other one of 100
+// messages) shows the first ones, then "..." and the count.
 TEST(ReportTextTest, ALongListOfErasedMessagesIsShownAsRanges) {
-  GameDir game;
-  smallGame(game);
-  std::string gab;
-  for (int g = 1; g <= 40; ++g) gab += gabRec("AB", g == 5 || g > 30 ? "04-09-1991" : "01-01-1991");
-  for (int g = 41; g <= 80; g += 2) gab += gabRec("AB", "01-01-1991") + gabRec("AB", "04-09-1991");
-  game.write("GAB.GRD", gab);
-  const std::vector<std::string> tonight = section(textFor(game), "Tonight's run on 04-10-1991");
-  const auto erased = std::find_if(tonight.begin(), tonight.end(), [](const std::string& line) {
-    return line.starts_with("  Messages erased");
-  });
-  ASSERT_NE(erased, tonight.end());
-  const std::vector<std::string> shown(erased, erased + 4);
-  EXPECT_EQ(shown,
-            (std::vector<std::string>{
-                "  Messages erased    1-4, 6-30, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63,",
-                "                     65, 67, 69, 71, 73, 75, 77, 79 (49 records)",
-                "  Season rollover    no", "  Next rollover      off"}));
+  std::string runs;
+  for (int g = 1; g <= 40; ++g)
+    runs += gabRec("AB", g == 5 || g > 30 ? "04-09-1991" : "01-01-1991");
+  for (int g = 41; g <= 80; g += 2) runs += gabRec("AB", "01-01-1991") + gabRec("AB", "04-09-1991");
+  std::string everyOther;
+  for (int g = 1; g <= 100; ++g)
+    everyOther += gabRec("AB", g % 2 == 1 ? "01-01-1991" : "04-09-1991");
+  const struct {
+    std::string gab;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {runs,
+       {"  Messages erased    1-4, 6-30, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63,",
+        "                     65, 67, 69, 71, 73, 75, 77, 79 (49 records)",
+        "  Season rollover    no"}},
+      {everyOther,
+       {"  Messages erased    1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,",
+        "                     33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61,",
+        "                     63, ... (50 records)", "  Season rollover    no"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.shown.front());
+    GameDir game;
+    smallGame(game);
+    game.write("GAB.GRD", each.gab);
+    const std::vector<std::string> tonight = section(textFor(game), "Tonight's run on 04-10-1991");
+    const auto erased = std::find_if(tonight.begin(), tonight.end(), [](const std::string& line) {
+      return line.starts_with("  Messages erased");
+    });
+    ASSERT_LE(erased + static_cast<std::ptrdiff_t>(each.shown.size()), tonight.end());
+    EXPECT_EQ(
+        std::vector<std::string>(erased, erased + static_cast<std::ptrdiff_t>(each.shown.size())),
+        each.shown);
+  }
 }
 
 TEST(ReportTextTest, EveryLineFitsEightyColumns) {

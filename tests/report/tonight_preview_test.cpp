@@ -190,7 +190,7 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
     EXPECT_EQ(tonight["players_removed"].get<std::vector<long>>(), changes.playersRemoved);
     EXPECT_EQ(tonight["teams_emptied"].get<std::vector<long>>(), changes.teamsEmptied);
     EXPECT_EQ(tonight["players_let_go"].get<std::vector<long>>(), changes.playersLetGo);
-    EXPECT_EQ(tonight["messages_erased"].get<std::vector<long>>(), changes.messagesErased);
+    EXPECT_EQ(recordNumbersOf(tonight["messages_erased"]), changes.messagesErased);
     EXPECT_EQ(tonight["rollover"], seasonReset(game.platform()));
     EXPECT_EQ(tonight["wiped"], status == 0 && changes.wiped);
 
@@ -204,6 +204,20 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
     } else {
       EXPECT_TRUE(tonight["next_rollover"].is_null());
     }
+
+    // Every file the run changed or made is among the files it writes, the
+    // history's line included; a refused run writes none of them.
+    const std::vector<std::string> written =
+        tonight["files_written"].get<std::vector<std::string>>();
+    for (const auto& [name, bytes] : after) {
+      const auto was = before.find(name);
+      if (was == before.end() || was->second != bytes) {
+        EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+      }
+    }
+    EXPECT_EQ(std::find(written.begin(), written.end(), "GRMAINT.LOG") != written.end(),
+              status != 2);
+    EXPECT_EQ(after.count("GRMAINT.LOG") == 1, status != 2);
 
     std::vector<std::string> logged;
     if (status == 1) {
@@ -236,7 +250,7 @@ TEST(ReportPreviewTest, TheCasesCoverEveryOutcome) {
     removed = removed || !tonight["players_removed"].empty();
     emptied = emptied || !tonight["teams_emptied"].empty();
     letGo = letGo || !tonight["players_let_go"].empty();
-    erased = erased || !tonight["messages_erased"].empty();
+    erased = erased || tonight["messages_erased"]["count"] != 0;
     rollover = rollover || tonight["rollover"].get<bool>();
   }
   EXPECT_EQ(outcomes, (std::set<std::string>{"done", "wiped", "refused", "failed"}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -127,25 +128,99 @@ TEST(ResetGameFilesTest, WhoFileIsReadAgainOnEveryPass) {
             resetWhoRec("0101", "Ann", "3", "0") + resetWhoRec("1609", "Bo", "3", "0"));
 }
 
-// Each pass reloads the tables and rewrites the files, one read and one
-// write of each file a pass.
+// Each pass opens and closes each of its files once; only the first reads
+// them (every later pass finds what the one before wrote), and a pass writes
+// a file only where its bytes change: the state record and the who record of
+// its player, the team records on the first pass alone.
 TEST(ResetGameFilesTest, EachPassReadsAndWritesEachFileOnce) {
-  GameDir game;
-  smallGame(game);
-  game.platform().scriptRandom(script);
-  resetGameFiles(game.state());
-  const long passes = 3;
-  for (const char* file : {"GREEF.GRD", "WHO.GRD", "TEAM.GRD"}) {
-    SCOPED_TRACE(file);
-    long reads = 0;
-    long writes = 0;
+  struct Counts {
+    int open = 0, read = 0, write = 0, close = 0;
+    bool operator==(const Counts&) const = default;
+  };
+  const struct {
+    const char* name;
+    std::string teams;
+    Counts firstTeamPass, laterTeamPass;
+  } cases[] = {
+      {"member values to clear",
+       teamRec("Gulls", "x", "01000000", "100"),
+       {1, 1, 1, 1},
+       {1, 0, 0, 1}},
+      {"member values already clear",
+       teamRec("Gulls", "x", "01000000"),
+       {1, 1, 0, 1},
+       {1, 0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    smallGame(game);
+    game.write("TEAM.GRD", c.teams);
+    game.platform().scriptRandom(script);
+    resetGameFiles(game.state());
+    // The passes, each from its opening of TEAM.GRD on; the state file's
+    // count before the first is no pass's.
+    std::vector<std::map<std::string, Counts>> passes;
     for (const OperationRecord& record : game.platform().operations()) {
-      if (record.fileName != file) continue;
-      reads += record.operation == Operation::read ? 1 : 0;
-      writes += record.operation == Operation::write ? 1 : 0;
+      if (record.operation == Operation::open && record.fileName == "TEAM.GRD")
+        passes.emplace_back();
+      if (passes.empty()) continue;
+      Counts& counts = passes.back()[record.fileName];
+      counts.open += record.operation == Operation::open ? 1 : 0;
+      counts.read += record.operation == Operation::read ? 1 : 0;
+      counts.write += record.operation == Operation::write ? 1 : 0;
+      counts.close += record.operation == Operation::close ? 1 : 0;
     }
-    EXPECT_EQ(reads, passes);
-    EXPECT_EQ(writes, passes);
+    ASSERT_EQ(passes.size(), 3u);
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+      SCOPED_TRACE("pass " + std::to_string(pass + 1));
+      const int reads = pass == 0 ? 1 : 0;
+      EXPECT_EQ(passes[pass].size(), 3u);
+      EXPECT_TRUE(passes[pass]["GREEF.GRD"] == (Counts{1, reads, 1, 1}));
+      EXPECT_TRUE(passes[pass]["WHO.GRD"] == (Counts{1, reads, 1, 1}));
+      EXPECT_TRUE(passes[pass]["TEAM.GRD"] == (pass == 0 ? c.firstTeamPass : c.laterTeamPass));
+    }
+  }
+}
+
+// What the passes share and leave unwritten, the files end as one read and
+// one rewrite of every file on every pass leave them (the expected records of
+// the first test, reached by another road): a who record that its own pass
+// or another changes, records that only grow the file, a partial team
+// record at the end.
+TEST(ResetGameFilesTest, FilesEndAsWhenEveryPassReadAndWroteThemWhole) {
+  const struct {
+    const char* name;
+    std::string state, who, teams;
+    std::string whoAfter, teamsAfter;
+  } cases[] = {
+      {"a who number written cut and read again",
+       stateRec("0305", "GULL", "1", "1") + stateRec("0306", "", "0", "") +
+           stateRec("0307", "", "0", ""),
+       whoRec("0305", "Ann", "3", ".5") + whoRec("0306", "Bo", "3", ".5"),
+       teamRec("Gulls", "x", "01000000", "5"),
+       resetWhoRec("0101", "Ann", "3", "0") + resetWhoRec("1609", "Bo", "3", "0") +
+           resetWhoRec("0911", "", "0", "0"),
+       teamRec("Gulls", "x", "01000000")},
+      {"a partial team record at the end",
+       stateRec("0305", "GULL", "1", "1") + stateRec("0306", "", "0", ""), "",
+       teamRec("Gulls", "x", "01000000", "5") + teamRec("Terns", "y", "02").substr(0, 50),
+       resetWhoRec("0101", "", "0", "0") + resetWhoRec("1609", "", "0", "0"),
+       teamRec("Gulls", "x", "01000000") + teamRec("Terns", "y", "02")},
+      {"a team field that starts with NUL", stateRec("0305", "GULL", "1", "1"),
+       whoRec("0305", "Ann"), "\0"s + teamRec("Gulls", "x", "01000000").substr(1),
+       resetWhoRec("0101", "Ann"), teamRec("", "x", "01000000")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    game.write("GREEF.GRD", c.state);
+    game.write("WHO.GRD", c.who);
+    game.write("TEAM.GRD", c.teams);
+    game.platform().scriptRandom(script);
+    resetGameFiles(game.state());
+    EXPECT_EQ(game.read("WHO.GRD"), c.whoAfter);
+    EXPECT_EQ(game.read("TEAM.GRD"), c.teamsAfter);
   }
 }
 
@@ -228,15 +303,21 @@ TEST(ResetGameFilesTest, FailuresCarryTheLabelOfTheirStep) {
     Label label;
   } cases[] = {
       {Operation::open, "GREEF.GRD", 1, stepLabel::openState},
+      {Operation::close, "GREEF.GRD", 1, stepLabel::resetState},
       {Operation::read, "GREEF.GRD", 1, stepLabel::tablesState},
       {Operation::open, "TEAM.GRD", 1, stepLabel::openTeam},
-      {Operation::write, "GREEF.GRD", 1, stepLabel::resetState},
-      {Operation::close, "GREEF.GRD", 3, stepLabel::resetWho},
-      {Operation::write, "WHO.GRD", 1, stepLabel::resetWho},
-      {Operation::close, "WHO.GRD", 2, stepLabel::resetTeams},
-      {Operation::write, "TEAM.GRD", 2, stepLabel::resetTeams},
+      {Operation::read, "TEAM.GRD", 1, stepLabel::tablesTeams},
+      {Operation::write, "TEAM.GRD", 1, stepLabel::resetTeams},
+      {Operation::close, "TEAM.GRD", 1, stepLabel::nextSeason},
       {Operation::close, "TEAM.GRD", 2, stepLabel::nextSeason},
+      {Operation::write, "GREEF.GRD", 1, stepLabel::resetState},
+      {Operation::close, "GREEF.GRD", 2, stepLabel::resetWho},
+      {Operation::read, "WHO.GRD", 1, stepLabel::tablesWho},
+      {Operation::write, "WHO.GRD", 1, stepLabel::resetWho},
+      {Operation::close, "WHO.GRD", 1, stepLabel::resetTeams},
+      {Operation::close, "WHO.GRD", 2, stepLabel::resetTeams},
       {Operation::write, "GREEF.GRD", 2, stepLabel::resetState},
+      {Operation::write, "WHO.GRD", 3, stepLabel::resetWho},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(test::operationName(c.operation)) + " " + c.file + " " +

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,13 @@ TEST(RolloverRunTest, SmallGameFileByFile) {
   EXPECT_EQ(console.substr(console.size() - closing.size() - 10), closing + "03-01-1991");
   EXPECT_EQ(console.find("Error"), std::string::npos);
   EXPECT_EQ(game.platform().randomDraws(), 36u);
-  EXPECT_EQ(game.names(),
-            (std::vector<std::string>{"DATE.GRD", "GREEF.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                      "SAILORS.GRD", "SHIPS.GRD", "TEAM.GRD", "WHO.GRD"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GREEF.GRD", "GRMAINT.CFG",
+                                                    "GRMAINT.LOG", "HELLO.TXT", "SAILORS.GRD",
+                                                    "SHIPS.GRD", "TEAM.GRD", "WHO.GRD"}));
   EXPECT_EQ(game.read("DATE.GRD"), "03-01-1991\r\n");
+  EXPECT_EQ(game.read("GRMAINT.LOG"),
+            "03-01-1991 12:00:00 done players=3->3 removed=0 teams-emptied=0 released=0 erased=0 "
+            "reset=yes wiped=no undo=none ms=0\r\n");
   EXPECT_EQ(game.read("SHIPS.GRD"), shipRoster());
   EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n06-01-1991\r\n");
   EXPECT_EQ(game.read("SAILORS.GRD"), players);
@@ -82,6 +86,27 @@ TEST(RolloverRunTest, SmallGameFileByFile) {
   EXPECT_EQ(game.read("HELLO.TXT"),
             "Welcome aboard!\r\nMind the reef.\r\n" + announcements("05", "June 1, 1991"));
   EXPECT_EQ(game.platform().openFiles(), 0);
+}
+
+// The rollover deletes GAB.GRD (or finds none): the expiry that follows has
+// nothing to look at, and no empty GAB.GRD is made only to be deleted.
+TEST(RolloverRunTest, NoGabFileIsMadeAfterTheRolloverDeletedIt) {
+  for (const bool gabFile : {true, false}) {
+    SCOPED_TRACE(gabFile ? "with a gab file" : "without one");
+    GameDir game;
+    smallGameDueToday(game);
+    if (!gabFile) std::filesystem::remove(game.path() + "/GAB.GRD");
+    game.platform().setDate(3, 1, 1991);
+    game.platform().scriptRandom(rosterThenReset());
+    EXPECT_EQ(game.run(), exitDone);
+    EXPECT_FALSE(game.exists("GAB.GRD"));
+    std::vector<std::string> gabOperations;
+    for (const OperationRecord& record : game.platform().operations()) {
+      if (record.fileName == "GAB.GRD")
+        gabOperations.push_back(test::operationName(record.operation));
+    }
+    EXPECT_EQ(gabOperations, std::vector<std::string>{"remove"});
+  }
 }
 
 TEST(RolloverRunTest, ResetThatFailedRunsAgainOnTheNextDay) {

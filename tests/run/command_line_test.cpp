@@ -273,8 +273,8 @@ TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
   game.write("HELLO.TXT", "Welcome\r\n");
   Program program(game);
   EXPECT_EQ(program.run({}), exitDone);
-  EXPECT_EQ(game.gameNames(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                                        "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.gameNames(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "GRMAINT.LOG",
+                                                        "HELLO.TXT", "SAILORS.GRD", "SHIPS.GRD"}));
   EXPECT_EQ(game.platform().errors(), "");
 }
 

@@ -38,9 +38,12 @@ TEST(RunSequenceTest, FirstRunInAnEmptyDirectory) {
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner + closing);
   EXPECT_EQ(game.platform().clears(), 1);
-  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                                    "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "GRMAINT.LOG",
+                                                    "HELLO.TXT", "SAILORS.GRD", "SHIPS.GRD"}));
   EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  EXPECT_EQ(game.read("GRMAINT.LOG"),
+            "04-10-1991 12:00:00 done players=0->0 removed=0 teams-emptied=0 released=0 erased=0 "
+            "reset=no wiped=no undo=none ms=0\r\n");
   EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n07-01-1991\r\n");
   EXPECT_EQ(game.read("SAILORS.GRD"), "");
   EXPECT_EQ(game.platform().openFiles(), 0);
@@ -144,6 +147,41 @@ TEST(RunSequenceTest, SecondRunTheSameDayIsRefused) {
   EXPECT_EQ(game.run(), exitRefused);
   EXPECT_EQ(platform.console().substr(before), banner + refusal("04-10-1991"));
   EXPECT_EQ(game.read("SHIPS.GRD"), ships);
+}
+
+// Every text the run shows goes to the console with one write: the banner
+// whole, each message whole, the error trap's lines together before its log
+// is written, the lock's waiting line before the wait.
+TEST(RunSequenceTest, EachConsoleTextTakesOneWrite) {
+  const std::string trap =
+      "\nProgram Error!...\n.................Program Aborted!\n\nError 7 in line number 4 \n\n"
+      "Please make note of error in GRMAINT.ERR and report it!\n\n";
+  const struct {
+    const char* name;
+    void (*setUp)(GameDir&);
+    std::string console;
+    int writes;
+  } cases[] = {
+      {"an ordinary run", [](GameDir&) {}, banner + closing, 2},
+      {"a refused run", [](GameDir& game) { game.write("DATE.GRD", "04-10-1991\r\n"); },
+       banner + refusal("04-10-1991"), 2},
+      {"a run that waits for the lock and gives up",
+       [](GameDir& game) { game.platform().holdLockElsewhere(true); },
+       banner +
+           "Another run is working on this game; waiting for it (at most 10 minutes).\n"
+           "Another run still holds the game; giving up.\n" +
+           trap,
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    quietGame(game);
+    c.setUp(game);
+    game.run();
+    EXPECT_EQ(game.platform().console(), c.console);
+    EXPECT_EQ(game.platform().consoleWrites(), c.writes);
+  }
 }
 
 TEST(RunSequenceTest, RunAfterAFailedRunTheSameDayIsRefused) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "data/record_ranges.h"
 #include "platform/failure.h"
 
 namespace grmaint::test {
@@ -41,6 +42,19 @@ std::optional<RunFailure> failureOf(Operation&& operation) {
     return failure;
   }
   return std::nullopt;
+}
+
+// The runs of a set of record numbers, "1-2 5", ending with " ..." when
+// the set keeps only its first runs.
+inline std::string runsOf(const RecordRanges& set) {
+  std::string text;
+  for (const RecordRange& range : set.ranges()) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(range.first);
+    if (range.last != range.first) text += "-" + std::to_string(range.last);
+  }
+  if (!set.complete()) text += " ...";
+  return text;
 }
 
 }  // namespace grmaint::test

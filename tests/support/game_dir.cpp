@@ -1,6 +1,7 @@
 #include "support/game_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,45 @@ void GameDir::write(const std::string& name, std::string_view bytes) const {
   std::ofstream out(fs::path(path_) / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write fixture " + name);
+}
+
+void GameDir::writeSparse(const std::string& name, std::uint64_t length,
+                          const Pieces& pieces) const {
+  write(name, "");
+  const fs::path path = fs::path(path_) / name;
+  fs::resize_file(path, length);
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [offset, bytes] : pieces) {
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (!out) throw std::runtime_error("cannot write fixture " + name);
+}
+
+bool GameDir::writeNulBetween(const std::string& name, std::uint64_t length, const Pieces& pieces,
+                              bool sparse) const {
+  if (!sparse) {
+    write(name, nulBetween(length, pieces));
+    return true;
+  }
+  writeSparse(name, length, pieces);
+  return allocatedBytes(name) < length / 2;
+}
+
+std::string nulBetween(std::uint64_t length, const GameDir::Pieces& pieces) {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  for (const auto& [offset, piece] : pieces)
+    bytes.replace(static_cast<std::size_t>(offset), piece.size(), piece);
+  return bytes;
+}
+
+std::uint64_t GameDir::allocatedBytes(const std::string& name) const {
+  struct stat info {};
+  if (::stat((fs::path(path_) / name).c_str(), &info) != 0) {
+    ADD_FAILURE() << name << " does not exist";
+    return 0;
+  }
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
 std::string GameDir::read(const std::string& name) const {

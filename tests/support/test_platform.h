@@ -45,6 +45,13 @@ class TestPlatform final : public LoggingPlatform {
   void setDate(int month, int day, int year) { setNow({year, month, day, 12, 0, 0}); }
   void setClock(std::function<DateTime(int readNumber)> clock) { clock_ = std::move(clock); }
 
+  // The monotonic clock: `start` at the first read, `step` later at each
+  // read after it; by default always 0.
+  void setMonotonic(std::chrono::milliseconds start, std::chrono::milliseconds step) {
+    monotonicNext_ = start;
+    monotonicStep_ = step;
+  }
+
   // Fractions handed out first; afterwards a fixed-seed generator takes over,
   // so that drawing always ends.
   void scriptRandom(std::vector<double> fractions) {
@@ -63,6 +70,8 @@ class TestPlatform final : public LoggingPlatform {
   // What the run wrote for the operator's diagnostics (standard error).
   const std::string& errors() const { return errors_; }
   int clears() const { return clears_; }
+  // Writes to the console (print and endLine calls), each one write of the real console.
+  int consoleWrites() const { return consoleWrites_; }
   // Console text printed after the last clear of the screen.
   std::string consoleSinceClear() const { return console_.substr(lastClearOffset_); }
 
@@ -71,11 +80,22 @@ class TestPlatform final : public LoggingPlatform {
 
   // Platform.
   DateTime now() override;
+  std::chrono::milliseconds monotonicTime() override {
+    const std::chrono::milliseconds value = monotonicNext_;
+    monotonicNext_ += monotonicStep_;
+    return value;
+  }
   void seedRandom() override {}
   double randomFraction() override;
   void clearScreen() override;
-  void print(std::string_view text) override { console_.append(text); }
-  void endLine() override { console_.push_back('\n'); }
+  void print(std::string_view text) override {
+    ++consoleWrites_;
+    console_.append(text);
+  }
+  void endLine() override {
+    ++consoleWrites_;
+    console_.push_back('\n');
+  }
   void printError(std::string_view text) override { errors_.append(text); }
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
@@ -107,6 +127,8 @@ class TestPlatform final : public LoggingPlatform {
   DateTime now_{1991, 4, 10, 12, 0, 0};
   std::function<DateTime(int)> clock_;
   int clockReads_ = 0;
+  std::chrono::milliseconds monotonicNext_{0};
+  std::chrono::milliseconds monotonicStep_{0};
   std::vector<double> script_;
   std::size_t scriptPosition_ = 0;
   std::size_t draws_ = 0;
@@ -118,6 +140,7 @@ class TestPlatform final : public LoggingPlatform {
   std::string errors_;
   std::size_t lastClearOffset_ = 0;
   int clears_ = 0;
+  int consoleWrites_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
   bool heldElsewhere_ = false;
