@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "data/record_ranges.h"
+#include "data/step_labels.h"
 
 namespace grmaint {
 
 struct RunFailureRecord {
   int code = 0;
-  int label = 0;
+  Label label = stepLabel::startUp;
   std::string file;    // the file the failing operation worked on, or ""
   std::string reason;  // the system's own text, or ""
 };

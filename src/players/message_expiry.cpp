@@ -4,7 +4,7 @@
 
 #include "data/gab_file.h"
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "players/day_count.h"
 
 namespace grmaint {

@@ -68,7 +68,7 @@ std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
 // Players departing tonight: those who hold a date and are not free. The
 // removal list of a failed preview is cut short, so every player counts.
 std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight) {
-  const int label = tonight.failure ? tonight.failure->label : 0;
+  const Label label = labelFromNumber(tonight.failure ? tonight.failure->label : 0);
   // The player pass and the team departure read the team numbers of players.
   if (label == stepLabel::playerPass || label == stepLabel::teamSlot ||
       label == stepLabel::teamEmptied || label == stepLabel::teamSlotCleared ||
@@ -108,10 +108,11 @@ Finding tonightFinding(const Report& report) {
     finding.code = code;
     finding.label = label;
   }
-  finding.file = failure.file.empty() ? std::string(stepFile(label)) : failure.file;
+  finding.file =
+      failure.file.empty() ? std::string(stepFile(labelFromNumber(label))) : failure.file;
   std::string message = "tonight's run fails with Error " + std::to_string(code) + " in line " +
                         std::to_string(label) + " (" + std::string(failureMeaning(code)) + ", in " +
-                        std::string(stepMeaning(label)) + ")";
+                        std::string(stepMeaning(labelFromNumber(label))) + ")";
   if (!failure.cause.empty()) {
     message += ": " + failure.cause;
   } else {
@@ -277,7 +278,8 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
 bool tonightFailsOn(const Report& report, const std::string& name) {
   const std::optional<TonightFailure>& failure = report.tonight.failure;
   if (report.tonight.outcome != TonightView::Outcome::failed || !failure) return false;
-  return (failure->file.empty() ? std::string(stepFile(failure->label)) : failure->file) == name;
+  return (failure->file.empty() ? std::string(stepFile(labelFromNumber(failure->label)))
+                                : failure->file) == name;
 }
 
 // What a game file left out of the copy is, and what to do about it.
@@ -440,7 +442,7 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
                           printable(record.time) + " Error " + std::to_string(record.code) +
                           " in line " + std::to_string(record.label) + " (" +
                           std::string(failureMeaning(record.code)) + ", in " +
-                          std::string(stepMeaning(record.label)) + ")";
+                          std::string(stepMeaning(labelFromNumber(record.label))) + ")";
     if (i == first && first > 0)
       message +=
           ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());

@@ -239,7 +239,7 @@ void tonight(JsonWriter& json, const TonightView& view) {
     json.memberInteger("code", failure->code);
     json.member("code_meaning", std::string(failureMeaning(failure->code)));
     json.memberInteger("label", failure->label);
-    json.member("label_meaning", std::string(stepMeaning(failure->label)));
+    json.member("label_meaning", std::string(stepMeaning(labelFromNumber(failure->label))));
     optionalText(json, "file",
                  failure->file.empty() ? std::nullopt : std::optional<std::string>(failure->file));
     optionalText(
@@ -292,7 +292,7 @@ void pastErrors(JsonWriter& json, const ErrorLogView& log) {
     json.memberInteger("code", record.code);
     json.member("code_meaning", std::string(failureMeaning(record.code)));
     json.memberInteger("label", record.label);
-    json.member("label_meaning", std::string(stepMeaning(record.label)));
+    json.member("label_meaning", std::string(stepMeaning(labelFromNumber(record.label))));
     json.endObject();
   }
   json.endArray();

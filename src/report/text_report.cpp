@@ -387,7 +387,8 @@ void outcome(ReportText& lines, const Report& report) {
         words(lines, "  Failure",
               "Error " + std::to_string(failure->code) + ": " +
                   std::string(failureMeaning(failure->code)) + "; line " +
-                  std::to_string(failure->label) + ": " + std::string(stepMeaning(failure->label)));
+                  std::to_string(failure->label) + ": " +
+                  std::string(stepMeaning(labelFromNumber(failure->label))));
         words(lines, "  Cause",
               failure->cause.empty() ? "the game files show none" : printable(failure->cause));
       }
@@ -407,7 +408,7 @@ void appendPastErrors(ReportText& lines, const Report& report) {
     words(lines, "  " + printable(record.date),
           record.time + " Error " + std::to_string(record.code) + " in line " +
               std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) +
-              "; " + std::string(stepMeaning(record.label)));
+              "; " + std::string(stepMeaning(labelFromNumber(record.label))));
   }
   words(lines, "  Since last run",
         std::to_string(log.sinceLastRun.size()) +

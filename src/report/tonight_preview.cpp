@@ -292,7 +292,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
     if (const std::optional<RunFailureRecord>& failure = summary.failure) {
       TonightFailure& failed = view.failure.emplace();
       failed.code = failure->code;
-      failed.label = failure->label;
+      failed.label = labelNumber(failure->label);
       const std::optional<Denial> refused =
           access ? fatalDenial(*access, failure->code) : std::nullopt;
       failed.cause = failureCause(before, view, refused);

@@ -7,8 +7,8 @@
 #include "data/clock_text.h"
 #include "data/run_state.h"
 #include "data/ship_roster.h"
-#include "data/step_label.h"
 #include "data/step_labels.h"
+#include "data/step_scope.h"
 #include "data/text_file.h"
 #include "platform/version.h"
 #include "players/player_pass.h"
@@ -205,7 +205,7 @@ void noteInHistory(Platform& platform, const RunSummary& summary, int status, bo
   if (status == exitFailed) {
     entry.outcome = HistoryEntry::Outcome::failed;
     entry.failureCode = summary.failure ? summary.failure->code : 0;
-    entry.failureLabel = summary.failure ? summary.failure->label : 0;
+    entry.failureLabel = summary.failure ? labelNumber(summary.failure->label) : 0;
   }
   entry.counts = countsOf(summary);
   entry.undoKept = undoKept;

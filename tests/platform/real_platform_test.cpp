@@ -26,6 +26,7 @@
 #include "data/state_file.h"
 #include "data/text_file.h"
 #include "platform/platform_wrapper.h"
+#include "support/expected.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -129,6 +130,52 @@ TEST(OpenFileTest, NeverOpensCreatesOrWritesThroughALink) {
       EXPECT_TRUE(fs::is_symlink(game.path() + "/SAILORS.GRD"));
     }
   }
+}
+
+// A failure carries its parts apart from its message: the operation, the
+// file it worked on (for a rename, the name it was to take) and the system's
+// reason; the message puts them together.
+TEST(OpenFileTest, FailuresNameTheirOperationAndFileApart) {
+  const std::string missing = std::strerror(ENOENT);
+  const struct Case {
+    const char* name;
+    void (*act)(Platform& platform);
+    FailureCode code;
+    const char* operation;
+    const char* file;
+    std::string what;
+  } cases[] = {
+      {"opening a missing file", [](Platform& p) { p.openFile("SAILORS.GRD", OpenMode::readOnly); },
+       FailureCode::notFound, "open", "SAILORS.GRD", "open SAILORS.GRD: " + missing},
+      {"renaming a missing file", [](Platform& p) { p.renameFile("DATE.GRD.TMP", "DATE.GRD"); },
+       FailureCode::notFound, "rename", "DATE.GRD", "rename DATE.GRD.TMP to DATE.GRD: " + missing},
+      {"deleting a missing file", [](Platform& p) { p.removeFile("GAB.GRD"); },
+       FailureCode::notFound, "delete", "GAB.GRD", "delete GAB.GRD: " + missing},
+      {"opening a directory", [](Platform& p) { p.openFile("WHO.GRD", OpenMode::readOnly); },
+       FailureCode::notAFile, "open", "WHO.GRD", "WHO.GRD is not a file"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    fs::create_directory(game.path() + "/WHO.GRD");
+    const auto platform = makeRealPlatform(game.path());
+    const std::optional<RunFailure> failure = test::failureOf([&] { each.act(*platform); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), each.code);
+    EXPECT_EQ(failure->operation(), each.operation);
+    EXPECT_EQ(failure->file(), each.file);
+    EXPECT_EQ(failure->what(), each.what);
+  }
+  // A game directory that is not there, named with a blank: the whole path.
+  GameDir game;
+  const std::string gone = game.path() + "/game one";
+  const std::optional<RunFailure> failure =
+      test::failureOf([&] { makeRealPlatform(gone)->listDirectory(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->operation(), "open");
+  EXPECT_EQ(failure->file(), gone);
+  EXPECT_EQ(failure->reason(), missing);
+  EXPECT_EQ(failure->what(), "open " + gone + ": " + missing);
 }
 
 // A directory removed while a run works in it: a file it would create fails
@@ -404,7 +451,7 @@ TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
   game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));
   const int status = inChild([&] {
     auto platform = makeRealPlatform(game.path());
-    int step = 0;
+    Label step = stepLabel::startUp;
     FileChannel channel(*platform, step);
     channel.openRecordFile({stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
     const rlimit limit{200, 200};

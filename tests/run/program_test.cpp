@@ -15,6 +15,7 @@
 #include "data/player_file.h"
 #include "support/game_dir.h"
 #include "support/program_run.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {

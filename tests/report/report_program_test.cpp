@@ -1,5 +1,5 @@
-// The command line: options, dates, what counts as a game directory, and the
-// real program's exit statuses and output.
+// grreport's program entry and its command line: options, dates, what counts
+// as a game directory, and the real program's exit statuses and output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
