@@ -2,45 +2,18 @@
 // runs the check on it in both forms: it must end with status 0 (and say
 // nothing) or 1 (and say something), give JSON of plain ASCII, and leave the
 // directory as it was.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
-#include "fuzz_directory.h"
-#include "platform/real_platform.h"
-#include "report/report_program.h"
-#include "support/test_platform.h"
-
-namespace {}  // namespace
+#include "fuzz_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grmaint;
   const fuzzing::FuzzDirectory& dir = fuzzing::fuzzDirectory();
-  dir.clear();
   FuzzedDataProvider input(data, size);
-  char date[16];
-  std::snprintf(date, sizeof date, "%02d-%02d-%04d", input.ConsumeIntegralInRange(1, 12),
-                input.ConsumeIntegralInRange(1, 28), input.ConsumeIntegralInRange(1989, 1993));
-  const char* const names[] = {"SAILORS.GRD", "GREEF.GRD", "TEAM.GRD",  "WHO.GRD",    "GAB.GRD",
-                               "GRMAINT.CFG", "HELLO.TXT", "SHIPS.GRD", "GRMAINT.ERR"};
-  for (const char* name : names) {
-    if (input.ConsumeBool()) dir.write(name, input.ConsumeRandomLengthString(4096));
-  }
-  dir.write("DATE.GRD", input.ConsumeRandomLengthString(32));
+  const std::string date = fuzzing::writeFuzzedGame(input, dir);
   const auto before = fuzzing::imageOf(dir.path());
-  ReportSystem system;
-  system.platformFor = [](const std::string& directory) -> std::unique_ptr<Platform> {
-    return std::make_unique<test::TestPlatform>(directory);
-  };
-  system.makePrivateDirectory = makePrivateDirectory;
-  system.accessFacts = gatherAccessFacts;
-  system.currentUser = effectiveUser;
-  system.userNamed = userNamed;
+  const ReportSystem system = fuzzing::fuzzReportSystem(true);
   const ReportOutput text = runReport({"--check", "--date", date, dir.path()}, system);
   if (text.status != 0 && text.status != 1) std::abort();
   if ((text.status == 0) != text.out.empty()) std::abort();

@@ -1,5 +1,5 @@
+#include "maintenance_system.h"
 #include "platform/real_platform.h"
-#include "report/dry_run.h"
 
 int main(int argc, char** argv) {
   const bool outputClosed = grmaint::prepareProcess();

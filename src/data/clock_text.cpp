@@ -46,8 +46,9 @@ const TodayParts& todayParts(RunState& run) {
 
 std::string todayText(RunState& run) { return todayParts(run).text; }
 
-std::string timeText(RunState& run) {
-  const DateTime when = run.platform.now();
+std::string timeText(RunState& run) { return timeOfDayText(run.platform.now()); }
+
+std::string timeOfDayText(const DateTime& when) {
   return joined(when.hour, when.minute, when.second, 2, ':');
 }
 

@@ -32,5 +32,6 @@ std::string todayText(RunState& run);
 std::string timeText(RunState& run);
 
 std::string dateText(const DateTime& when);
+std::string timeOfDayText(const DateTime& when);
 
 }  // namespace grmaint

@@ -255,7 +255,7 @@ void FileChannel::closeFile() {
 }
 
 void FileChannel::abandon() noexcept {
-  const int label = currentStep_;
+  const Label label = currentStep_;
   try {
     flushWrites();
   } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/record_layout.h"
+#include "data/step_labels.h"
 #include "platform/platform.h"
 
 namespace grmaint {
@@ -36,7 +37,7 @@ class FileChannel {
  public:
   // `currentStep` is the run's step label: writes remember it, and a failed
   // flush sets it back to theirs.
-  FileChannel(Platform& platform, int& currentStep)
+  FileChannel(Platform& platform, Label& currentStep)
       : platform_(platform), currentStep_(currentStep) {}
 
   // Opens a record file read-write (created empty when missing), binds the
@@ -110,7 +111,7 @@ class FileChannel {
   void forgetHoles() { holeFrom_ = dataStart_ = dataEnd_ = 0; }
 
   Platform& platform_;
-  int& currentStep_;
+  Label& currentStep_;
   std::unique_ptr<File> file_;
   std::string fileName_;
   std::size_t recordLength_ = 0;
@@ -129,7 +130,7 @@ class FileChannel {
   std::size_t windowLength_ = 0;
   std::uint64_t dirtyStart_ = 0;
   std::uint64_t dirtyEnd_ = 0;  // equal to dirtyStart_: nothing to write
-  int dirtyLabel_ = 0;
+  Label dirtyLabel_ = stepLabel::startUp;
   // What is known of the holes of the open file: the bytes from holeFrom_
   // up to dataStart_ lie in a hole, those from dataStart_ up to dataEnd_ are
   // data; a dataStart_ at the file's end or past it: holes to the end. All 0

@@ -1,7 +1,7 @@
 #include "data/gab_file.h"
 
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 
 namespace grmaint {
 

@@ -1,11 +1,21 @@
-// The names of the game's files, each defined here once. The record files'
-// names stand with their layouts (player_file.h, state_file.h, team_file.h,
-// who_file.h, gab_file.h); these are the text files and the lock.
+// The game directory: the names of the game's files, each defined here once
+// (the record files' names stand with their layouts, in player_file.h,
+// state_file.h, team_file.h, who_file.h and gab_file.h; these are the text
+// files), the list of them all, and whether a directory holds a game.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "data/gab_file.h"
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
+#include "platform/platform.h"
 
 namespace grmaint {
 
@@ -18,8 +28,9 @@ inline constexpr std::string_view errorLogName = "GRMAINT.ERR";
 // Every file of a game, the record files included: a directory that holds
 // none of them is no game.
 inline constexpr std::array<std::string_view, 10> gameFileNames{
-    "DATE.GRD", "SHIPS.GRD", "SAILORS.GRD", "GREEF.GRD", "TEAM.GRD",
-    "WHO.GRD",  "GAB.GRD",   "GRMAINT.CFG", "HELLO.TXT", "GRMAINT.ERR"};
+    dayMarkerName,        rosterFileName,      playerRecord::fileName, stateRecord::fileName,
+    teamRecord::fileName, whoRecord::fileName, gabRecord::fileName,    configFileName,
+    announcementFileName, errorLogName};
 
 // Whether two file names name the same file on a file system that matches
 // names with or without regard to case (the letters of the game's names are
@@ -41,5 +52,20 @@ inline constexpr std::array<std::string_view, 4> wholeWrittenFileNames{
     dayMarkerName, rosterFileName, configFileName, announcementFileName};
 inline constexpr std::array<std::string_view, 4> temporaryFileNames{
     "DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
+
+// What stands under `name` in the platform's directory, looked up rather
+// than listed: nothing where the system knows no such name; a regular file
+// also where opening it is refused; `other` for anything else. Throws the
+// RunFailure of the directory itself (missing, no directory, not to be
+// entered).
+std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name);
+
+// Whether the platform's directory holds an entry of the name of a game
+// file, by name as its file system compares names. A directory that cannot
+// be listed is asked name by name; one that is missing or no directory holds
+// none. Any other failure to read it (an I/O error) is thrown.
+bool holdsGameFiles(Platform& directory);
+// The game's file names as messages list them: "DATE.GRD, SHIPS.GRD, ...".
+std::string gameFileNamesText();
 
 }  // namespace grmaint

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 
 namespace grmaint {
 

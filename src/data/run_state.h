@@ -31,7 +31,7 @@ struct RunState {
       : platform(platformIn), channel(platformIn, currentStep) {}
 
   Platform& platform;
-  int currentStep = 0;
+  Label currentStep = stepLabel::startUp;
 
   std::string outLine;
   std::string versionText;

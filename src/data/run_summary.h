@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "data/record_ranges.h"
+#include "data/step_labels.h"
 
 namespace grmaint {
 
 struct RunFailureRecord {
   int code = 0;
-  int label = 0;
+  Label label = stepLabel::startUp;
   std::string file;    // the file the failing operation worked on, or ""
   std::string reason;  // the system's own text, or ""
 };
@@ -26,6 +27,12 @@ struct RunSummary {
   std::vector<std::int64_t> playersReleased;  // player numbers
   // Records of GAB.GRD in use (field 1 not two blanks) that the expiry erased.
   RecordRanges messagesErased;
+  // Kept whether or not the summary is wanted, for the history line: the
+  // players the pass found in the player file (as far as it read it), those
+  // of them it kept, and the messages in use that the expiry erased.
+  std::uint64_t playersFound = 0;
+  std::uint64_t playersKept = 0;
+  std::uint64_t messagesErasedCount = 0;
   bool seasonReset = false;  // the season reset began (a failure may have cut it short)
   bool gameWiped = false;    // no player was left and the *.GRD files went
   std::vector<std::string> filesWritten;  // in the order first written

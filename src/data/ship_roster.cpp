@@ -6,7 +6,7 @@
 
 #include "data/game_files.h"
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "data/text_file.h"
 
 namespace grmaint {

@@ -5,7 +5,7 @@ namespace grmaint {
 namespace {
 
 struct StepText {
-  int label;
+  Label label;
   const char* covers;   // a few words, for the diagnostics line
   const char* meaning;  // a phrase, for a report
   const char* file;     // the game file the step works on, or ""
@@ -107,7 +107,7 @@ constexpr StepText stepTexts[] = {
      "writing the default configuration", "GRMAINT.CFG"},
 };
 
-const StepText* stepText(int label) {
+const StepText* stepText(Label label) {
   for (const StepText& text : stepTexts) {
     if (text.label == label) return &text;
   }
@@ -116,17 +116,17 @@ const StepText* stepText(int label) {
 
 }  // namespace
 
-std::string_view stepLabelText(int label) {
+std::string_view stepLabelText(Label label) {
   const StepText* text = stepText(label);
   return text == nullptr ? "" : text->covers;
 }
 
-std::string_view stepMeaning(int label) {
+std::string_view stepMeaning(Label label) {
   const StepText* text = stepText(label);
   return text == nullptr ? "unknown step" : text->meaning;
 }
 
-std::string_view stepFile(int label) {
+std::string_view stepFile(Label label) {
   const StepText* text = stepText(label);
   return text == nullptr ? "" : text->file;
 }
@@ -151,11 +151,11 @@ std::string_view failureMeaning(int code) {
   return "unknown failure code";
 }
 
-std::string failureDiagnostics(const RunFailure& failure, int label) {
+std::string failureDiagnostics(const RunFailure& failure, Label label) {
   std::string line = "error " + std::to_string(failure.number());
   const std::string_view meaning = failureCodeText(failure.number());
   if (!meaning.empty()) line.append(" (").append(meaning).append(")");
-  line += " at step " + std::to_string(label);
+  line += " at step " + std::to_string(labelNumber(label));
   const std::string_view covers = stepLabelText(label);
   if (!covers.empty()) line.append(" (").append(covers).append(")");
   if (!failure.file().empty()) line += ": " + failure.file();

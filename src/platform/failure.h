@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace grmaint {
 
@@ -19,35 +20,34 @@ enum class FailureCode : int {
   lockHeld = 7,          // another run holds the game past the wait limit
 };
 
-// what(): the whole message. file() and reason() are its parts for the
-// operator's diagnostics: the file the failing operation worked on and the
-// system's own text for the cause; either may be empty.
+// what(): the whole message. operation(), file() and reason() are its parts
+// for the operator's diagnostics and for callers that tell failures apart:
+// what the platform was doing ("open", "rename", "list"), the file it worked
+// on and the system's own text for the cause; any of them may be empty.
 class RunFailure : public std::runtime_error {
  public:
   RunFailure(FailureCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
   RunFailure(FailureCode code, const std::string& what, std::string file, std::string reason)
-      : std::runtime_error(what), code_(code), file_(std::move(file)), reason_(std::move(reason)) {}
+      : RunFailure(code, what, "", std::move(file), std::move(reason)) {}
+  RunFailure(FailureCode code, const std::string& what, std::string operation, std::string file,
+             std::string reason)
+      : std::runtime_error(what),
+        code_(code),
+        operation_(std::move(operation)),
+        file_(std::move(file)),
+        reason_(std::move(reason)) {}
   FailureCode code() const { return code_; }
   int number() const { return static_cast<int>(code_); }
+  const std::string& operation() const { return operation_; }
   const std::string& file() const { return file_; }
   const std::string& reason() const { return reason_; }
 
  private:
   FailureCode code_;
+  std::string operation_;
   std::string file_;
   std::string reason_;
 };
-
-// The file that a platform's failing operation worked on, from its text: the
-// word after the operation ("open WHO.GRD"), for a rename the file replaced
-// ("rename A to B" gives B).
-inline std::string operationFile(const std::string& what) {
-  std::size_t start = what.find(' ');
-  start = start == std::string::npos ? what.size() : start + 1;
-  const std::size_t to = what.find(" to ", start);
-  if (what.compare(0, 7, "rename ") == 0 && to != std::string::npos) start = to + 4;
-  return what.substr(start);
-}
 
 [[noreturn]] inline void failOutOfRange(const std::string& what) {
   throw RunFailure(FailureCode::outOfRange, what, "", what);

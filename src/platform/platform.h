@@ -129,6 +129,9 @@ class Platform {
 
   // Local date and time, read anew at every call.
   virtual DateTime now() = 0;
+  // A monotonic clock, for how long a run takes: the time since a start of
+  // the system's choosing, which never goes back when the date is set.
+  virtual std::chrono::milliseconds monotonicTime() = 0;
   // Seeds the run's generator once at start-up.
   virtual void seedRandom() = 0;
   // A fraction from 0 up to but not including 1.
@@ -178,13 +181,17 @@ class Platform {
   virtual std::string bootId() { return ""; }
 
   // Judges the files opened from here on by the rule on files with other
-  // links (hard links) of the user `uid` instead of the process's own, for a
-  // process that reads a directory for a run that works there as that user:
-  // root refuses such a file, a run as another user takes it. Read for
-  // another user, such a file is taken only when that user owns it, so that
-  // no link brings in what that user could not link. By default, and where
-  // the system has no such rule, nothing changes.
-  virtual void judgeLinksAs(std::uint32_t uid) { static_cast<void>(uid); }
+  // links (hard links) of the user `uid`, who holds `groups`, instead of the
+  // process's own, for a process that reads a directory for a run that works
+  // there as that user: root refuses such a file, a run as another user
+  // takes it. Read for another user, such a file is taken only when its bits
+  // let that user read it, so that no link brings in what that user could
+  // not read. By default, and where the system has no such rule, nothing
+  // changes.
+  virtual void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) {
+    static_cast<void>(uid);
+    static_cast<void>(groups);
+  }
 
   // Takes the game's exclusive lock, waiting at most `request.limit` while
   // another process holds it, and throws RunFailure(lockHeld) after that.
@@ -211,6 +218,17 @@ class PrivateDirectory {
   // it works from the descriptor opened when the directory was made, never
   // from its path.
   virtual std::unique_ptr<Platform> platform() = 0;
+  // Throws RunFailure(notFound) when the directory was removed since it was
+  // made (another process cleaned the temporary area): what was read from it
+  // since then is no copy of the game.
+  virtual void requireIntact() const = 0;
 };
+
+// The failure of requireIntact for the private directory at `path`.
+[[noreturn]] inline void failPrivateDirectoryRemoved(const std::string& path) {
+  throw RunFailure(FailureCode::notFound,
+                   "the copy in " + path + " was removed while the report read it", path,
+                   "removed while the report read it");
+}
 
 }  // namespace grmaint

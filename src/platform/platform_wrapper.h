@@ -46,6 +46,7 @@ class PlatformWrapper : public Platform {
   explicit PlatformWrapper(Platform& target) : target_(&target) {}
 
   DateTime now() override { return target_->now(); }
+  std::chrono::milliseconds monotonicTime() override { return target_->monotonicTime(); }
   void seedRandom() override { target_->seedRandom(); }
   double randomFraction() override { return target_->randomFraction(); }
 
@@ -69,7 +70,9 @@ class PlatformWrapper : public Platform {
   void syncFile(const std::string& name) override { target_->syncFile(name); }
 
   bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
-  void judgeLinksAs(std::uint32_t uid) override { target_->judgeLinksAs(uid); }
+  void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
+    target_->judgeLinksAs(uid, groups);
+  }
   std::string bootId() override { return target_->bootId(); }
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ownership.h"
 #include "platform/platform.h"
 
 namespace grmaint {
@@ -49,32 +50,6 @@ std::string currentDirectoryName();
 // this user whose maker is gone and that no live report holds locked.
 std::unique_ptr<PrivateDirectory> makePrivateDirectory();
 
-// Who a process runs as: the user and every group it holds.
-struct UserIdentity {
-  std::string name;  // empty when the user database has no name for the id
-  std::uint32_t uid = 0;
-  std::uint32_t gid = 0;
-  std::vector<std::uint32_t> groups;  // the primary group included
-};
-
-// One directory entry as it stands, never followed through a link.
-struct EntryStatus {
-  EntryType type = EntryType::other;
-  std::uint32_t uid = 0;
-  std::uint32_t gid = 0;
-  std::uint32_t mode = 0;  // the permission bits, 07777
-  std::uint64_t size = 0;
-  // The last change of its content, in nanoseconds since the epoch.
-  std::optional<std::int64_t> modifiedNanoseconds;
-  std::uint64_t links = 1;  // the names it has (hard links)
-};
-
-// Whether a run working as `uid` refuses a file with other links (hard
-// links): root does, since one of the links may lie outside the game
-// directory; a run in another user's game works as that user, who may keep
-// hard-linked backups.
-inline bool refusesOtherLinks(std::uint32_t uid) { return uid == 0; }
-
 // Whether the system keeps owners and permission bits that tell who may do
 // what (POSIX); where it does not, the functions below give nothing.
 bool hasOwnersAndModes();
@@ -93,5 +68,12 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
 
 // Whether `directory` lies on a file system mounted read-only.
 bool onReadOnlyMount(const std::string& directory);
+
+// The bytes that a process working as `uid` may still write on the file
+// system of `directory`: on POSIX the blocks free to others than root
+// (statvfs f_bavail), or all free blocks (f_bfree) for root, who may use the
+// blocks kept for it; on Windows what the caller may use, its quota
+// included. Nothing when the system cannot tell.
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t uid);
 
 }  // namespace grmaint

@@ -1,3 +1,5 @@
+// The game directory's files and its lock on POSIX, and the status of
+// directory entries.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -5,66 +7,32 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <random>
 #include <thread>
 #include <vector>
 
+#include "platform/posix_calls.h"
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
 
 namespace grmaint {
 namespace {
 
-// The signal that interrupted a report, or 0. A signal handler can reach
-// nothing but a value like this one, so it cannot live in a run state.
-volatile std::sig_atomic_t interruptedBy = 0;
-
-extern "C" void noteInterrupt(int signal) { interruptedBy = signal; }
-
-FailureCode codeForErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return FailureCode::notFound;
-    case EISDIR:
-    case ENOTDIR:
-    case ENXIO:
-    case ENODEV:
-    case ELOOP:   // a symbolic link under a name opened with O_NOFOLLOW
-    case EMLINK:  // the same on some BSDs
-      return FailureCode::notAFile;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return FailureCode::permissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FailureCode::diskFull;
-    default:
-      return FailureCode::ioError;
-  }
-}
-
-[[noreturn]] void failWithErrno(const std::string& what, int error) {
-  const std::string reason = std::strerror(error);
-  throw RunFailure(codeForErrno(error), what + ": " + reason, operationFile(what), reason);
-}
+using posix::failWithErrno;
+using posix::freshSeed;
+using posix::interruptedRetries;
+using posix::openAtRetrying;
 
 void checkInterrupted() {
-  if (interruptedBy != 0) throw RunFailure(FailureCode::ioError, "interrupted");
+  if (interruptSignal() != 0) throw RunFailure(FailureCode::ioError, "interrupted");
 }
 
 // Every opened descriptor: not inherited, never following a link, and never
@@ -84,38 +52,31 @@ constexpr const char* lockReplacementName = "GRMAINT.LCK.NEW";
 // replaced or removed while it waited.
 constexpr int lockAttempts = 16;
 
-// A call that a signal interrupted (EINTR) is made again, this many times at
-// most: each retry takes another signal, and a report stops at the first.
-constexpr int interruptedRetries = 8;
-
-int openAtRetrying(int directory, const char* name, int flags, mode_t permissions) {
-  int fd = ::openat(directory, name, flags, permissions);
-  for (int retry = 0; fd < 0 && errno == EINTR && retry < interruptedRetries; ++retry) {
-    fd = ::openat(directory, name, flags, permissions);
-  }
-  return fd;
-}
-
 // Whether the process may give files away (root): then files it makes keep
 // the owner of what they replace, or the directory's owner.
 bool mayChangeOwner() { return ::geteuid() == 0; }
 
-// A seed that differs from process to process and from call to call: for
-// the run's generator and the names of private directories.
-std::uint64_t freshSeed() {
-  // The seconds since midnight alone repeat within a second; mix in a
-  // finer clock, the process id and the system's entropy source.
-  std::uint64_t seed = static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  seed ^= static_cast<std::uint64_t>(::getpid()) << 32;
-  try {
-    std::random_device device;
-    seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  } catch (const std::exception&) {
-    // No entropy source: the clock and process id have to do.
+// The user whose rule on files with other links (hard links) the opens
+// follow: the process's own, or the one it reads for (see refusesOtherLinks).
+struct LinkRule {
+  std::optional<uid_t> worker;
+  std::vector<std::uint32_t> groups;  // the worker's
+
+  bool refuses(const struct stat& info) const {
+    if (info.st_nlink <= 1) return false;
+    const uid_t uid = worker.value_or(::geteuid());
+    if (refusesOtherLinks(uid)) return true;
+    if (::geteuid() != 0) return false;
+    // Root reading for another user takes only what that user may read.
+    mode_t bit = S_IROTH;
+    if (info.st_uid == uid) {
+      bit = S_IRUSR;
+    } else if (std::find(groups.begin(), groups.end(), info.st_gid) != groups.end()) {
+      bit = S_IRGRP;
+    }
+    return (info.st_mode & bit) == 0;
   }
-  return seed;
-}
+};
 
 // The file's length is taken from the open's own stat and kept by every write
 // and truncation made through it: the game's files are quiet during a run.
@@ -127,19 +88,16 @@ class PosixFile final : public File {
   }
 
   // Checks that the descriptor is a regular file and notes its length. A file
-  // with other links is judged by the rule of `worker`, the user the work is
-  // done for (see refusesOtherLinks); root reading for another user takes
-  // only that user's own.
-  void requireRegular(uid_t worker) {
+  // with other links is judged by `links`.
+  void requireRegular(const LinkRule& links) {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) failWithErrno("stat " + name_, errno);
+    if (::fstat(fd_, &info) != 0) failWithErrno("stat", name_, errno);
     if (!S_ISREG(info.st_mode)) {
-      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", name_,
+      throw RunFailure(FailureCode::notAFile, name_ + " is not a file", "open", name_,
                        "not a regular file");
     }
-    if (info.st_nlink > 1 &&
-        (refusesOtherLinks(worker) || (::geteuid() == 0 && info.st_uid != worker))) {
-      throw RunFailure(FailureCode::notAFile, name_ + " has other links", name_,
+    if (links.refuses(info)) {
+      throw RunFailure(FailureCode::notAFile, name_ + " has other links", "open", name_,
                        "a file with other links (hard links)");
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
@@ -156,7 +114,7 @@ class PosixFile final : public File {
           ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
       if (got < 0) {
         if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
-        failWithErrno("read " + name_, errno);
+        failWithErrno("read", name_, errno);
       }
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -173,10 +131,10 @@ class PosixFile final : public File {
           ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (put < 0) {
         if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
-        failWithErrno("write " + name_, errno);
+        failWithErrno("write", name_, errno);
       }
       // A write that takes nothing would take nothing again.
-      if (put == 0) failWithErrno("write " + name_, EIO);
+      if (put == 0) failWithErrno("write", name_, EIO);
       done += static_cast<std::size_t>(put);
       size_ = std::max(size_, offset + done);
     }
@@ -185,7 +143,7 @@ class PosixFile final : public File {
   void truncate(std::uint64_t length) override {
     for (int interrupted = 0; ::ftruncate(fd_, static_cast<off_t>(length)) != 0;) {
       if (errno != EINTR || ++interrupted > interruptedRetries) {
-        failWithErrno("truncate " + name_, errno);
+        failWithErrno("truncate", name_, errno);
       }
     }
     size_ = length;
@@ -258,7 +216,7 @@ class PosixFile final : public File {
   void close() override {
     const int fd = fd_;
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) failWithErrno("close " + name_, errno);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) failWithErrno("close", name_, errno);
   }
 
   // fsync, retried when a signal interrupts it. A file system that cannot
@@ -267,7 +225,7 @@ class PosixFile final : public File {
     for (int interrupted = 0; ::fsync(fd) != 0;) {
       if (errno == EINTR && ++interrupted <= interruptedRetries) continue;
       if (errno == EINVAL || errno == EROFS) return;
-      failWithErrno("sync " + name, errno);
+      failWithErrno("sync", name, errno);
     }
   }
 
@@ -312,6 +270,11 @@ class PosixPlatform final : public Platform {
     return converted_;
   }
 
+  std::chrono::milliseconds monotonicTime() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+  }
+
   void seedRandom() override { random_.seed(freshSeed()); }
   double randomFraction() override { return random_.fraction(); }
 
@@ -351,31 +314,31 @@ class PosixPlatform final : public Platform {
     // A fresh file of its own: whatever stands under the temporary name, a
     // symbolic link above all, is removed rather than followed.
     if (::unlinkat(directory(), tempName.c_str(), 0) != 0 && errno != ENOENT) {
-      failWithErrno("delete " + tempName, errno);
+      failWithErrno("delete", tempName, errno);
     }
     const int fd = openAtRetrying(directory(), tempName.c_str(),
                                   baseFlags | O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) failWithErrno("open " + tempName, errno);
+    if (fd < 0) failWithErrno("open", tempName, errno);
     auto file = std::make_unique<PosixFile>(fd, tempName);
-    file->requireRegular(linkWorker());
+    file->requireRegular(links_);
     if (!replacing) {
       // As a new file would be made: the umask's bits, the directory's owner.
       const mode_t mask = ::umask(0);
       ::umask(mask);
       giveToDirectoryOwner(fd, tempName);
-      if (::fchmod(fd, 0666 & ~mask) != 0) failWithErrno("chmod " + tempName, errno);
+      if (::fchmod(fd, 0666 & ~mask) != 0) failWithErrno("chmod", tempName, errno);
       return file;
     }
     // The old file's read and write bits only: an executable, setuid or
     // setgid file planted under a game name never comes back as one of ours.
     mode_t permissions = old.st_mode & 0666;
     if (mayChangeOwner()) {
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) failWithErrno("chown " + tempName, errno);
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) failWithErrno("chown", tempName, errno);
     } else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // The old group cannot be kept: its members lose nothing to another group.
       permissions &= ~static_cast<mode_t>(0070);
     }
-    if (::fchmod(fd, permissions) != 0) failWithErrno("chmod " + tempName, errno);
+    if (::fchmod(fd, permissions) != 0) failWithErrno("chmod", tempName, errno);
     return file;
   }
 
@@ -403,17 +366,17 @@ class PosixPlatform final : public Platform {
   }
 
   void removeFile(const std::string& name) override {
-    if (::unlinkat(directory(), name.c_str(), 0) != 0) failWithErrno("delete " + name, errno);
+    if (::unlinkat(directory(), name.c_str(), 0) != 0) failWithErrno("delete", name, errno);
   }
 
   std::vector<DirectoryEntry> listDirectory() override {
     const int fd = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) failWithErrno("list " + directory_, errno);
+    if (fd < 0) failWithErrno("list", directory_, errno);
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
       const int error = errno;
       ::close(fd);
-      failWithErrno("list " + directory_, error);
+      failWithErrno("list", directory_, error);
     }
     std::vector<DirectoryEntry> entries;
     errno = 0;
@@ -435,7 +398,7 @@ class PosixPlatform final : public Platform {
     }
     const int error = errno;
     ::closedir(dir);
-    if (error != 0) failWithErrno("list " + directory_, error);
+    if (error != 0) failWithErrno("list", directory_, error);
     return entries;
   }
 
@@ -444,7 +407,7 @@ class PosixPlatform final : public Platform {
     if (fd < 0) {
       // Gone, or something else now stands there: nothing of ours to sync.
       if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return;
-      failWithErrno("sync " + name, errno);
+      failWithErrno("sync", name, errno);
     }
     try {
       struct stat info {};
@@ -457,7 +420,9 @@ class PosixPlatform final : public Platform {
   }
 
   bool namesIgnoreCase() const override { return false; }
-  void judgeLinksAs(std::uint32_t uid) override { linkWorker_ = static_cast<uid_t>(uid); }
+  void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
+    links_ = {static_cast<uid_t>(uid), groups};
+  }
 
   std::string bootId() override {
     const int fd = openAtRetrying(AT_FDCWD, "/proc/sys/kernel/random/boot_id",
@@ -482,7 +447,7 @@ class PosixPlatform final : public Platform {
     // a holder that never lets go.
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
       struct stat dir {};
-      if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+      if (::fstat(directory(), &dir) != 0) failWithErrno("lock", directory_, errno);
       const mode_t bits = lockPermissions(dir);
       const int fd = openLockFile(request.use, dir, bits);
       if (fd < 0) return nullptr;
@@ -507,20 +472,20 @@ class PosixPlatform final : public Platform {
   // what the names mean cannot change under the run.
   void renameOnly(const std::string& from, const std::string& to) {
     if (::renameat(directory(), from.c_str(), directory(), to.c_str()) != 0) {
-      failWithErrno("rename " + from + " to " + to, errno);
+      failWithErrno("rename", to, errno, "rename " + from + " to " + to);
     }
   }
 
   int openDirectoryToSync() {
     const int dir = openAtRetrying(directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0) failWithErrno("sync " + directory_, errno);
+    if (dir < 0) failWithErrno("sync", directory_, errno);
     return dir;
   }
 
   int directory() {
     if (directoryFd_ < 0) {
       const int fd = openAtRetrying(AT_FDCWD, directory_.c_str(), directoryFlags, 0);
-      if (fd < 0) failWithErrno("open " + directory_, errno);
+      if (fd < 0) failWithErrno("open", directory_, errno);
       directoryFd_ = fd;
     }
     return directoryFd_;
@@ -531,8 +496,8 @@ class PosixPlatform final : public Platform {
   void giveToDirectoryOwner(int fd, const std::string& name) {
     if (!mayChangeOwner()) return;
     struct stat dir {};
-    if (::fstat(directory(), &dir) != 0) failWithErrno("stat " + directory_, errno);
-    if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown " + name, errno);
+    if (::fstat(directory(), &dir) != 0) failWithErrno("stat", directory_, errno);
+    if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown", name, errno);
   }
 
   // Opens `name`; with `create`, a missing file is made empty first. A file
@@ -550,9 +515,9 @@ class PosixPlatform final : public Platform {
       if (fd >= 0 || errno != EEXIST) break;
       fd = openAtRetrying(directory(), name.c_str(), baseFlags | access, 0);
     }
-    if (fd < 0) failWithErrno("open " + name, errno);
+    if (fd < 0) failWithErrno("open", name, errno);
     auto file = std::make_unique<PosixFile>(fd, name);
-    file->requireRegular(linkWorker());
+    file->requireRegular(links_);
     if (made) giveToDirectoryOwner(fd, name);
     // O_NONBLOCK, which kept a FIFO from hanging the open, does nothing to a regular file.
     return file;
@@ -577,7 +542,7 @@ class PosixPlatform final : public Platform {
   void actAsDirectoryOwner() {
     if (::geteuid() != 0) return;
     struct stat dir {};
-    if (::fstat(directory(), &dir) != 0) failWithErrno("lock " + directory_, errno);
+    if (::fstat(directory(), &dir) != 0) failWithErrno("lock", directory_, errno);
     if (dir.st_uid == 0) return;
     const uid_t uid = dir.st_uid;
     gid_t gid = dir.st_gid;
@@ -589,7 +554,7 @@ class PosixPlatform final : public Platform {
     if (named) gid = found->pw_gid;
     const bool grouped = named ? ::initgroups(found->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
     if (!grouped || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
-      failWithErrno("take on the identity of the owner of " + directory_, errno);
+      failWithErrno("take on the identity of the owner of", directory_, errno);
     }
   }
 
@@ -602,31 +567,30 @@ class PosixPlatform final : public Platform {
     // A failure names the lock file when what stands there is at fault (a
     // link, a FIFO, a file that may not be written), and the directory when
     // it cannot take a new file.
-    const std::string openLock = std::string("open ") + lockFileName;
     int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     if (fd < 0 && use == LockUse::report) {
       if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM) return -1;
-      failWithErrno(openLock, errno);
+      failWithErrno("open", lockFileName, errno);
     }
     bool made = false;
     if (fd < 0 && errno == ENOENT) {
       fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
       made = fd >= 0;
-      if (fd < 0 && errno != EEXIST) failWithErrno("lock " + directory_, errno);
+      if (fd < 0 && errno != EEXIST) failWithErrno("lock", directory_, errno);
       if (fd < 0) fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     }
-    if (fd < 0) failWithErrno(openLock, errno);
+    if (fd < 0) failWithErrno("open", lockFileName, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
       ::close(fd);
       throw RunFailure(FailureCode::notAFile,
-                       std::string(lockFileName) + " is not a file of its own", lockFileName,
-                       "not a regular file with one link");
+                       std::string(lockFileName) + " is not a file of its own", "open",
+                       lockFileName, "not a regular file with one link");
     }
     if (made && !settleMadeLockFile(fd, dir, bits)) {
       const int error = errno;
       ::close(fd);
-      failWithErrno("lock " + directory_, error);
+      failWithErrno("lock", directory_, error);
     }
     return fd;
   }
@@ -644,7 +608,7 @@ class PosixPlatform final : public Platform {
                    const LockRequest& request, bool& told) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       // Interrupted or held, the wait ends at the deadline all the same.
-      if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock " + directory_, errno);
+      if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock", directory_, errno);
       checkInterrupted();
       if (std::chrono::steady_clock::now() >= deadline) failLockHeld();
       if (!told && request.waiting) request.waiting();
@@ -656,17 +620,17 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void failLockHeld() const {
     throw RunFailure(FailureCode::lockHeld,
                      "another run holds the game in " + directory_ + " (" + lockFileName + ")",
-                     lockFileName, "another run holds the lock");
+                     "lock", lockFileName, "another run holds the lock");
   }
 
   // Whether the lock file's name, not followed through a link, still leads
   // to the file of `fd`, whose status it leaves in `held`.
   bool stillNamedLock(int fd, struct stat& held) {
-    if (::fstat(fd, &held) != 0) failWithErrno("lock " + directory_, errno);
+    if (::fstat(fd, &held) != 0) failWithErrno("lock", directory_, errno);
     struct stat named {};
     if (::fstatat(directory(), lockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return false;
-      failWithErrno(std::string("open ") + lockFileName, errno);
+      failWithErrno("open", lockFileName, errno);
     }
     return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
   }
@@ -693,220 +657,15 @@ class PosixPlatform final : public Platform {
     return fd;
   }
 
-  // The user whose rule on files with other links the opens follow.
-  uid_t linkWorker() const { return linkWorker_ ? *linkWorker_ : ::geteuid(); }
-
   std::string directory_;
   int directoryFd_ = -1;
-  std::optional<uid_t> linkWorker_;
+  LinkRule links_;
   // The directory, opened by an unsynced rename for the next rename's sync.
   int pendingDirectorySync_ = -1;
   RandomSource random_;
   std::time_t convertedSecond_ = -1;
   DateTime converted_;
 };
-
-constexpr std::string_view privatePrefix = "grreport-";
-
-// The process id in a private directory's name "grreport-PID-XXXXXX", or 0.
-pid_t makerOf(const std::string& name) {
-  if (name.compare(0, privatePrefix.size(), privatePrefix) != 0) return 0;
-  const std::size_t dash = name.find('-', privatePrefix.size());
-  if (dash == std::string::npos || dash == privatePrefix.size() || name.size() - dash != 7)
-    return 0;
-  long pid = 0;
-  for (std::size_t i = privatePrefix.size(); i < dash; ++i) {
-    if (name[i] < '0' || name[i] > '9' || pid > 99999999) return 0;
-    pid = pid * 10 + (name[i] - '0');
-  }
-  return static_cast<pid_t>(pid);
-}
-
-// Whether the entry `name` of `parent` is still the directory open as `fd`.
-bool stillNamed(int parent, const std::string& name, int fd) {
-  struct stat named {};
-  struct stat open {};
-  return ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
-// Removes the files of the directory open as `fd`, then the directory itself,
-// the entry `name` of `parent`, when that entry still is it. Only what the
-// descriptors reach is touched: the path is for messages.
-void removeDirectoryAt(int parent, const std::string& name, int fd, const std::string& shownPath) {
-  const int listing = openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
-  if (dir == nullptr) {
-    const int error = errno;
-    if (listing >= 0) ::close(listing);
-    failWithErrno("list " + shownPath, error);
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string entryName = entry->d_name;
-    if (entryName != "." && entryName != "..") names.push_back(entryName);
-  }
-  int failed = 0;
-  for (const std::string& entryName : names) {
-    // unlinkat never follows a link: a link in the copy is removed itself.
-    if (::unlinkat(fd, entryName.c_str(), 0) != 0 && errno != ENOENT) failed = errno;
-  }
-  ::closedir(dir);
-  if (failed != 0) failWithErrno("delete in " + shownPath, failed);
-  if (!stillNamed(parent, name, fd)) return;  // gone, or no longer ours to remove
-  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-    failWithErrno("remove " + shownPath, errno);
-  }
-}
-
-// Takes the lock that a report holds on its private directory for its life,
-// without waiting. Where the system keeps no locks on directories no report
-// can take one, so none removes another's directory either.
-bool lockWithoutWaiting(int fd) {
-  int result = ::flock(fd, LOCK_EX | LOCK_NB);
-  for (int retry = 0; result != 0 && errno == EINTR && retry < interruptedRetries; ++retry) {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  }
-  return result == 0;
-}
-
-// Removes the private directories that reports stopped dead (by SIGKILL or a
-// power cut) left in the area open as `area`: those of this user whose maker
-// is no process here and whose lock no live report holds. A report in
-// another PID namespace may carry the id of a process gone here: its lock
-// keeps its directory.
-void removeAbandonedPrivateDirectories(int area, const std::string& areaPath) {
-  const int listing = openAtRetrying(area, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
-  if (dir == nullptr) {
-    if (listing >= 0) ::close(listing);
-    return;
-  }
-  std::vector<std::string> abandoned;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    const pid_t maker = makerOf(name);
-    if (maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH) {
-      abandoned.push_back(name);
-    }
-  }
-  ::closedir(dir);
-  for (const std::string& name : abandoned) {
-    const int fd = openAtRetrying(area, name.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
-    if (fd < 0) continue;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && lockWithoutWaiting(fd)) {
-      try {
-        removeDirectoryAt(area, name, fd, areaPath + "/" + name);
-      } catch (const RunFailure&) {
-        // Tried again by the next report.
-      }
-    }
-    ::close(fd);
-  }
-}
-
-// The temporary area, opened once: TMPDIR, else /tmp. One that another user
-// could change under the report is refused: it must belong to this user or
-// root, and be sticky when other users may write it.
-int openTemporaryArea(std::string& path) {
-  const char* base = std::getenv("TMPDIR");
-  path = base != nullptr && *base != '\0' ? base : "/tmp";
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const int fd = openAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) failWithErrno("open the temporary area " + path, errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    failWithErrno("open the temporary area " + path, error);
-  }
-  std::string fault;
-  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-    fault = "belongs to another user";
-  } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) {
-    fault = "may be written by other users and is not sticky";
-  }
-  if (!fault.empty()) {
-    ::close(fd);
-    throw RunFailure(FailureCode::permissionDenied,
-                     "the temporary area " + path + " (TMPDIR) " + fault +
-                         ": set TMPDIR to a directory of your own",
-                     path, fault);
-  }
-  return fd;
-}
-
-class PosixPrivateDirectory final : public PrivateDirectory {
- public:
-  // Takes `area` and `fd`, the open temporary area and the directory `name`
-  // made in it.
-  PosixPrivateDirectory(int area, std::string name, int fd, std::string path)
-      : area_(area), fd_(fd), name_(std::move(name)), path_(std::move(path)) {}
-  ~PosixPrivateDirectory() override {
-    try {
-      removeDirectoryAt(area_, name_, fd_, path_);
-    } catch (const RunFailure&) {
-      // Left for a later report, which removes it once this one's lock is gone.
-    }
-    ::close(fd_);  // and with it the lock
-    ::close(area_);
-  }
-
-  const std::string& path() const override { return path_; }
-
-  std::unique_ptr<Platform> platform() override {
-    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) failWithErrno("open " + path_, errno);
-    return std::make_unique<PosixPlatform>(fd, path_);
-  }
-
- private:
-  int area_;
-  int fd_;
-  std::string name_;
-  std::string path_;
-};
-
-// Makes the directory `name` in `area` and opens it, locked, owned by this
-// user and 0700; returns its descriptor, or -1 when the name was taken (by
-// a directory, or by a link, which is never followed) or another report
-// removed the directory before its lock was taken.
-int makeLockedDirectory(int area, const std::string& name, const std::string& shownPath) {
-  if (::mkdirat(area, name.c_str(), 0700) != 0) {
-    if (errno == EEXIST) return -1;
-    failWithErrno("make " + shownPath, errno);
-  }
-  const int fd = openAtRetrying(area, name.c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return -1;
-    failWithErrno("open " + shownPath, errno);
-  }
-  // A report that took the name for a left-over may hold it for a moment,
-  // and remove it: then another name is taken. (Where the system keeps no
-  // such locks, no other report can take this one's either.)
-  if ((!lockWithoutWaiting(fd) && errno == EWOULDBLOCK) || !stillNamed(area, name, fd)) {
-    ::close(fd);
-    return -1;
-  }
-  struct stat info {};
-  // The umask may have taken bits that the copy needs: they are set on the
-  // descriptor, then checked there.
-  if (::fchmod(fd, 0700) != 0 || ::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    failWithErrno("make " + shownPath, error);
-  }
-  if (info.st_uid != ::geteuid() || (info.st_mode & 07777) != 0700) {
-    ::close(fd);
-    throw RunFailure(FailureCode::permissionDenied,
-                     "make " + shownPath + ": not a directory of this user only", shownPath,
-                     "not a directory of this user only");
-  }
-  return fd;
-}
 
 }  // namespace
 
@@ -915,143 +674,13 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   return std::make_unique<PosixPlatform>(directory);
 }
 
-bool prepareProcess() {
-  // A closed pipe or a file-size limit becomes an error that the run handles.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  // A closed standard stream gets /dev/null in its place, so that no file the
-  // program opens can take its number and receive console text.
-  bool outputClosed = false;
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) outputClosed = true;
-    const int held = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (held >= 0 && held != fd) ::close(held);
-  }
-  return outputClosed;
+namespace posix {
+
+std::unique_ptr<Platform> platformOverDirectory(int fd, std::string directory) {
+  return std::make_unique<PosixPlatform>(fd, std::move(directory));
 }
 
-void installInterruptCleanup() {
-  struct sigaction action {};
-  action.sa_handler = noteInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a waiting call returns and sees the flag
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-int interruptSignal() { return interruptedBy; }
-
-void endByInterrupt(int signal) {
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  std::_Exit(128 + signal);
-}
-
-std::string currentDirectoryName() {
-  std::string path(4096, '\0');
-  if (::getcwd(path.data(), path.size()) == nullptr) return ".";
-  path.resize(std::strlen(path.c_str()));
-  return path;
-}
-
-std::unique_ptr<PrivateDirectory> makePrivateDirectory() {
-  std::string areaPath;
-  const int area = openTemporaryArea(areaPath);
-  try {
-    removeAbandonedPrivateDirectories(area, areaPath);
-    static constexpr char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937_64 random(freshSeed());
-    const std::string prefix = std::string(privatePrefix) + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = prefix;
-      for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
-      const std::string path = areaPath + "/" + name;
-      const int fd = makeLockedDirectory(area, name, path);
-      if (fd >= 0) return std::make_unique<PosixPrivateDirectory>(area, name, fd, path);
-    }
-    throw RunFailure(FailureCode::ioError,
-                     "make a private directory in " + areaPath + ": every name tried was taken",
-                     areaPath, "every name tried was taken");
-  } catch (...) {
-    ::close(area);
-    throw;
-  }
-}
-
-namespace {
-
-// The groups of a user from the user database, the primary one included.
-std::vector<std::uint32_t> groupsOf(const char* name, gid_t primary) {
-  int count = 32;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    int found = count;
-    if (::getgrouplist(name, primary, groups.data(), &found) >= 0) {
-      return {groups.begin(), groups.begin() + found};
-    }
-    count = found > count ? found : count * 2;
-  }
-  return {static_cast<std::uint32_t>(primary)};
-}
-
-std::optional<UserIdentity> identityOf(const struct passwd* entry) {
-  if (entry == nullptr) return std::nullopt;
-  UserIdentity user;
-  user.name = entry->pw_name;
-  user.uid = entry->pw_uid;
-  user.gid = entry->pw_gid;
-  user.groups = groupsOf(entry->pw_name, entry->pw_gid);
-  return user;
-}
-
-// getpwnam_r and getpwuid_r with a buffer that grows as the entry needs.
-template <typename Lookup>
-std::optional<UserIdentity> lookUp(Lookup lookup) {
-  std::vector<char> buffer(4096);
-  while (buffer.size() <= 1024 * 1024) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0) return std::nullopt;
-    return identityOf(found);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-bool hasOwnersAndModes() { return true; }
-
-UserIdentity effectiveUser() {
-  UserIdentity user;
-  user.uid = ::geteuid();
-  user.gid = ::getegid();
-  if (const std::optional<UserIdentity> named = userWithId(user.uid)) user.name = named->name;
-  const int count = ::getgroups(0, nullptr);
-  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
-  const int found = count > 0 ? ::getgroups(count, groups.data()) : 0;
-  user.groups.push_back(user.gid);
-  for (int i = 0; i < found; ++i) user.groups.push_back(groups[static_cast<std::size_t>(i)]);
-  return user;
-}
-
-std::optional<UserIdentity> userNamed(const std::string& name) {
-  return lookUp(
-      [&name](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
-        return ::getpwnam_r(name.c_str(), entry, buffer, size, found);
-      });
-}
-
-std::optional<UserIdentity> userWithId(std::uint32_t uid) {
-  return lookUp([uid](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
-    return ::getpwuid_r(static_cast<uid_t>(uid), entry, buffer, size, found);
-  });
-}
+}  // namespace posix
 
 std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name) {
   const std::string path = name == "." ? directory : directory + "/" + name;
@@ -1077,6 +706,16 @@ std::optional<EntryStatus> entryStatus(const std::string& directory, const std::
 bool onReadOnlyMount(const std::string& directory) {
   struct statvfs info {};
   return ::statvfs(directory.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t uid) {
+  struct statvfs info {};
+  if (::statvfs(directory.c_str(), &info) != 0) return std::nullopt;
+  const std::uint64_t blocks = uid == 0 ? info.f_bfree : info.f_bavail;
+  const std::uint64_t size = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  if (size != 0 && blocks > most / size) return most;
+  return blocks * size;
 }
 
 }  // namespace grmaint

@@ -63,9 +63,17 @@ std::string systemText(DWORD error) {
   return std::string(text, length);
 }
 
-[[noreturn]] void failWithError(const std::string& what, DWORD error) {
-  throw RunFailure(codeForError(error), what + ": system error " + std::to_string(error),
-                   operationFile(what), systemText(error));
+// Throws the failure that the system reported as `error` for `operation` on
+// `file` (none when it is ""): the message reads "operation file: system
+// error N", or begins with `shown` where the operation is told in words of
+// its own.
+[[noreturn]] void failWithError(const std::string& operation, const std::string& file, DWORD error,
+                                const std::string& shown = "") {
+  const std::string told = !shown.empty() ? shown
+                           : file.empty() ? operation
+                                          : operation + " " + file;
+  throw RunFailure(codeForError(error), told + ": system error " + std::to_string(error), operation,
+                   file, systemText(error));
 }
 
 OVERLAPPED at(std::uint64_t offset) {
@@ -85,7 +93,7 @@ class WindowsFile final : public File {
 
   std::uint64_t size() override {
     LARGE_INTEGER length{};
-    if (!GetFileSizeEx(handle_, &length)) failWithError("size " + name_, GetLastError());
+    if (!GetFileSizeEx(handle_, &length)) failWithError("size", name_, GetLastError());
     return static_cast<std::uint64_t>(length.QuadPart);
   }
 
@@ -99,7 +107,7 @@ class WindowsFile final : public File {
       if (!ReadFile(handle_, buffer + done, chunk, &got, &overlapped)) {
         const DWORD error = GetLastError();
         if (error == ERROR_HANDLE_EOF) break;
-        failWithError("read " + name_, error);
+        failWithError("read", name_, error);
       }
       if (got == 0) break;
       done += got;
@@ -116,10 +124,10 @@ class WindowsFile final : public File {
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
       DWORD put = 0;
       if (!WriteFile(handle_, data.data() + done, chunk, &put, &overlapped)) {
-        failWithError("write " + name_, GetLastError());
+        failWithError("write", name_, GetLastError());
       }
       // A write that takes nothing would take nothing again.
-      if (put == 0) failWithError("write " + name_, ERROR_WRITE_FAULT);
+      if (put == 0) failWithError("write", name_, ERROR_WRITE_FAULT);
       done += put;
     }
   }
@@ -128,12 +136,12 @@ class WindowsFile final : public File {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) {
-      failWithError("truncate " + name_, GetLastError());
+      failWithError("truncate", name_, GetLastError());
     }
   }
 
   void flush() override {
-    if (!FlushFileBuffers(handle_)) failWithError("flush " + name_, GetLastError());
+    if (!FlushFileBuffers(handle_)) failWithError("flush", name_, GetLastError());
   }
 
   // The first allocated range at or after `offset`; a file that is not
@@ -164,7 +172,7 @@ class WindowsFile final : public File {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
-      failWithError("close " + name_, GetLastError());
+      failWithError("close", name_, GetLastError());
     }
   }
 
@@ -195,6 +203,10 @@ class WindowsPlatform final : public Platform {
     GetLocalTime(&local);
     return DateTime{local.wYear, local.wMonth,  local.wDay,
                     local.wHour, local.wMinute, local.wSecond};
+  }
+
+  std::chrono::milliseconds monotonicTime() override {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(GetTickCount64()));
   }
 
   void seedRandom() override {
@@ -252,7 +264,7 @@ class WindowsPlatform final : public Platform {
     const std::string full = path(tempName);
     if (!DeleteFileA(full.c_str())) {
       const DWORD error = GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) failWithError("delete " + tempName, error);
+      if (error != ERROR_FILE_NOT_FOUND) failWithError("delete", tempName, error);
     }
     return open(tempName, GENERIC_WRITE, CREATE_NEW, false);
   }
@@ -260,7 +272,7 @@ class WindowsPlatform final : public Platform {
   void renameFile(const std::string& from, const std::string& to) override {
     if (!MoveFileExA(path(from).c_str(), path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      failWithError("rename " + from + " to " + to, GetLastError());
+      failWithError("rename", to, GetLastError(), "rename " + from + " to " + to);
     }
   }
 
@@ -275,7 +287,7 @@ class WindowsPlatform final : public Platform {
         (attributes & linkToDirectory) == linkToDirectory && RemoveDirectoryA(full.c_str())) {
       return;
     }
-    failWithError("delete " + name, error);
+    failWithError("delete", name, error);
   }
 
   std::vector<DirectoryEntry> listDirectory() override {
@@ -285,7 +297,7 @@ class WindowsPlatform final : public Platform {
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND) return entries;
-      failWithError("list " + directory_, error);
+      failWithError("list", directory_, error);
     }
     do {
       const std::string name = found.cFileName;
@@ -303,7 +315,7 @@ class WindowsPlatform final : public Platform {
     } while (FindNextFileA(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) failWithError("list " + directory_, error);
+    if (error != ERROR_NO_MORE_FILES) failWithError("list", directory_, error);
     return entries;
   }
 
@@ -314,7 +326,7 @@ class WindowsPlatform final : public Platform {
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-      failWithError("sync " + name, error);
+      failWithError("sync", name, error);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     const bool plain = GetFileInformationByHandle(handle, &info) &&
@@ -322,7 +334,7 @@ class WindowsPlatform final : public Platform {
     const bool synced = !plain || FlushFileBuffers(handle);
     const DWORD error = GetLastError();
     CloseHandle(handle);
-    if (!synced) failWithError("sync " + name, error);
+    if (!synced) failWithError("sync", name, error);
   }
 
   bool namesIgnoreCase() const override { return true; }
@@ -333,7 +345,7 @@ class WindowsPlatform final : public Platform {
     // leaves nothing in the directory, serves instead.
     char full[MAX_PATH * 4];
     const DWORD length = GetFullPathNameA(directory_.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) failWithError("lock " + directory_, GetLastError());
+    if (length == 0 || length >= sizeof full) failWithError("lock", directory_, GetLastError());
     std::string name = "Global\\grmaint-";
     for (DWORD i = 0; i < length; ++i) {
       const char c = full[i];
@@ -344,7 +356,7 @@ class WindowsPlatform final : public Platform {
       name.replace(0, 6, "Local");  // no right to the global namespace
       mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     }
-    if (mutex == nullptr) failWithError("lock " + directory_, GetLastError());
+    if (mutex == nullptr) failWithError("lock", directory_, GetLastError());
     DWORD waited = WaitForSingleObject(mutex, 0);
     if (waited == WAIT_TIMEOUT) {
       if (request.waiting) request.waiting();
@@ -353,14 +365,14 @@ class WindowsPlatform final : public Platform {
     }
     if (waited == WAIT_TIMEOUT) {
       CloseHandle(mutex);
-      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_,
+      throw RunFailure(FailureCode::lockHeld, "another run holds the game in " + directory_, "lock",
                        directory_, "another run holds the lock");
     }
     // WAIT_ABANDONED: the last holder ended without releasing; the lock is ours.
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
       const DWORD error = GetLastError();
       CloseHandle(mutex);
-      failWithError("lock " + directory_, error);
+      failWithError("lock", directory_, error);
     }
     return std::make_unique<WindowsDirectoryLock>(mutex);
   }
@@ -374,19 +386,21 @@ class WindowsPlatform final : public Platform {
     const DWORD attributes = GetFileAttributesA(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", "open", name,
+                       "not a regular file");
     }
     // The reparse point itself is opened, never what it leads to, so that a
     // link planted between the test above and the open is still refused.
     const HANDLE handle = CreateFileA(
         full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) failWithError("open " + name, GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) failWithError("open", name, GetLastError());
     auto file = std::make_unique<WindowsFile>(handle, name, append);
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      throw RunFailure(FailureCode::notAFile, name + " is not a file", name, "not a regular file");
+      throw RunFailure(FailureCode::notAFile, name + " is not a file", "open", name,
+                       "not a regular file");
     }
     return file;
   }
@@ -480,6 +494,12 @@ class WindowsPrivateDirectory final : public PrivateDirectory {
   }
   const std::string& path() const override { return path_; }
   std::unique_ptr<Platform> platform() override { return makeRealPlatform(path_); }
+  void requireIntact() const override {
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      failPrivateDirectoryRemoved(path_);
+    }
+  }
 
  private:
   std::string path_;
@@ -491,7 +511,7 @@ std::unique_ptr<PrivateDirectory> makePrivateDirectory() {
   char base[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof base, base);
   if (length == 0 || length > MAX_PATH)
-    failWithError("find the temporary directory", GetLastError());
+    failWithError("find the temporary directory", "", GetLastError());
   std::string prefix(base, length);
   if (prefix.back() != '\\' && prefix.back() != '/') prefix.push_back('\\');
   removeAbandonedPrivateDirectories(prefix);
@@ -506,7 +526,7 @@ std::unique_ptr<PrivateDirectory> makePrivateDirectory() {
       return std::make_unique<WindowsPrivateDirectory>(path);
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
-      failWithError("make " + path, error);
+      failWithError("make", path, error);
     }
   }
 }
@@ -519,7 +539,7 @@ void removePrivateDirectory(const std::string& path) {
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) return;
-    failWithError("list " + path, error);
+    failWithError("list", path, error);
   }
   std::vector<std::string> names;
   do {
@@ -530,11 +550,11 @@ void removePrivateDirectory(const std::string& path) {
   for (const std::string& name : names) {
     const std::string full = path + "\\" + name;
     if (!DeleteFileA(full.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-      failWithError("delete " + full, GetLastError());
+      failWithError("delete", full, GetLastError());
     }
   }
   if (!RemoveDirectoryA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    failWithError("remove " + path, GetLastError());
+    failWithError("remove", path, GetLastError());
   }
 }
 
@@ -550,5 +570,11 @@ std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) {
   return std::nullopt;
 }
 bool onReadOnlyMount(const std::string&) { return false; }
+
+std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA(directory.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
 
 }  // namespace grmaint

@@ -2,7 +2,7 @@
 
 #include "data/clock_text.h"
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 
 namespace grmaint {
 

@@ -4,7 +4,7 @@
 
 #include "data/gab_file.h"
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "players/day_count.h"
 
 namespace grmaint {
@@ -23,6 +23,7 @@ void expireMessages(RunState& run) {
       const bool inUse = run.channel.fieldView(gabRecord::codeField) != freeCode;
       for (std::size_t k = 1; k <= gabRecord::fieldsInRecord; ++k) run.channel.setField(k, "  ");
       run.channel.writeRecord(r);
+      if (inUse) ++run.summary.messagesErasedCount;
       if (run.summary.wanted && inUse) run.summary.messagesErased.add(r);
     }
     if (run.channel.fieldView(gabRecord::codeField) == freeCode) ++freeCount;

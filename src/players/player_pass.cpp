@@ -8,7 +8,7 @@
 #include "data/player_file.h"
 #include "data/run_state.h"
 #include "data/state_file.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
 #include "players/day_count.h"
@@ -112,12 +112,16 @@ PassOutcome playerPass(RunState& run) {
     step.set(stepLabel::playerPass);
     run.currentRecord = n;
     run.channel.readRecord(n);
+    const bool player = !isFreePlayerRecord(run);
     const DayCount count = daysSince(run, run.channel.fieldView(playerRecord::lastDateField));
     if (count.dateMonth == 0) {
       run.channel.setField(playerRecord::lastDateField, "Unknown");
       run.channel.writeRecord(n);
     }
-    if (count.elapsedDays > inactivityLimit) removePlayer(run, n);
+    const bool gone = count.elapsedDays > inactivityLimit;
+    if (player) ++run.summary.playersFound;
+    if (player && !gone) ++run.summary.playersKept;
+    if (gone) removePlayer(run, n);
   }
 
   step.set(stepLabel::playerRecord);

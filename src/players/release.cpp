@@ -5,7 +5,7 @@
 
 #include "data/run_state.h"
 #include "data/state_file.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"
 #include "players/day_count.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/game_files.h"
+#include "platform/real_platform.h"
 
 namespace grmaint {
 namespace {

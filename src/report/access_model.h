@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/ownership.h"
 #include "platform/platform.h"
-#include "platform/real_platform.h"
 
 namespace grmaint {
 

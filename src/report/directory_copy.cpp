@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "data/game_files.h"
-#include "run/command_line.h"
 
 namespace grmaint {
 namespace {

@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "platform/real_platform.h"
 #include "report/game_check.h"
-#include "report/report_model.h"
 #include "report/text_report.h"
 #include "run/run_sequence.h"
 
@@ -28,25 +26,6 @@ int dryRunPreview(const ReportSystem& system, Platform& source, const std::strin
     return exitFailed;
   }
   return show(text) ? exitDone : exitFailed;
-}
-
-MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
-  MaintenanceSystem system;
-  system.directoryName = currentDirectoryName;
-  system.writeOutput = [outputClosed](std::string_view text) {
-    return writeStandardOutput(text, outputClosed);
-  };
-  system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show) {
-    // An interrupted dry run removes its private copies, as a report does.
-    installInterruptCleanup();
-    const int status = dryRunPreview(realReportSystem(), source, ".", show);
-    if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
-    return status;
-  };
-#ifdef _WIN32
-  system.slashHelp = true;
-#endif
-  return system;
 }
 
 }  // namespace grmaint

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_program.h"
-#include "run/command_line.h"
+#include "report/make_report.h"
 
 namespace grmaint {
 
@@ -16,10 +15,5 @@ namespace grmaint {
 // with a line on standard error, when the preview could not be made.
 int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory,
                   const std::function<bool(std::string_view)>& show);
-
-// The system of the shipped grmaint: the current directory, checked writes
-// on standard output (`outputClosed` from prepareProcess), the real
-// preview, and "/?" on Windows.
-MaintenanceSystem realMaintenanceSystem(bool outputClosed);
 
 }  // namespace grmaint

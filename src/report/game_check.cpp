@@ -12,38 +12,13 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "platform/platform.h"
+#include "report/night_warnings.h"
 #include "report/report_model.h"
 #include "rollover/announcements.h"
 #include "rollover/rollover_schedule.h"
 
 namespace grmaint {
 namespace {
-
-bool digitsAt(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return false;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
-// A whole number of at most nine digits at `at`; `at` moves past it.
-std::optional<int> numberAt(std::string_view text, std::size_t& at) {
-  const std::size_t start = at;
-  int value = 0;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
-    value = value * 10 + (text[at] - '0');
-    ++at;
-  }
-  if (at == start) return std::nullopt;
-  return value;
-}
-
-bool literalAt(std::string_view text, std::size_t& at, std::string_view literal) {
-  if (text.substr(at, literal.size()) != literal) return false;
-  at += literal.size();
-  return true;
-}
 
 const std::string configName(configFileName);
 const std::string lockName(gameLockFileName);
@@ -95,7 +70,7 @@ std::optional<std::size_t> badTeamMember(const GameSnapshot& game,
 // Players departing tonight: those who hold a date and are not free. The
 // removal list of a failed preview is cut short, so every player counts.
 std::string outOfRangeCause(const GameSnapshot& game, const TonightView& tonight) {
-  const int label = tonight.failure ? tonight.failure->label : 0;
+  const Label label = labelFromNumber(tonight.failure ? tonight.failure->label : 0);
   // The player pass and the team departure read the team numbers of players.
   if (label == stepLabel::playerPass || label == stepLabel::teamSlot ||
       label == stepLabel::teamEmptied || label == stepLabel::teamSlotCleared ||
@@ -135,10 +110,11 @@ Finding tonightFinding(const Report& report) {
     finding.code = code;
     finding.label = label;
   }
-  finding.file = failure.file.empty() ? std::string(stepFile(label)) : failure.file;
+  finding.file =
+      failure.file.empty() ? std::string(stepFile(labelFromNumber(label))) : failure.file;
   std::string message = "tonight's run fails with Error " + std::to_string(code) + " in line " +
                         std::to_string(label) + " (" + std::string(failureMeaning(code)) + ", in " +
-                        std::string(stepMeaning(label)) + ")";
+                        std::string(stepMeaning(labelFromNumber(label))) + ")";
   if (!failure.cause.empty()) {
     message += ": " + failure.cause;
   } else {
@@ -304,7 +280,8 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
 bool tonightFailsOn(const Report& report, const std::string& name) {
   const std::optional<TonightFailure>& failure = report.tonight.failure;
   if (report.tonight.outcome != TonightView::Outcome::failed || !failure) return false;
-  return (failure->file.empty() ? std::string(stepFile(failure->label)) : failure->file) == name;
+  return (failure->file.empty() ? std::string(stepFile(labelFromNumber(failure->label)))
+                                : failure->file) == name;
 }
 
 // What a game file left out of the copy is, and what to do about it.
@@ -324,8 +301,8 @@ std::string leftOutMessage(const LeftOutEntry& entry, const std::optional<Access
       return "has other links (hard links), which a run as root refuses: give the game a copy "
              "of its own";
     }
-    return "has other links (hard links) and is not " + userText(facts->user) +
-           "'s own, so the report did not read it: the preview ran without it";
+    return "has other links (hard links) and its bits do not let " + userText(facts->user) +
+           " read it, so the report did not read it: the preview ran without it";
   }
   return "is not a regular file in the place of a game file: move it out of the way";
 }
@@ -452,9 +429,7 @@ void addDateFindings(std::vector<Finding>& findings, const Report& report,
   const std::optional<CalendarDate> date = parseCalendarDate(report.date);
   if (!date) return;
   const long today = dayNumber(*date);
-  LaterDates lastRun(today);
-  if (game.lastRunDate) lastRun.look("the last run", 0, *game.lastRunDate);
-  addLaterDates(findings, std::string(dayMarkerName), lastRun.items, lastRun.total);
+  // A last run after the report's date is a night warning of its own.
   LaterDates players(today);
   for (std::size_t i = 0; i < game.players.size(); ++i) {
     if (!game.players[i].free) players.look("player", i + 1, game.players[i].lastDate);
@@ -484,7 +459,7 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
                           printable(record.time) + " Error " + std::to_string(record.code) +
                           " in line " + std::to_string(record.label) + " (" +
                           std::string(failureMeaning(record.code)) + ", in " +
-                          std::string(stepMeaning(record.label)) + ")";
+                          std::string(stepMeaning(labelFromNumber(record.label))) + ")";
     if (i == first && first > 0)
       message +=
           ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
@@ -494,93 +469,6 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
 }
 
 }  // namespace
-
-std::optional<ErrorRecord> parseErrorRecord(std::string_view line) {
-  // MM-DD-YYYY, HH:MM:SS: Error C in line L (and a blank)
-  if (!digitsAt(line, 0, 2) || line.substr(2, 1) != "-" || !digitsAt(line, 3, 2) ||
-      line.substr(5, 1) != "-" || !digitsAt(line, 6, 4) || line.substr(10, 2) != ", " ||
-      !digitsAt(line, 12, 2) || line.substr(14, 1) != ":" || !digitsAt(line, 15, 2) ||
-      line.substr(17, 1) != ":" || !digitsAt(line, 18, 2)) {
-    return std::nullopt;
-  }
-  std::size_t at = 20;
-  if (!literalAt(line, at, ": Error ")) return std::nullopt;
-  const std::optional<int> code = numberAt(line, at);
-  if (!code || !literalAt(line, at, " in line ")) return std::nullopt;
-  const std::optional<int> label = numberAt(line, at);
-  if (!label) return std::nullopt;
-  while (at < line.size() && line[at] == ' ') ++at;
-  if (at != line.size()) return std::nullopt;
-  ErrorRecord record;
-  record.date = std::string(line.substr(0, 10));
-  record.time = std::string(line.substr(12, 8));
-  record.code = *code;
-  record.label = *label;
-  record.day = parseCalendarDate(record.date);
-  return record;
-}
-
-std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut) {
-  std::vector<ErrorRecord> records;
-  std::size_t start = 0;
-  if (cut) {
-    const std::size_t end = bytes.find('\n');
-    start = end == std::string_view::npos ? bytes.size() : end + 1;
-  }
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (std::optional<ErrorRecord> record = parseErrorRecord(line)) {
-      records.push_back(std::move(*record));
-    }
-    start = end + 1;
-  }
-  return records;
-}
-
-ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
-                          bool dayMarkerAfterLog) {
-  ErrorLogView view;
-  std::vector<ErrorRecord> records;
-  try {
-    const std::unique_ptr<File> file =
-        directory.openFile(std::string(errorLogName), OpenMode::readOnly);
-    view.bytes = file->size();
-    const std::uint64_t offset =
-        view.bytes > errorLogTailBytes ? view.bytes - errorLogTailBytes : 0;
-    std::string tail(static_cast<std::size_t>(view.bytes - offset), '\0');
-    tail.resize(file->readAt(offset, tail.data(), tail.size()));
-    records = errorRecordsIn(tail, offset > 0);
-    view.file = true;
-  } catch (const RunFailure&) {
-    // No log, or none that can be read: no failure is known.
-  }
-  const std::size_t shown = records.size() < errorRecordsShown ? records.size() : errorRecordsShown;
-  view.records.assign(records.end() - static_cast<std::ptrdiff_t>(shown), records.end());
-
-  const std::optional<CalendarDate> lastRun =
-      lastRunDate ? parseCalendarDate(*lastRunDate) : std::nullopt;
-  for (const ErrorRecord& record : records) {
-    // A record whose date is no day cannot be placed; it counts as recent.
-    if (lastRun && record.day) {
-      const long day = dayNumber(*record.day);
-      if (day < dayNumber(*lastRun) || (dayMarkerAfterLog && day == dayNumber(*lastRun))) continue;
-    }
-    view.sinceLastRun.push_back(record);
-  }
-  if (lastRun) {
-    view.lastRunNormal = view.sinceLastRun.empty();
-  } else if (!records.empty()) {
-    view.lastRunNormal = false;
-  }
-  return view;
-}
-
-const char* severityText(Severity severity) {
-  return severity == Severity::failure ? "error" : "warning";
-}
 
 std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
                          const std::optional<Denial>& refused) {
@@ -595,6 +483,7 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   std::vector<Finding> findings;
   if (report.tonight.outcome == TonightView::Outcome::failed)
     findings.push_back(tonightFinding(report));
+  addNightWarnings(findings, report);
   if (facts) {
     std::vector<std::string> told{report.tonight.failure ? report.tonight.failure->cause
                                                          : std::string()};

@@ -1,7 +1,5 @@
 // The check: everything that would make tonight's run fail, or that is wrong
-// with the game as it stands, one finding each, the most serious first; and
-// the error log GRMAINT.ERR as the report reads it: only its tail, so that a
-// log of any length or content takes the same little memory and time.
+// with the game as it stands, one finding each, the most serious first.
 #pragma once
 
 #include <cstdint>
@@ -13,67 +11,9 @@
 #include "report/access_model.h"
 #include "report/calendar.h"
 #include "report/game_snapshot.h"
+#include "report/report_model.h"
 
 namespace grmaint {
-
-class Platform;
-struct Report;
-struct TonightView;
-
-// The most of the log's end that is read: over a thousand records.
-inline constexpr std::size_t errorLogTailBytes = 64 * 1024;
-// The records a report shows.
-inline constexpr std::size_t errorRecordsShown = 5;
-
-struct ErrorRecord {
-  std::string date;  // MM-DD-YYYY as logged
-  std::string time;  // HH:MM:SS as logged
-  int code = 0;
-  int label = 0;
-  std::optional<CalendarDate> day;  // when the date is a day of the calendar
-};
-
-struct ErrorLogView {
-  bool file = false;                 // the log is there and could be read
-  std::uint64_t bytes = 0;           // its length
-  std::vector<ErrorRecord> records;  // the last records, oldest first, at most errorRecordsShown
-  // The records of the tail dated on or after the day in DATE.GRD (or all of
-  // them when there is no such day): the failures since the last good run.
-  std::vector<ErrorRecord> sinceLastRun;
-  // Whether the last run ended normally: it recorded its day in DATE.GRD and
-  // no error record came after it. Nothing when no run is known.
-  std::optional<bool> lastRunNormal;
-};
-
-// Line 2 of a record, "MM-DD-YYYY, HH:MM:SS: Error C in line L"; nothing for
-// any other line.
-std::optional<ErrorRecord> parseErrorRecord(std::string_view line);
-
-// The records in `bytes`, the end of the log; with `cut`, the first line is
-// taken as torn (it began before the part read) and left out.
-std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut);
-
-// Reads the end of the log in `directory` and relates it to the day of the
-// last run (the first item of DATE.GRD, as stored). With
-// `dayMarkerAfterLog` (DATE.GRD was last written after the log was), no
-// record of the log came from the run that wrote the day, so a record of
-// that day is an earlier run's that a later one followed (as when DATE.GRD is
-// removed after a failure and the run started again).
-ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
-                          bool dayMarkerAfterLog = false);
-
-// One thing the check finds wrong, the most serious kind first.
-enum class Severity { failure, problem };
-
-struct Finding {
-  Severity severity = Severity::problem;
-  std::string file;  // the game file it concerns, "." for the directory
-  std::string message;
-  std::optional<int> code;   // the failure code a run gives, where one applies
-  std::optional<int> label;  // the step label, where one applies
-};
-
-const char* severityText(Severity severity);
 
 // What in the game makes tonight's failure happen, in the game's own terms
 // (which player, record, field and value), from the snapshot before the run

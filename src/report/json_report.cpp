@@ -236,7 +236,7 @@ void tonight(JsonWriter& json, const TonightView& view) {
     json.memberInteger("code", failure->code);
     json.member("code_meaning", std::string(failureMeaning(failure->code)));
     json.memberInteger("label", failure->label);
-    json.member("label_meaning", std::string(stepMeaning(failure->label)));
+    json.member("label_meaning", std::string(stepMeaning(labelFromNumber(failure->label))));
     optionalText(json, "file",
                  failure->file.empty() ? std::nullopt : std::optional<std::string>(failure->file));
     optionalText(
@@ -248,6 +248,25 @@ void tonight(JsonWriter& json, const TonightView& view) {
   }
   texts(json, "files_written", view.filesWritten);
   texts(json, "files_deleted", view.filesDeleted);
+  json.key("undo_data");
+  json.beginObject();
+  json.memberBoolean("kept", view.undoBytes.has_value());
+  json.memberBoolean("moves_deleted", view.undoMoved > 0);
+  optionalText(json, "reason",
+               view.noUndo.empty() ? std::nullopt : std::optional<std::string>(view.noUndo));
+  json.endObject();
+  json.endObject();
+}
+
+void lastNight(JsonWriter& json, const UndoView& view) {
+  json.key("undo");
+  json.beginObject();
+  json.member("status", view.status);
+  dateMembers(json, "date",
+              view.date.empty() ? std::nullopt : std::optional<std::string>(view.date));
+  optionalText(json, "reason",
+               view.reason.empty() ? std::nullopt : std::optional<std::string>(view.reason));
+  texts(json, "changed", view.changed);
   json.endObject();
 }
 
@@ -270,7 +289,38 @@ void pastErrors(JsonWriter& json, const ErrorLogView& log) {
     json.memberInteger("code", record.code);
     json.member("code_meaning", std::string(failureMeaning(record.code)));
     json.memberInteger("label", record.label);
-    json.member("label_meaning", std::string(stepMeaning(record.label)));
+    json.member("label_meaning", std::string(stepMeaning(labelFromNumber(record.label))));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+void history(JsonWriter& json, const HistoryView& view) {
+  json.key("history");
+  json.beginObject();
+  optionalText(
+      json, "unreadable",
+      view.unreadable.empty() ? std::nullopt : std::optional<std::string>(view.unreadable));
+  json.memberInteger("unparsed", static_cast<long long>(view.unparsed));
+  json.key("lines");
+  json.beginArray();
+  for (const HistoryEntry& entry : view.entries) {
+    const HistoryCounts& counts = entry.counts;
+    json.beginObject();
+    dateMembers(json, "date", entry.date);
+    json.member("time", entry.time);
+    json.member("outcome", outcomeField(entry));
+    json.memberInteger("players_before", static_cast<long long>(counts.playersBefore));
+    json.memberInteger("players_after", static_cast<long long>(counts.playersAfter));
+    json.memberInteger("removed", static_cast<long long>(counts.removed));
+    json.memberInteger("teams_emptied", static_cast<long long>(counts.teamsEmptied));
+    json.memberInteger("released", static_cast<long long>(counts.released));
+    json.memberInteger("erased", static_cast<long long>(counts.erased));
+    json.memberBoolean("reset", counts.reset);
+    json.memberBoolean("wiped", counts.wiped);
+    json.memberBoolean("undo_kept", entry.undoKept);
+    json.memberInteger("ms", static_cast<long long>(entry.ms));
     json.endObject();
   }
   json.endArray();
@@ -335,6 +385,7 @@ std::string jsonReport(const Report& report) {
   json.beginObject();
   heading(json, report);
   dateMembers(json, "last_run", report.lastRun);
+  lastNight(json, report.undo);
   json.key("left_out");
   json.beginArray();
   for (const LeftOutEntry& entry : report.leftOut) {
@@ -359,6 +410,7 @@ std::string jsonReport(const Report& report) {
   map(json, report.map);
   tonight(json, report.tonight);
   pastErrors(json, report.pastErrors);
+  history(json, report.history);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

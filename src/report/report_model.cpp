@@ -1,6 +1,6 @@
 // The sections of a report that show the game as it stands, each built from
 // the snapshot of the copy that the report reads (day counts are the
-// maintenance's own, on the report's date), and the whole report made of them.
+// maintenance's own, on the report's date).
 #include "report/report_model.h"
 
 #include <cmath>
@@ -8,15 +8,12 @@
 #include "data/clock_text.h"
 #include "data/config_file.h"
 #include "data/player_file.h"
-#include "data/run_state.h"
 #include "data/team_file.h"
 #include "players/day_count.h"
 #include "players/message_expiry.h"
 #include "players/player_pass.h"
 #include "players/release.h"
 #include "report/directory_copy.h"
-#include "report/report_program.h"
-#include "report/tonight_preview.h"
 #include "rollover/rollover_schedule.h"
 #include "run/run_sequence.h"
 
@@ -79,21 +76,17 @@ const char* outcomeText(TonightView::Outcome outcome) {
   return "?";
 }
 
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7f) c = '?';
-  }
-  return shown;
+const char* severityText(Severity severity) {
+  return severity == Severity::failure ? "error" : "warning";
 }
 
 // The players, the teams and the gab messages as they stand.
 
-ShownList<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
+ShownList<PlayerLine> playerLines(DateTime now, const MonthDays& monthDays,
+                                  const GameSnapshot& game) {
   ShownList<PlayerLine> lines;
   // The day count asked as a pure question: today from the copy's clock once.
-  const TodayParts today = todayPartsOf(run.platform.now());
+  const TodayParts today = todayPartsOf(now);
   RecordNumber number = 0;
   for (const PlayerSlot& slot : game.players) {
     if (!lines.keeps()) break;
@@ -102,7 +95,7 @@ ShownList<PlayerLine> playerLines(RunState& run, const GameSnapshot& game) {
     line.name = trimmedField(slot.name);
     line.lastActive = trimmedField(slot.lastDate);
     line.damaged = slot.damaged;
-    const DayCount count = dayCount(slot.lastDate.view(), today, run.tables.monthDays);
+    const DayCount count = dayCount(slot.lastDate.view(), today, monthDays);
     line.days = count.elapsedDays;
     if (slot.free) {
       line.status = PlayerStatus::free;
@@ -171,7 +164,8 @@ std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate 
   return found;
 }
 
-ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game) {
+ShownList<HeldLine> heldLines(const MonthDays& monthDays, CalendarDate date,
+                              const GameSnapshot& game) {
   ShownList<HeldLine> lines;
   const std::size_t count = std::min(game.players.size(), game.states.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -186,7 +180,7 @@ ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const Game
     line.number = static_cast<RecordNumber>(i + 1);
     if (!game.players[i].free) line.name = trimmedField(game.players[i].name);
     line.heldSince = trimmedField(state.heldSince);
-    line.letGoOn = releaseDay(run.tables.monthDays, date, state.heldSince);
+    line.letGoOn = releaseDay(monthDays, date, state.heldSince);
     lines.add(std::move(line));
   }
   return lines;
@@ -194,7 +188,7 @@ ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const Game
 
 // The season schedule as the next run will read it.
 
-SeasonView seasonView(RunState& run, const GameSnapshot& game) {
+SeasonView seasonView(DateTime today, const GameSnapshot& game) {
   SeasonView view;
   const ScheduleText& schedule = game.schedule;
   if (!schedule.present) return view;
@@ -215,11 +209,11 @@ SeasonView seasonView(RunState& run, const GameSnapshot& game) {
   // The check makes the day "01"; a text too short for that ends the run.
   if (view.rolloverDate.size() >= 4) replaceChars(view.rolloverDate, 4, "01");
 
-  const std::string today = dateText(run.platform.now());
-  view.overdue = rolloverOverdue(view.rolloverDate, today);
+  const std::string todayText = dateText(today);
+  view.overdue = rolloverOverdue(view.rolloverDate, todayText);
   if (view.overdue) return view;
   const std::optional<CalendarDate> rollover = parseCalendarDate(view.rolloverDate);
-  const std::optional<CalendarDate> now = parseCalendarDate(today);
+  const std::optional<CalendarDate> now = parseCalendarDate(todayText);
   if (rollover && now) view.daysToGo = dayNumber(*rollover) - dayNumber(*now);
   return view;
 }
@@ -264,84 +258,6 @@ GridMap gridMap(const GameSnapshot& game) {
     map.players.add({number, *cell});
   }
   return map;
-}
-
-// The whole report: the copies, the sections, tonight's preview and the check.
-
-Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay, const std::optional<UserIdentity>& user) {
-  // A maintenance run in progress finishes before the copy is taken. The
-  // listing comes first: a private directory made in the temporary area is
-  // never among the game's files, even when the game lives there.
-  LockRequest request;
-  request.use = LockUse::report;
-  request.limit = lockWaitLimit;
-  request.waiting = [&system] {
-    if (system.tell) system.tell("grreport: another run is working on the game; waiting for it\n");
-  };
-  std::unique_ptr<DirectoryLock> lock;
-  try {
-    lock = source.lockGameDirectory(request);
-  } catch (const RunFailure& failure) {
-    // A lock file that is no file of its own (a link, a FIFO, a file with
-    // other links) holds no lock: every run fails on it, as the preview
-    // foresees, and the copy is taken without it.
-    if (failure.code() != FailureCode::notAFile) throw;
-  }
-  std::vector<LeftOutEntry> unlisted;
-  const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, unlisted);
-  std::optional<AccessFacts> facts;
-  if (system.accessFacts) {
-    const UserIdentity who = user                 ? *user
-                             : system.currentUser ? system.currentUser()
-                                                  : UserIdentity{};
-    facts = system.accessFacts(directory, who);
-    // Without --as, root is foreseen as the user its run becomes.
-    if (facts && !user) facts->user = runningUser(*facts);
-  }
-  // The files are read as the run will take them: a file with other links
-  // as the user it works as takes it.
-  if (facts) source.judgeLinksAs(facts->user.uid);
-  const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
-  PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
-  CopyOutcome copied = copyGameFiles(source, entries, {&copy});
-  copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
-  lock.reset();
-
-  // The copy is read as it stands, then the maintenance runs on it.
-  RunState run(copy);
-  buildTables(run.tables);
-  const GameSnapshot game = readGameSnapshot(run);
-  Report report;
-  report.date = calendarText(date);
-  report.directory = directory;
-  report.lastRun = game.lastRunDate;
-  report.leftOut = copied.leftOut;
-  report.playerFile = game.holds(std::string(playerRecord::fileName));
-  report.players = playerLines(run, game);
-  report.teams = teamLines(game);
-  report.held = heldLines(run, date, game);
-  report.gab = gabSummary(game);
-  report.season = seasonView(run, game);
-  report.ships = game.roster;
-  report.map = gridMap(game);
-  // File times, not the times the log holds (in a time zone it does not
-  // name): whether the day was written after the log's last record.
-  bool dayMarkerAfterLog = false;
-  if (facts) {
-    const auto marker = facts->entries.find(std::string(dayMarkerName));
-    const auto log = facts->entries.find(std::string(errorLogName));
-    if (marker != facts->entries.end() && log != facts->entries.end() &&
-        marker->second.modifiedNanoseconds && log->second.modifiedNanoseconds) {
-      dayMarkerAfterLog = *marker->second.modifiedNanoseconds > *log->second.modifiedNanoseconds;
-    }
-  }
-  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
-  std::optional<AccessModel> access;
-  if (facts) access.emplace(*facts);
-  report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
-  report.findings = checkGame(report, game, facts);
-  return report;
 }
 
 }  // namespace grmaint

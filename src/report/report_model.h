@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,15 +17,13 @@
 #include "platform/platform.h"
 #include "report/calendar.h"
 #include "report/directory_copy.h"
-#include "report/game_check.h"
+#include "report/error_log.h"
 #include "report/game_snapshot.h"
+#include "report/last_night.h"
 #include "text/lookup_tables.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
-
-struct RunState;
-struct ReportSystem;
 
 enum class PlayerStatus { active, unknownDate, dueForRemoval, free };
 
@@ -157,8 +156,29 @@ struct TonightView {
   std::optional<std::string> nextRollover;
   std::vector<std::string> errorLog;  // the record appended to GRMAINT.ERR, without its asterisks
   std::optional<TonightFailure> failure;  // for a failed run
-  std::vector<std::string> filesWritten;
+  std::vector<std::string> filesWritten;  // the undo data's journal among them
   std::vector<std::string> filesDeleted;
+  // The undo data the run keeps: the length of GRMAINT.UND after it (which
+  // follows the random roster's length, as the run's own does), and the
+  // deleted files moved beside it (GRMAINT.UND.N); or why it keeps none.
+  std::optional<std::uint64_t> undoBytes;
+  std::size_t undoMoved = 0;  // files moved, those the run made and deleted among them
+  std::string noUndo;
+  // The bytes the run writes that take new room on the disk: the files it
+  // replaces whole (the undo data's journal among them) and what the files
+  // it writes in place grow by.
+  std::uint64_t bytesWritten = 0;
+};
+
+// One thing the check finds wrong, the most serious kind first.
+enum class Severity { failure, problem };
+
+struct Finding {
+  Severity severity = Severity::problem;
+  std::string file;  // the game file it concerns, "." for the directory
+  std::string message;
+  std::optional<int> code;   // the failure code a run gives, where one applies
+  std::optional<int> label;  // the step label, where one applies
 };
 
 struct Report {
@@ -168,6 +188,7 @@ struct Report {
   std::vector<LeftOutEntry> leftOut;
   bool playerFile = false;  // the copy holds SAILORS.GRD
   ShownList<PlayerLine> players;
+  std::size_t playersInUse = 0;  // of all the records, not only those shown
   ShownList<TeamLine> teams;
   ShownList<HeldLine> held;
   GabSummary gab;
@@ -175,25 +196,30 @@ struct Report {
   ShipRoster ships;
   GridMap map;
   TonightView tonight;
-  ErrorLogView pastErrors;        // GRMAINT.ERR as it stands
+  ErrorLogView pastErrors;  // GRMAINT.ERR as it stands
+  UndoView undo;            // whether the last run can be taken back
+  HistoryView history;      // the end of GRMAINT.LOG
+  // What the run's user may still write on the game's file system; nothing
+  // when the system cannot tell.
+  std::optional<std::uint64_t> freeBytes;
   std::vector<Finding> findings;  // what the check finds wrong
 };
 
 const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
-
-// Every byte that is not printable ASCII becomes '?'.
-std::string printable(std::string_view text);
+const char* severityText(Severity severity);
 
 // The sections of the game as it stands, built from the snapshot of the copy
 // that the report reads. Day counts come from the maintenance's own day
-// count, on the report's date.
-ShownList<PlayerLine> playerLines(RunState& run, const GameSnapshot& game);
+// count, on `today` (the copy's clock: the report's date).
+ShownList<PlayerLine> playerLines(DateTime today, const MonthDays& monthDays,
+                                  const GameSnapshot& game);
 ShownList<TeamLine> teamLines(const GameSnapshot& game);
 GabSummary gabSummary(const GameSnapshot& game);
 
 // The players whose state record holds the holding location, as on `date`.
-ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const GameSnapshot& game);
+ShownList<HeldLine> heldLines(const MonthDays& monthDays, CalendarDate date,
+                              const GameSnapshot& game);
 
 // The first day from `from` on whose run a player held since `heldSince` is
 // let go: the first day on which the day count of heldSince passes the
@@ -201,20 +227,12 @@ ShownList<HeldLine> heldLines(const RunState& run, CalendarDate date, const Game
 std::optional<CalendarDate> releaseDay(const MonthDays& monthDays, CalendarDate from,
                                        std::string_view heldSince);
 
-SeasonView seasonView(RunState& run, const GameSnapshot& game);
+// The schedule as a run on `today` reads it.
+SeasonView seasonView(DateTime today, const GameSnapshot& game);
 
 GridMap gridMap(const GameSnapshot& game);
 
 // The cell that a location "FFSS" names, when it names one.
 std::optional<GridCell> cellOf(std::string_view location);
-
-// The report on the game in `source`'s directory as on `date`, with the time
-// of day that a run would log, and the check's findings. Copies the
-// directory once into a private directory, reads the copy as it stands, then
-// runs the maintenance on it as `user` could (by default the user who runs
-// the report).
-Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
-                  CalendarDate date, DateTime timeOfDay,
-                  const std::optional<UserIdentity>& user = std::nullopt);
 
 }  // namespace grmaint

@@ -1,6 +1,7 @@
 #include "report/report_options.h"
 
 #include "platform/version.h"
+#include "run/command_line.h"
 
 namespace grmaint {
 
@@ -21,7 +22,7 @@ bool readDate(ReportOptions& options, const std::string& text) {
 }
 
 std::string badDate(const std::string& text) {
-  return "malformed date '" + text +
+  return "malformed date '" + shownArgument(text) +
          "': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day of that month";
 }
 
@@ -60,15 +61,16 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
       const std::string text = argument.substr(7);
       if (!readDate(options, text)) return usageError(badDate(text));
     } else if (isOption) {
-      return usageError("unknown option '" + argument + "'");
+      return usageError("unknown option '" + shownArgument(argument) + "'");
     } else {
       options.directories.push_back(argument);
     }
   }
   // Only the check takes several games; --check may come after them.
   if (!options.check && options.directories.size() > 1) {
-    return usageError("more than one directory given ('" + options.directories[0] + "' and '" +
-                      options.directories[1] + "'); only --check takes several");
+    return usageError("more than one directory given ('" + shownArgument(options.directories[0]) +
+                      "' and '" + shownArgument(options.directories[1]) +
+                      "'); only --check takes several");
   }
   return options;
 }

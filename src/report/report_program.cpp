@@ -101,11 +101,12 @@ ReportOutput checkSeveral(const ReportOptions& options, const std::optional<User
 ReportSystem realReportSystem() {
   return {makeRealPlatform,
           makePrivateDirectory,
-          [](const std::string& text) { std::fputs(text.c_str(), stderr); },
+          [](const std::string& text) { std::fputs(("grreport: " + text).c_str(), stderr); },
           gatherAccessFacts,
           effectiveUser,
           userNamed,
-          directoryPath};
+          directoryPath,
+          freeBytesFor};
 }
 
 int finishReport(const ReportOutput& output, bool outputClosed) {
@@ -143,7 +144,7 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
     } catch (const std::exception& failure) {
       return cannotMake(failure);
     }
-    if (!user) return usageFailure("no user '" + *options.as + "'");
+    if (!user) return usageFailure("no user '" + shownArgument(*options.as) + "'");
   }
   if (options.directories.size() > 1) return checkSeveral(options, user, system);
   const std::string directory = options.directories.empty() ? "." : options.directories.front();

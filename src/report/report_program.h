@@ -2,36 +2,14 @@
 // there, and changes nothing in it.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "report/access_model.h"
+#include "report/make_report.h"
 
 namespace grmaint {
 
-// What the report needs of the system; tests give their own.
-struct ReportSystem {
-  // The platform over the game directory, which is only listed and read; its
-  // clock gives today.
-  std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
-  // A private directory for a copy, removed when it is destroyed.
-  std::function<std::unique_ptr<PrivateDirectory>()> makePrivateDirectory;
-  // Tells the operator something at once, before the report is done.
-  std::function<void(const std::string& text)> tell;
-  // Who may do what in the game directory, for `user`; nothing (or no
-  // function) where that cannot be foreseen.
-  std::function<std::optional<AccessFacts>(const std::string& directory, const UserIdentity& user)>
-      accessFacts;
-  std::function<UserIdentity()> currentUser;
-  std::function<std::optional<UserIdentity>(const std::string& name)> userNamed;
-  // A directory as messages name it (its path); without one, as given.
-  std::function<std::string(const std::string& directory)> directoryName;
-};
-
+// The system of the shipped grreport.
 ReportSystem realReportSystem();
 
 struct ReportOutput {

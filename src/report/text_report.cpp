@@ -5,6 +5,7 @@
 
 #include "data/step_labels.h"
 #include "players/day_count.h"
+#include "report/night_warnings.h"
 #include "report/record_ranges.h"
 #include "report/report_options.h"
 
@@ -385,7 +386,8 @@ void outcome(ReportText& lines, const Report& report) {
         words(lines, "  Failure",
               "Error " + std::to_string(failure->code) + ": " +
                   std::string(failureMeaning(failure->code)) + "; line " +
-                  std::to_string(failure->label) + ": " + std::string(stepMeaning(failure->label)));
+                  std::to_string(failure->label) + ": " +
+                  std::string(stepMeaning(labelFromNumber(failure->label))));
         words(lines, "  Cause",
               failure->cause.empty() ? "the game files show none" : printable(failure->cause));
       }
@@ -405,11 +407,45 @@ void appendPastErrors(ReportText& lines, const Report& report) {
     words(lines, "  " + printable(record.date),
           record.time + " Error " + std::to_string(record.code) + " in line " +
               std::to_string(record.label) + ": " + std::string(failureMeaning(record.code)) +
-              "; " + std::string(stepMeaning(record.label)));
+              "; " + std::string(stepMeaning(labelFromNumber(record.label))));
   }
   words(lines, "  Since last run",
         std::to_string(log.sinceLastRun.size()) +
             (log.sinceLastRun.size() == 1 ? " record" : " records"));
+}
+
+// The history as a table of 80 columns; numbers too long for their column
+// push the rest of their line to the right.
+void appendHistory(ReportText& lines, const Report& report) {
+  const HistoryView& history = report.history;
+  lines.add("");
+  lines.add("History (GRMAINT.LOG, the last " + std::to_string(historyLinesShown) +
+            "): Rem removed, Emp teams emptied, Rel let go");
+  if (!history.unreadable.empty()) {
+    words(lines, "  Lines", "cannot be read: " + printable(history.unreadable));
+    return;
+  }
+  if (!history.entries.empty()) {
+    lines.add("  Date       Time     Outcome       Players Rem Emp Rel Erased Reset Wiped Undo");
+  }
+  for (const HistoryEntry& entry : history.entries) {
+    const HistoryCounts& counts = entry.counts;
+    lines.add(
+        "  " + padRight(entry.date, 10) + " " + padRight(entry.time, 8) + " " +
+        padRight(outcomeField(entry), 13) + " " +
+        padLeft(std::to_string(counts.playersBefore) + "->" + std::to_string(counts.playersAfter),
+                7) +
+        " " + padLeft(std::to_string(counts.removed), 3) + " " +
+        padLeft(std::to_string(counts.teamsEmptied), 3) + " " +
+        padLeft(std::to_string(counts.released), 3) + " " +
+        padLeft(std::to_string(counts.erased), 6) + " " + padRight(counts.reset ? "yes" : "no", 5) +
+        " " + padRight(counts.wiped ? "yes" : "no", 5) + " " + (entry.undoKept ? "kept" : "none"));
+  }
+  if (history.entries.empty() && history.unparsed == 0) words(lines, "  Lines", "none");
+  if (history.unparsed > 0)
+    words(lines, "  Not shown",
+          std::to_string(history.unparsed) +
+              (history.unparsed == 1 ? " line that is" : " lines that are") + " no history line");
 }
 
 void appendTonight(ReportText& lines, const Report& report) {
@@ -433,6 +469,13 @@ void appendTonight(ReportText& lines, const Report& report) {
   words(lines, "  Game wiped", tonight.wiped ? "yes" : "no");
   list(lines, "  Files written", tonight.filesWritten);
   list(lines, "  Files deleted", tonight.filesDeleted);
+  if (!tonight.undoBytes) {
+    words(lines, "  Undo data", "none: " + printable(tonight.noUndo));
+    return;
+  }
+  std::string undo = "GRMAINT.UND";
+  if (tonight.undoMoved > 0) undo += ", and the deleted files moved beside it (GRMAINT.UND.N)";
+  words(lines, "  Undo data", undo + "; grmaint --undo takes this night back until the next run");
 }
 
 }  // namespace
@@ -443,10 +486,14 @@ std::string textReport(const Report& report) {
   lines.add("Gullwind Reef report for " + report.date + " (" + reportVersionText() + ")");
   lines.add(padRight("  Directory", labelWidth) + shownDirectory(report.directory));
   std::string lastRun = report.lastRun ? printable(*report.lastRun) : "none (no DATE.GRD)";
-  if (report.pastErrors.lastRunNormal) {
+  const std::optional<long> gap = daysSinceLastRun(report);
+  if (report.pastErrors.lastRunNormal == true && gap && *gap >= 2) {
+    lastRun = "no run since " + lastRun + ", " + std::to_string(*gap) + " days before this report";
+  } else if (report.pastErrors.lastRunNormal) {
     lastRun += *report.pastErrors.lastRunNormal ? ", ended normally" : ", failed (see Past errors)";
   }
   words(lines, "  Last run", lastRun);
+  words(lines, "  Undo", printable(undoSentence(report.undo)));
   if (!report.leftOut.empty()) {
     std::vector<std::string> items;
     for (const LeftOutEntry& entry : report.leftOut) {
@@ -458,6 +505,7 @@ std::string textReport(const Report& report) {
   appendGameSections(lines, report);
   appendGrid(lines, report);
   appendPastErrors(lines, report);
+  appendHistory(lines, report);
   appendTonight(lines, report);
   return lines.take();
 }

@@ -1,6 +1,7 @@
 #include "report/tonight_preview.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "data/config_file.h"
@@ -15,6 +16,8 @@
 #include "report/access_model.h"
 #include "report/game_check.h"
 #include "run/run_sequence.h"
+#include "undo/undo_files.h"
+#include "undo/undo_journal.h"
 
 namespace grmaint {
 namespace {
@@ -52,6 +55,65 @@ std::vector<std::string> linesFrom(Platform& platform, const std::string& name,
   return lines;
 }
 
+// Every regular file of the copy with its length.
+std::map<std::string, std::uint64_t> lengthsOf(Platform& copy) {
+  std::map<std::string, std::uint64_t> lengths;
+  for (const DirectoryEntry& entry : copy.listDirectory())
+    if (entry.type == EntryType::regularFile) lengths[entry.name] = sizeOf(copy, entry.name);
+  return lengths;
+}
+
+// The bytes of new room the run took: a file written whole (a replacement
+// renamed into place, the undo data's journal, a new file) takes its whole
+// length while the old one still stands, a file written in place what it
+// grew by, and a deleted file moved beside the undo data none.
+std::uint64_t newRoom(const std::map<std::string, std::uint64_t>& before,
+                      const std::map<std::string, std::uint64_t>& after,
+                      const std::set<std::string>& whole) {
+  std::uint64_t bytes = 0;
+  for (const auto& [name, length] : after) {
+    if (isKeptFileName(name)) continue;
+    const auto old = before.find(name);
+    if (whole.count(name) != 0 || old == before.end())
+      bytes += length;
+    else if (length > old->second)
+      bytes += length - old->second;
+  }
+  return bytes;
+}
+
+// What the undo data that the run kept in the copy says of itself.
+void describeUndo(TonightView& view, Platform& copy,
+                  const std::map<std::string, std::uint64_t>& after,
+                  const std::set<std::string>& named) {
+  const std::string journalName(undoJournalName);
+  for (const auto& [name, length] : after)
+    if (isKeptFileName(name)) ++view.undoMoved;
+  const auto journal = after.find(journalName);
+  if (journal == after.end()) {
+    const bool tried = named.count(journalName) != 0;
+    view.noUndo = tried ? "GRMAINT.UND cannot be made in the game directory"
+                        : "the run ends before it keeps any";
+    return;
+  }
+  // A run that cannot keep its undo data leaves only a note of why.
+  try {
+    const std::optional<std::string> bytes =
+        readWhole(copy, journal->first, std::min<std::uint64_t>(journal->second, 1U << 16));
+    if (bytes) {
+      for (const JournalRecord& record : parseJournal(*bytes).records) {
+        if (record.type == RecordType::unavailable) {
+          view.noUndo = record.other;
+          return;
+        }
+      }
+    }
+  } catch (const RunFailure&) {
+    // Longer than any note: the journal of a whole night.
+  }
+  view.undoBytes = journal->second;
+}
+
 bool teamHadPlayer(std::string_view members) {
   for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
     if (memberSlotValue(members, k) > 0) return true;
@@ -63,10 +125,11 @@ void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot
                const std::set<std::string>& writtenNames) {
   std::set<std::string> written;
   for (const std::string& name : writtenNames) {
-    if (after.holds(name)) written.insert(name);
+    // A deleted file moved beside the undo data is told as deleted.
+    if (after.holds(name) && !isKeptFileName(name)) written.insert(name);
   }
   for (const std::string& name : after.names) {
-    if (!before.holds(name)) written.insert(name);
+    if (!before.holds(name) && !isKeptFileName(name)) written.insert(name);
   }
   for (const std::string& name : before.names) {
     if (!after.holds(name)) view.filesDeleted.push_back(name);
@@ -133,8 +196,12 @@ void PreviewPlatform::beforeOperation(const OperationCall& call) {
 }
 
 void PreviewPlatform::record(FileOperation operation, const std::string& fileName) {
+  touched_.named.insert(fileName);
   if (operation == FileOperation::write || operation == FileOperation::rename) {
-    written_.insert(fileName);
+    touched_.written.insert(fileName);
+  }
+  if (operation == FileOperation::replace || operation == FileOperation::rename) {
+    touched_.whole.insert(fileName);
   }
 }
 
@@ -202,19 +269,23 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
                            AccessModel* access) {
   const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
-  preview.takeWrittenNames();  // the copy's own writes are no part of the run
+  const std::map<std::string, std::uint64_t> lengthsBefore = lengthsOf(preview);
+  preview.takeTouchedNames();  // the copy's own writes are no part of the run
   preview.guardWith(access);
   RunSummary summary;
-  const int status = runMaintenance(preview, &summary);
+  const int status = runMaintenance(preview, &summary, true);
   preview.guardWith(nullptr);
-  const std::set<std::string> written = preview.takeWrittenNames();
+  const PreviewPlatform::TouchedNames touched = preview.takeTouchedNames();
 
   RunState run(preview);
   buildTables(run.tables);
   // Of the copy after the run only the marks of its records: the messages
   // are known from the run itself.
   const GameSnapshot after = readGameSnapshot(run, SnapshotDepth::marks);
-  TonightView view = compareRun(before, after, written, status, summary);
+  TonightView view = compareRun(before, after, touched.written, status, summary);
+  const std::map<std::string, std::uint64_t> lengthsAfter = lengthsOf(preview);
+  view.bytesWritten = newRoom(lengthsBefore, lengthsAfter, touched.whole);
+  if (status != exitRefused) describeUndo(view, preview, lengthsAfter, touched.named);
   if (status == exitFailed) {
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {
       if (line.find_first_not_of('*') != std::string::npos)
@@ -223,7 +294,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
     if (const std::optional<RunFailureRecord>& failure = summary.failure) {
       TonightFailure& failed = view.failure.emplace();
       failed.code = failure->code;
-      failed.label = failure->label;
+      failed.label = labelNumber(failure->label);
       const std::optional<Denial> refused =
           access ? fatalDenial(*access, failure->code) : std::nullopt;
       failed.cause = failureCause(before, view, refused);

@@ -43,10 +43,15 @@ class PreviewPlatform final : public LoggingPlatform {
   void syncFile(const std::string& name) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
-  // The names written (or renamed to) since the last call. Of the log this is
-  // all the platform keeps: a run that removes 100,000 players makes
+  // The names of the files operated on since the last call. Of the log this
+  // is all the platform keeps: a run that removes 100,000 players makes
   // millions of operations.
-  std::set<std::string> takeWrittenNames() { return std::exchange(written_, {}); }
+  struct TouchedNames {
+    std::set<std::string> written;  // written or renamed to
+    std::set<std::string> whole;    // replaced or renamed to: written whole
+    std::set<std::string> named;    // named by any operation
+  };
+  TouchedNames takeTouchedNames() { return std::exchange(touched_, {}); }
 
  private:
   void record(FileOperation operation, const std::string& fileName) override;
@@ -55,7 +60,7 @@ class PreviewPlatform final : public LoggingPlatform {
   CalendarDate date_;
   DateTime timeOfDay_;
   AccessModel* access_ = nullptr;
-  std::set<std::string> written_;
+  TouchedNames touched_;
 };
 
 // Runs the maintenance on the copy that `preview` reaches, whose files

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "data/text_file.h"
 #include "text/text_helpers.h"
 

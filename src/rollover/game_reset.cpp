@@ -7,7 +7,7 @@
 #include "data/record_copy.h"
 #include "data/run_state.h"
 #include "data/state_file.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "data/tables.h"
 #include "data/team_file.h"
 #include "data/who_file.h"

@@ -7,7 +7,7 @@
 #include "data/config_file.h"
 #include "data/gab_file.h"
 #include "data/run_state.h"
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "rollover/announcements.h"
 #include "rollover/game_reset.h"
 

@@ -2,34 +2,15 @@
 
 #include "platform/version.h"
 #include "run/run_sequence.h"
+#include "text/text_helpers.h"
 #include "undo/undo_restore.h"
 
 namespace grmaint {
 namespace {
 
-// An argument as a message shows it: printable, and a long one cut short.
-std::string shown(const std::string& argument) {
-  constexpr std::size_t longest = 40;
-  std::string text;
-  for (const char c : argument.substr(0, longest)) {
-    text.push_back(c >= ' ' && c <= '~' ? c : '?');
-  }
-  if (argument.size() > longest) text += "...";
-  return text;
-}
-
 CommandLine usageError(std::string message) {
   return {CommandLine::Action::usageError, std::move(message)};
 }
-
-// Whether a failure to read the game directory itself tells what it holds:
-// nothing for one that is missing or no directory, anything for one that may
-// not be read. Any other failure leaves that unknown.
-bool holdsNothingFor(const RunFailure& failure) {
-  return failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile ||
-         failure.code() == FailureCode::permissionDenied;
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
@@ -54,9 +35,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
   if (argument == "--undo") return {CommandLine::Action::undo, ""};
   if (argument.empty()) return usageError("empty argument");
   if (argument.front() == '-' || (slashHelp && argument.front() == '/')) {
-    return usageError("unknown option '" + shown(argument) + "'");
+    return usageError("unknown option '" + shownArgument(argument) + "'");
   }
-  return usageError("no directory is taken ('" + shown(argument) +
+  return usageError("no directory is taken ('" + shownArgument(argument) +
                     "'): start grmaint in the game directory");
 }
 
@@ -81,11 +62,11 @@ std::string maintenanceUsage(bool slashHelp) {
 
 std::string maintenanceVersionText() { return "grmaint " + std::string(projectVersion); }
 
-std::string gameFileNamesText() {
-  std::string names;
-  for (const std::string_view name : gameFileNames)
-    names += std::string(names.empty() ? "" : ", ") + std::string(name);
-  return names;
+std::string shownArgument(const std::string& argument) {
+  constexpr std::size_t longest = 40;
+  std::string text = printable(std::string_view(argument).substr(0, longest));
+  if (argument.size() > longest) text += "...";
+  return text;
 }
 
 std::string notAGameText(std::string_view program, const std::string& directoryName) {
@@ -98,50 +79,6 @@ std::string notAGameText(std::string_view program, const std::string& directoryN
 std::string usageErrorText(std::string_view program, const std::string& message) {
   const std::string name(program);
   return name + ": " + message + "; try '" + name + " --help'\n";
-}
-
-std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name) {
-  try {
-    directory.openFile(name, OpenMode::readOnly);
-    return EntryType::regularFile;
-  } catch (const RunFailure& failure) {
-    if (failure.file() != name) throw;
-    if (failure.code() == FailureCode::notFound) return std::nullopt;
-    return failure.code() == FailureCode::notAFile ? EntryType::other : EntryType::regularFile;
-  }
-}
-
-bool holdsGameFiles(Platform& directory) {
-  const bool ignoreCase = directory.namesIgnoreCase();
-  std::vector<DirectoryEntry> entries;
-  try {
-    entries = directory.listDirectory();
-  } catch (const RunFailure& failure) {
-    // A directory that may be searched but not read (mode 0300) still
-    // answers for each name. One that may not be entered may still hold a
-    // game, whose run then says why it cannot work there (its lock fails
-    // through the error trap); one that is missing or no directory holds
-    // nothing. Any other failure (an I/O error) says nothing of what the
-    // directory holds, and is the caller's to report.
-    if (!holdsNothingFor(failure)) throw;
-    try {
-      for (const std::string_view name : gameFileNames) {
-        if (lookedUpEntry(directory, std::string(name))) return true;
-      }
-    } catch (const RunFailure& lookUpFailure) {
-      if (!holdsNothingFor(lookUpFailure)) throw;
-      return lookUpFailure.code() == FailureCode::permissionDenied;
-    }
-    return false;
-  }
-  // Whatever stands under a game file's name counts: a game whose player file
-  // was replaced by a directory is still a game, and fails as one.
-  for (const DirectoryEntry& entry : entries) {
-    for (const std::string_view name : gameFileNames) {
-      if (sameFileName(entry.name, name, ignoreCase)) return true;
-    }
-  }
-  return false;
 }
 
 std::string directoryFailureText(std::string_view program, const std::string& directoryName,

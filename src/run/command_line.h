@@ -45,27 +45,15 @@ std::string maintenanceUsage(bool slashHelp);
 // "grmaint 2.0.0", the project's version.
 std::string maintenanceVersionText();
 
-// What stands under `name` in the platform's directory, looked up rather
-// than listed: nothing where the system knows no such name; a regular file
-// also where opening it is refused; `other` for anything else. Throws the
-// RunFailure of the directory itself (missing, no directory, not to be
-// entered).
-std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name);
-
-// Whether the platform's directory holds an entry of the name of a game
-// file, by name as its file system compares names. A directory that cannot
-// be listed is asked name by name; one that is missing or no directory holds
-// none. Any other failure to read it (an I/O error) is thrown.
-bool holdsGameFiles(Platform& directory);
 // The message, without its line end, for a game directory that could not be
 // read: the program, the directory and the system's reason.
 std::string directoryFailureText(std::string_view program, const std::string& directoryName,
                                  const RunFailure& failure);
-// The game's file names as messages list them: "DATE.GRD, SHIPS.GRD, ...".
-std::string gameFileNamesText();
 // The refusal of a directory that holds none of the game's files, as both
 // programs give it: its path and how to start a game there, two lines.
 std::string notAGameText(std::string_view program, const std::string& directoryName);
+// An argument as a usage error shows it: printable, and a long one cut short.
+std::string shownArgument(const std::string& argument);
 // A usage error as both programs give it: one line, the problem and where
 // to find the usage.
 std::string usageErrorText(std::string_view program, const std::string& message);

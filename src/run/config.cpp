@@ -2,8 +2,8 @@
 
 #include "data/clock_text.h"
 #include "data/run_state.h"
-#include "data/step_label.h"
 #include "data/step_labels.h"
+#include "data/step_scope.h"
 #include "data/text_file.h"
 #include "rollover/announcements.h"
 #include "text/text_helpers.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "data/run_state.h"
-#include "data/step_label.h"
 #include "data/step_labels.h"
+#include "data/step_scope.h"
 
 namespace grmaint {
 

@@ -15,9 +15,8 @@ std::string spacedNumber(int number) { return " " + std::to_string(number) + " "
 
 }  // namespace
 
-void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
-  run.summary.failure =
-      RunFailureRecord{failure.number(), stepLabel, failure.file(), failure.reason()};
+void errorTrap(RunState& run, const RunFailure& failure, Label label) {
+  run.summary.failure = RunFailureRecord{failure.number(), label, failure.file(), failure.reason()};
   const int failureCode = failure.number();
   Platform& platform = run.platform;
   // A data file may still be open; the log takes the channel after it.
@@ -30,7 +29,7 @@ void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
         "Program Error!...",
         ".................Program Aborted!",
         "",
-        "Error" + spacedNumber(failureCode) + "in line number" + spacedNumber(stepLabel),
+        "Error" + spacedNumber(failureCode) + "in line number" + spacedNumber(labelNumber(label)),
         "",
         "Please make note of error in GRMAINT.ERR and report it!",
         "",
@@ -44,7 +43,7 @@ void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
   try {
     const std::string record = std::string(51, '*') + "\r\n" + todayText(run) + ", " +
                                timeText(run) + ": Error" + spacedNumber(failureCode) + "in line" +
-                               spacedNumber(stepLabel) + "\r\n";
+                               spacedNumber(labelNumber(label)) + "\r\n";
     File& log = run.channel.openText(std::string(errorLogName), OpenMode::append);
     log.writeAt(log.size(), record);
     run.channel.closeFile();
@@ -52,7 +51,7 @@ void errorTrap(RunState& run, const RunFailure& failure, int stepLabel) {
     run.channel.abandon();
   }
   try {
-    platform.printError("grmaint: " + failureDiagnostics(failure, stepLabel) + "\n");
+    platform.printError("grmaint: " + failureDiagnostics(failure, label) + "\n");
   } catch (const std::exception&) {
     // Out of memory for the line: the console and the log have it.
   }

@@ -1,6 +1,7 @@
 // The general failure handler of a run.
 #pragma once
 
+#include "data/step_labels.h"
 #include "platform/failure.h"
 
 namespace grmaint {
@@ -12,6 +13,6 @@ struct RunState;
 // meaning of the code and the label, the file and the system's reason, for
 // the operator. A log that cannot be written loses the record; the console
 // message and the diagnostics stand. The caller ends the run.
-void errorTrap(RunState& run, const RunFailure& failure, int stepLabel);
+void errorTrap(RunState& run, const RunFailure& failure, Label label);
 
 }  // namespace grmaint

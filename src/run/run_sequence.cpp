@@ -7,8 +7,8 @@
 #include "data/clock_text.h"
 #include "data/run_state.h"
 #include "data/ship_roster.h"
-#include "data/step_label.h"
 #include "data/step_labels.h"
+#include "data/step_scope.h"
 #include "data/text_file.h"
 #include "platform/version.h"
 #include "players/player_pass.h"
@@ -18,6 +18,7 @@
 #include "run/console.h"
 #include "run/error_trap.h"
 #include "text/lookup_tables.h"
+#include "undo/history_log.h"
 #include "undo/journaling_platform.h"
 
 namespace grmaint {
@@ -126,7 +127,9 @@ std::string wipeNotice(std::size_t count) {
 
 namespace {
 
-int runSequence(RunState& run, JournalingPlatform* undo) {
+// `pastGuard` tells whether the run got past the daily guard, so that the
+// history has a line of it.
+int runSequence(RunState& run, JournalingPlatform* undo, bool& pastGuard) {
   Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock> lock;
   try {
@@ -151,6 +154,7 @@ int runSequence(RunState& run, JournalingPlatform* undo) {
     return exitFailed;
   }
   if (!dailyGuard(run)) return exitRefused;
+  pastGuard = true;
 
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
@@ -191,6 +195,24 @@ int runSequence(RunState& run, JournalingPlatform* undo) {
   return exitFailed;
 }
 
+// The night's line in the history, and for a night that failed or wiped the
+// game, whether --undo can take it back.
+void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
+                   std::chrono::milliseconds started) {
+  if (undoKept && (status == exitFailed || (status == exitDone && summary.gameWiped)))
+    platform.printError(undoHint);
+  HistoryEntry entry;
+  if (status == exitFailed) {
+    entry.outcome = HistoryEntry::Outcome::failed;
+    entry.failureCode = summary.failure ? summary.failure->code : 0;
+    entry.failureLabel = summary.failure ? labelNumber(summary.failure->label) : 0;
+  }
+  entry.counts = countsOf(summary);
+  entry.undoKept = undoKept;
+  entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
+  recordInHistory(platform, entry);
+}
+
 }  // namespace
 
 LockRequest runLockRequest(Platform& platform) {
@@ -204,12 +226,18 @@ LockRequest runLockRequest(Platform& platform) {
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo) {
+  const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform);
   RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
-  const int status = runSequence(run, undo ? &*undo : nullptr);
-  if (undo) undo->finish();
+  bool pastGuard = false;
+  const int status = runSequence(run, undo ? &*undo : nullptr, pastGuard);
+  if (undo) {
+    if (pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
+    undo->finish();
+  }
+  if (pastGuard) noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace grmaint {
 
@@ -35,10 +36,17 @@ LockRequest runLockRequest(Platform& platform);
 // `summary`, when given, with what the run did. With `keepUndo`, as the
 // program runs it, the run keeps the night's undo data (GRMAINT.UND) from
 // the recording of the day on; without, as a preview runs it, it keeps none.
+// A run that gets past the daily guard appends its line to the history
+// (GRMAINT.LOG), timed by the platform's monotonic clock.
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.
 std::string wipeNotice(std::size_t count);
+
+// The line for the operator after the wipe notice or the failure line of a
+// night whose undo data was kept.
+inline constexpr std::string_view undoHint =
+    "grmaint: grmaint --undo takes this night back until the next run\n";
 
 }  // namespace grmaint

@@ -110,4 +110,13 @@ std::optional<long long> wholeNumberIn(Number value, long long low, long long hi
   return whole;
 }
 
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace grmaint

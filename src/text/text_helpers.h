@@ -45,4 +45,8 @@ std::optional<long long> wholeNumberIn(Number value, long long low, long long hi
 // The month `months` (at most 12) after `month`, carrying into the next year.
 void addMonths(Number& month, Number& year, Number months);
 
+// A text as messages and reports show it: every byte that is not printable
+// ASCII becomes '?', so that no control byte reaches a terminal.
+std::string printable(std::string_view text);
+
 }  // namespace grmaint

@@ -1,5 +1,6 @@
 #include "undo/fast_hash.h"
 
+#include <bit>
 #include <cstring>
 
 namespace grmaint {
@@ -15,10 +16,15 @@ std::uint64_t rotateLeft(std::uint64_t value, int bits) {
   return (value << bits) | (value >> (64 - bits));
 }
 
-// Little-endian on every host, so that undo data moves between machines.
+// Little-endian on every host, so that undo data moves between machines;
+// one load where the host is little-endian itself.
 std::uint64_t word64(const unsigned char* bytes) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+  }
   return value;
 }
 

@@ -1,6 +1,7 @@
 #include "undo/journaling_platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "undo/undo_files.h"
 
@@ -14,21 +15,45 @@ constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than starting a new record (whose own cost is about this).
 constexpr std::size_t joinedGap = 32;
+// The longest read whose bytes are held for the writes that follow it.
+constexpr std::size_t longestHeldRead = 1024 * 1024;
+// Kept ranges remembered per file; past this the lowest are forgotten. A
+// range forgotten and written again is kept again (with the bytes it holds
+// by then): the restore writes a file's ranges back from the last to the
+// first, so the earliest copy, from before the night, still wins. Passes
+// write a file from its start to its end, so nothing is kept twice in
+// practice, and the memory stays the same on any size of game.
+constexpr std::size_t rememberedRanges = 4096;
 
 const std::string journalName(undoJournalName);
 
 // A file opened for writing: what each write or cut destroys is kept first.
+// The bytes of its last read are held, so that a write into them (a record
+// channel writes inside the window it read) keeps its old bytes without
+// reading them again.
 class JournalFile final : public FileWrapper {
  public:
   JournalFile(JournalingPlatform& platform, std::unique_ptr<File> target, std::string name)
       : FileWrapper(std::move(target)), platform_(platform), name_(std::move(name)) {}
 
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    const std::size_t got = FileWrapper::readAt(offset, buffer, count);
+    platform_.afterRead(name_, offset, std::string_view(buffer, got));
+    return got;
+  }
   void writeAt(std::uint64_t offset, std::string_view data) override {
     platform_.beforeWrite(name_, *target(), offset, data);
-    FileWrapper::writeAt(offset, data);
+    try {
+      FileWrapper::writeAt(offset, data);
+    } catch (...) {
+      platform_.forgetHeld(name_);  // the file may hold part of the write
+      throw;
+    }
+    platform_.afterWrite(name_, offset, data);
   }
   void truncate(std::uint64_t length) override {
     platform_.beforeCut(name_, *target(), length);
+    platform_.forgetHeld(name_);
     FileWrapper::truncate(length);
   }
 
@@ -40,6 +65,23 @@ class JournalFile final : public FileWrapper {
 bool hasRecord(const ParsedJournal& journal, RecordType type) {
   return std::any_of(journal.records.begin(), journal.records.end(),
                      [type](const JournalRecord& r) { return r.type == type; });
+}
+
+// The first index in [from, to) where `a` and `b` differ, or `to`: equal
+// stretches are passed over eight bytes at a time.
+std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t from,
+                            std::size_t to) {
+  constexpr std::size_t word = sizeof(std::uint64_t);
+  while (to - from >= word) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + from, word);
+    std::memcpy(&y, b.data() + from, word);
+    if (x != y) break;
+    from += word;
+  }
+  while (from < to && a[from] == b[from]) ++from;
+  return from;
 }
 
 std::uint64_t keptNumber(const std::string& name) {
@@ -129,8 +171,10 @@ void JournalingPlatform::finish() noexcept {
   if (!journal_) return;
   try {
     writePending();
-    // What the end record describes is on the disk before it is.
-    for (const auto& [name, covered] : covered_) target().syncFile(name);
+    // What the end record describes is on the disk before it is; a file the
+    // run synced itself after its last change is not synced again.
+    for (const auto& [name, covered] : covered_)
+      if (covered.unsynced) target().syncFile(name);
     JournalRecord end{.type = RecordType::end};
     for (const std::string& name :
          summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
@@ -140,6 +184,16 @@ void JournalingPlatform::finish() noexcept {
     journal_->flush();
     journal_->close();
     journal_.reset();
+    kept_ = true;
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+  }
+}
+
+void JournalingPlatform::noteCounts(const std::vector<std::uint64_t>& numbers) noexcept {
+  if (!journal_) return;
+  try {
+    add({.type = RecordType::counts, .numbers = numbers});
   } catch (const std::exception& failure) {
     giveUp(failure.what());
   }
@@ -191,6 +245,7 @@ void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::
 }
 
 void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
+  forgetHeld(to);
   if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
     try {
       const std::optional<std::string> old = readWhole(target(), to, longestKeptText);
@@ -205,6 +260,12 @@ void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
       giveUp(failure.what());
     }
   }
+}
+
+void JournalingPlatform::syncFile(const std::string& name) {
+  PlatformWrapper::syncFile(name);
+  const auto found = covered_.find(name);
+  if (found != covered_.end()) found->second.unsynced = false;
 }
 
 void JournalingPlatform::removeFile(const std::string& name) {
@@ -239,6 +300,7 @@ void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::u
                                      std::string_view data) noexcept {
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
+  found->second.unsynced = true;
   try {
     const std::uint64_t end = std::min(offset + data.size(), found->second.size);
     if (offset < end) keepRange(found->second, name, file, offset, end, data, offset);
@@ -248,10 +310,44 @@ void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::u
   }
 }
 
+void JournalingPlatform::afterRead(const std::string& name, std::uint64_t offset,
+                                   std::string_view bytes) noexcept {
+  const auto found = covered_.find(name);
+  if (!journal_ || found == covered_.end()) return;
+  Held& held = found->second.held;
+  held.bytes.clear();
+  if (bytes.size() > longestHeldRead) return;
+  try {
+    held.bytes.assign(bytes);
+    held.offset = offset;
+  } catch (const std::exception&) {
+    held.bytes.clear();  // the bytes are read again when they are needed
+  }
+}
+
+void JournalingPlatform::afterWrite(const std::string& name, std::uint64_t offset,
+                                    std::string_view data) noexcept {
+  const auto found = covered_.find(name);
+  if (found == covered_.end()) return;
+  Held& held = found->second.held;
+  if (offset >= held.offset && offset - held.offset <= held.bytes.size() &&
+      data.size() <= held.bytes.size() - (offset - held.offset)) {
+    held.bytes.replace(static_cast<std::size_t>(offset - held.offset), data.size(), data);
+  } else if (offset < held.offset + held.bytes.size() && offset + data.size() > held.offset) {
+    held.bytes.clear();
+  }
+}
+
+void JournalingPlatform::forgetHeld(const std::string& name) noexcept {
+  const auto found = covered_.find(name);
+  if (found != covered_.end()) found->second.held.bytes.clear();
+}
+
 void JournalingPlatform::beforeCut(const std::string& name, File& file,
                                    std::uint64_t length) noexcept {
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
+  found->second.unsynced = true;
   try {
     if (length < found->second.size)
       keepRange(found->second, name, file, length, found->second.size, {}, 0);
@@ -276,33 +372,44 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
     at = std::max(at, next->second);
     ++next;
   }
-  std::string old;
+  std::string read;
+  const Held& held = covered.held;
   for (const auto& gap : gaps) {
     const std::uint64_t gapStart = gap.first;
     const std::uint64_t gapEnd = gap.second;
-    old.resize(static_cast<std::size_t>(gapEnd - gapStart));
-    old.resize(file.readAt(gapStart, old.data(), old.size()));
+    std::string_view old;
+    if (gapStart >= held.offset && gapEnd <= held.offset + held.bytes.size()) {
+      old = std::string_view(held.bytes)
+                .substr(static_cast<std::size_t>(gapStart - held.offset),
+                        static_cast<std::size_t>(gapEnd - gapStart));
+    } else {
+      read.resize(static_cast<std::size_t>(gapEnd - gapStart));
+      read.resize(file.readAt(gapStart, read.data(), read.size()));
+      old = read;
+    }
     // Only the bytes whose value changes: a write of a whole block that
-    // changes one record keeps that record.
-    std::size_t i = 0;
+    // changes one record keeps that record. A cut changes every byte.
+    const std::string_view now =
+        newData.empty()
+            ? std::string_view()
+            : newData.substr(static_cast<std::size_t>(gapStart - newOffset), old.size());
+    std::size_t i = newData.empty() ? 0 : firstDifference(old, now, 0, old.size());
     while (i < old.size()) {
-      const auto differs = [&](std::size_t k) {
-        return newData.empty() ||
-               old[k] != newData[static_cast<std::size_t>(gapStart + k - newOffset)];
-      };
-      if (!differs(i)) {
-        ++i;
-        continue;
+      // Differences at most joinedGap bytes apart go into one range.
+      std::size_t last = newData.empty() ? old.size() - 1 : i;
+      while (last + 1 < old.size()) {
+        const std::size_t limit = std::min(old.size(), last + joinedGap + 1);
+        const std::size_t nextDifference = firstDifference(old, now, last + 1, limit);
+        if (nextDifference == limit) break;
+        last = nextDifference;
       }
-      std::size_t last = i;
-      for (std::size_t k = i + 1; k < old.size() && k <= last + joinedGap; ++k)
-        if (differs(k)) last = k;
       add({.type = RecordType::range,
            .name = name,
            .offset = gapStart + i,
-           .bytes = old.substr(i, last + 1 - i)});
+           .bytes = std::string(old.substr(i, last + 1 - i))});
       covered.kept[gapStart + i] = gapStart + last + 1;
-      i = last + 1;
+      if (covered.kept.size() > rememberedRanges) covered.kept.erase(covered.kept.begin());
+      i = last + 1 < old.size() ? firstDifference(old, now, last + 1, old.size()) : old.size();
     }
   }
 }

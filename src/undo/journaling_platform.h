@@ -42,22 +42,41 @@ class JournalingPlatform : public PlatformWrapper {
   void finish() noexcept;
   // Whether the run's undo data is whole so far.
   bool keeping() const { return journal_ != nullptr; }
+  // Adds what the run did (its history counts) to the undo data; written
+  // with the end record.
+  void noteCounts(const std::vector<std::uint64_t>& numbers) noexcept;
+  // Whether the run's undo data was finished whole: --undo can take the
+  // night back.
+  bool kept() const { return kept_; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   void renameFile(const std::string& from, const std::string& to) override;
   void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
+  void syncFile(const std::string& name) override;
 
   // For the files this platform opened.
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
                    std::string_view data) noexcept;
   void beforeCut(const std::string& name, File& file, std::uint64_t length) noexcept;
+  // What a read or a write through such a file passed: the bytes now there.
+  void afterRead(const std::string& name, std::uint64_t offset, std::string_view bytes) noexcept;
+  void afterWrite(const std::string& name, std::uint64_t offset, std::string_view data) noexcept;
+  // The file's bytes are no longer known (a cut, a failed write, a rename).
+  void forgetHeld(const std::string& name) noexcept;
 
  private:
+  // Bytes of a file as they are in it now, from its last read.
+  struct Held {
+    std::uint64_t offset = 0;
+    std::string bytes;
+  };
   struct Covered {
     bool existed = false;
     std::uint64_t size = 0;                       // at the first opening
     std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
+    Held held;
+    bool unsynced = true;  // opened, or changed since the run last synced it
   };
 
   // Adds to the day's journal when it can be trusted; false when not.
@@ -85,6 +104,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::vector<std::string> keptFiles_;  // of the whole day
   std::uint64_t nextKept_ = 1;
   bool toldFailure_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace grmaint

@@ -46,6 +46,12 @@ class Reader {
     return value;
   }
   std::string text() { return piece(static_cast<std::size_t>(number(2))); }
+  // A byte 0 or 1; any other marks the body bad, as no run writes it.
+  bool flag() {
+    const std::uint64_t value = number(1);
+    if (value > 1) good_ = false;
+    return value == 1;
+  }
   std::string bytes() { return piece(static_cast<std::size_t>(number(4))); }
   bool good() const { return good_; }
   bool atEnd() const { return at_ == bytes_.size(); }
@@ -112,6 +118,10 @@ std::string encodeBody(const JournalRecord& record) {
     case RecordType::undoProgress:
       putNumber(body, record.offset, 8);
       break;
+    case RecordType::counts:
+      putNumber(body, record.numbers.size(), 4);
+      for (const std::uint64_t number : record.numbers) putNumber(body, number, 8);
+      break;
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -130,7 +140,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       break;
     case RecordType::fileState:
       record.name = in.text();
-      record.existed = in.number(1) != 0;
+      record.existed = in.flag();
       record.size = in.number(8);
       break;
     case RecordType::range:
@@ -140,7 +150,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       break;
     case RecordType::whole:
       record.name = in.text();
-      record.existed = in.number(1) != 0;
+      record.existed = in.flag();
       record.bytes = in.bytes();
       break;
     case RecordType::moved:
@@ -170,6 +180,11 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     case RecordType::undoProgress:
       record.offset = in.number(8);
       break;
+    case RecordType::counts: {
+      const std::uint64_t count = in.number(4);
+      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.numbers.push_back(in.number(8));
+      break;
+    }
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -282,7 +297,7 @@ ParsedJournal parseJournal(std::string_view bytes) {
     if (length > longestBody) break;
     if (left - 13 < length) {
       const auto type = static_cast<unsigned char>(bytes[at + 4]);
-      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(RecordType::undoProgress);
+      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(lastRecordType);
       break;
     }
     Reader sumField(bytes.substr(at + 5 + length, 8));

@@ -13,7 +13,8 @@
 // change before it is made the old state it destroys (a file's existence and
 // length at its first opening, the old bytes of a record range, the old
 // text of a file replaced whole, a file moved away instead of deleted), and
-// at its end the checksum and length of every game file as it left them.
+// at its end what it did (its counts) and the checksum and length of every
+// game file as it left them.
 // A second run of the same day appends its own run after the first one's.
 #pragma once
 
@@ -48,7 +49,9 @@ enum class RecordType : std::uint8_t {
   unavailable = 9,    // other: why the night's undo data could not be kept
   changed = 10,       // names: files changed between two runs of the day
   undoProgress = 11,  // offset: how many records, from the first, are still to be undone
+  counts = 12,        // numbers: what the run did, as its history line tells it
 };
+inline constexpr RecordType lastRecordType = RecordType::counts;
 
 // A game file as a run left it.
 struct FileSum {
@@ -70,6 +73,7 @@ struct JournalRecord {
   std::string bytes{};
   std::vector<FileSum> sums{};
   std::vector<std::string> names{};
+  std::vector<std::uint64_t> numbers{};
 };
 
 inline constexpr std::uint32_t journalVersion = 1;

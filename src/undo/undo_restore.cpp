@@ -330,6 +330,26 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
   journal.close();
 }
 
+HistoryCounts countsTakenBack(const ParsedJournal& journal) {
+  HistoryCounts back;
+  bool first = true;
+  for (const JournalRecord& record : journal.records) {
+    if (record.type == RecordType::undoBegun) break;
+    if (record.type != RecordType::counts) continue;
+    const HistoryCounts run = countsOfNumbers(record.numbers);
+    if (first) back.playersAfter = run.playersBefore;
+    first = false;
+    back.playersBefore = run.playersAfter;
+    back.removed += run.removed;
+    back.teamsEmptied += run.teamsEmptied;
+    back.released += run.released;
+    back.erased += run.erased;
+    back.reset = back.reset || run.reset;
+    back.wiped = back.wiped || run.wiped;
+  }
+  return back;
+}
+
 std::string undoPlanText(const UndoPlan& plan) {
   std::string text;
   if (plan.verdict != Verdict::ready) {
@@ -353,6 +373,7 @@ std::string undoPlanText(const UndoPlan& plan) {
 
 int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
                 const std::function<bool(std::string_view)>& show) {
+  const std::chrono::milliseconds started = platform.monotonicTime();
   std::unique_ptr<DirectoryLock> held;
   UndoPlan plan;
   try {
@@ -378,6 +399,11 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
                         "; run grmaint --undo again to finish it\n");
     return 1;
   }
+  HistoryEntry entry;
+  entry.outcome = HistoryEntry::Outcome::undone;
+  entry.counts = countsTakenBack(plan.journal);
+  entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
+  recordInHistory(platform, entry);
   show("Took back the run of " + plan.date + ": restored " + listed(plan.restored) + "; removed " +
        listed(plan.removed) + "; put back " + listed(plan.putBack) +
        ".\nThe next run does that night again unless its cause (the clock, GRMAINT.CFG) is "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "undo/history_log.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -43,6 +44,12 @@ UndoPlan planUndo(Platform& platform);
 // restore, so that one stopped part-way is finished by the next --undo.
 // Throws RunFailure when a file cannot be written back.
 void carryOutUndo(Platform& platform, const UndoPlan& plan);
+
+// What the undo of the plan puts back, for its history line: the day's
+// runs taken together, its players from those the last run left to those
+// the first one found, the removals, emptied teams, releases and erased
+// messages of all of them, and whether any reset or wiped the game.
+HistoryCounts countsTakenBack(const ParsedJournal& journal);
 
 // What --undo --dry-run shows.
 std::string undoPlanText(const UndoPlan& plan);

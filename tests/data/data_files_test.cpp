@@ -15,6 +15,7 @@
 #include "run/run_sequence.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -24,7 +25,8 @@ using test::FaultRule;
 using test::GameDir;
 using test::Operation;
 
-constexpr int callerLabel = 900;
+// The label of the caller: one that no step under test sets.
+constexpr Label callerLabel = stepLabel::recordDay;
 
 using test::failureOf;
 
@@ -37,7 +39,7 @@ struct RecordFile {
   const char* name;
   void (*open)(RunState&);
   RecordNumber RunState::*count;
-  int label;
+  Label label;
   std::size_t recordLength;
   std::vector<Field> fields;  // field k at fields[k - 1]
 };
@@ -47,13 +49,13 @@ const std::vector<RecordFile>& recordFiles() {
       {"SAILORS.GRD",
        openPlayerFile,
        &RunState::playerCount,
-       1380,
+       stepLabel::openPlayer,
        68,
        {{0, 29}, {29, 29}, {58, 10}}},
       {"GREEF.GRD",
        openStateFile,
        &RunState::stateCount,
-       1270,
+       stepLabel::openState,
        84,
        {{0, 4},  {4, 1},   {5, 9},  {14, 4}, {18, 9}, {27, 3}, {30, 10},
         {40, 1}, {41, 10}, {51, 1}, {52, 2}, {54, 1}, {55, 9}, {64, 10},
@@ -61,13 +63,13 @@ const std::vector<RecordFile>& recordFiles() {
       {"TEAM.GRD",
        openTeamFile,
        &RunState::teamCount,
-       1280,
+       stepLabel::openTeam,
        84,
        {{0, 24}, {24, 12}, {36, 12}, {48, 9}, {57, 9}, {66, 9}, {75, 9}}},
       {"WHO.GRD",
        openWhoFile,
        &RunState::whoCount,
-       1300,
+       stepLabel::openWho,
        82,
        {{0, 4},
         {4, 29},
@@ -83,7 +85,7 @@ const std::vector<RecordFile>& recordFiles() {
       {"GAB.GRD",
        openGabFile,
        &RunState::gabCount,
-       1390,
+       stepLabel::openGab,
        233,
        {{0, 2}, {2, 1}, {3, 2}, {5, 2}, {7, 72}, {79, 72}, {151, 72}, {223, 10}}},
   };

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/gab_file.h"
 #include "data/run_state.h"
@@ -15,6 +17,7 @@
 #include "data/work_fields.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -22,10 +25,12 @@ namespace {
 using namespace std::string_literals;
 using test::FaultRule;
 using test::GameDir;
+using test::nul;
 using test::Operation;
 
 // The label a caller holds while it uses the channel.
-constexpr int callerLabel = 900;
+// The label of the caller: one that no step under test sets.
+constexpr Label callerLabel = stepLabel::recordDay;
 
 using test::failureOf;
 
@@ -79,101 +84,101 @@ TEST(RecordCountTest, RoundsTheLengthToTheNearestRecord) {
   }
 }
 
-TEST(FileChannelTest, MissingFileIsCreatedEmpty) {
-  GameDir game;
-  RunState& run = game.state();
-  openStateFile(run);
-  EXPECT_EQ(run.stateCount, 0);
-  run.channel.readRecord(1);
-  EXPECT_EQ(run.channel.fieldText(3), std::string(9, '\0'));
-  run.channel.closeFile();
-  run.channel.closeFile();  // a second close does nothing
-  EXPECT_FALSE(run.channel.isOpen());
-  EXPECT_EQ(game.names(), std::vector<std::string>{"GREEF.GRD"});
-  EXPECT_EQ(game.read("GREEF.GRD"), "");
-  EXPECT_EQ(game.platform().openFiles(), 0);
-}
-
-TEST(FileChannelTest, ReadsPastTheEndAsNulBytes) {
-  GameDir game;
-  RunState& run = game.state();
-  game.write("GREEF.GRD", stateRecords(3));
-  openStateFile(run);
-  run.channel.readRecord(2);
-  EXPECT_EQ(run.channel.fieldText(7), std::string(10, 'b'));
-  run.channel.readRecord(4);
-  EXPECT_EQ(run.channel.fieldText(1), std::string(4, '\0'));
-  EXPECT_EQ(run.channel.fieldText(7), std::string(10, '\0'));
-  EXPECT_EQ(run.channel.fieldText(20), "\0"s);
-  run.channel.readRecord(1000000);
-  EXPECT_EQ(run.channel.fieldText(14), std::string(10, '\0'));
-  run.channel.closeFile();
-  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(3));
-}
-
-TEST(FileChannelTest, RecordCutShortReadsItsBytesThenNuls) {
-  GameDir game;
-  RunState& run = game.state();
-  // 3 records and 48 bytes of a fourth: fields 1 to 7 (offsets 0 to 39), then
-  // field 8 at 40, and field 9 (41 to 50) holds 7 bytes before the end.
-  game.write("GREEF.GRD", stateRecords(3) + std::string(48, 'd'));
-  openStateFile(run);
-  EXPECT_EQ(run.stateCount, 4);
-  run.channel.readRecord(4);
-  EXPECT_EQ(run.channel.fieldText(8), "d");
-  EXPECT_EQ(run.channel.fieldText(9), "ddddddd\0\0\0"s);
-  EXPECT_EQ(run.channel.fieldText(10), "\0"s);
-  run.channel.closeFile();
-}
-
-TEST(FileChannelTest, WriteOnePastTheEndAddsOneRecord) {
-  GameDir game;
-  RunState& run = game.state();
-  game.write("GREEF.GRD", stateRecords(3));
-  openStateFile(run);
-  run.channel.readRecord(4);
-  run.channel.setField(1, "0910");
-  run.channel.writeRecord(4);
-  EXPECT_EQ(run.stateCount, 3);  // the count is not updated by writes
-  run.channel.closeFile();
-  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(3) + "0910" + std::string(80, '\0'));
-}
-
-TEST(FileChannelTest, WriteFurtherPastTheEndLeavesNulRecordsBetween) {
-  GameDir game;
-  RunState& run = game.state();
-  game.write("GREEF.GRD", stateRecords(1));
-  openStateFile(run);
-  run.channel.readRecord(1);
-  run.channel.writeRecord(3);
-  run.channel.closeFile();
-  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(1) + std::string(84, '\0') + stateRecords(1));
-}
-
-TEST(FileChannelTest, WriteOverARecordCutShortCompletesIt) {
-  GameDir game;
-  RunState& run = game.state();
-  game.write("GREEF.GRD", stateRecords(1) + "0102");
-  openStateFile(run);
-  EXPECT_EQ(run.stateCount, 1);
-  run.channel.readRecord(2);
-  run.channel.setField(2, "Z");
-  run.channel.writeRecord(2);
-  run.channel.closeFile();
-  EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(1) + "0102Z" + std::string(79, '\0'));
-}
-
-TEST(FileChannelTest, WritesReachTheFileAtTheFlushBeforeTheClose) {
-  GameDir game;
-  RunState& run = game.state();
-  game.write("GREEF.GRD", stateRecords(2));
-  openStateFile(run);
-  run.channel.readRecord(2);
-  run.channel.setField(11, "07");
-  run.channel.writeRecord(2);
-  run.channel.flushWrites();
-  EXPECT_EQ(game.read("GREEF.GRD").substr(136, 2), "07");
-  run.channel.closeFile();
+// One record read, changed and written back, on a file of any length: bytes
+// past the end read as NUL; a write past the end grows the file to end with
+// its record, NUL records between; the record count is the file's at the
+// open; a write reaches the file at the flush; a second close does nothing.
+TEST(FileChannelTest, RecordsAnywhereInOrPastTheFile) {
+  constexpr std::size_t length = stateRecord::recordLength;
+  std::string flushed = stateRecords(2);
+  flushed.replace(length + 52, 2, "07");  // field 11 of record 2
+  const struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no GREEF.GRD
+    RecordNumber count;
+    RecordNumber read;
+    std::vector<std::pair<std::size_t, std::string>> fieldsRead;
+    std::vector<std::pair<std::size_t, std::string>> fieldsSet;
+    std::optional<RecordNumber> write;
+    std::string after;
+  } cases[] = {
+      {"a missing file is created empty", std::nullopt, 0, 1, {{3, nul(9)}}, {}, {}, ""},
+      {"a record inside the file",
+       stateRecords(3),
+       3,
+       2,
+       {{7, std::string(10, 'b')}},
+       {},
+       {},
+       stateRecords(3)},
+      {"one record past the end",
+       stateRecords(3),
+       3,
+       4,
+       {{1, nul(4)}, {7, nul(10)}, {20, nul(1)}},
+       {},
+       {},
+       stateRecords(3)},
+      {"far past the end", stateRecords(3), 3, 1000000, {{14, nul(10)}}, {}, {}, stateRecords(3)},
+      // 3 records and 48 bytes of a fourth: fields 1 to 7 (offsets 0 to 39),
+      // then field 8 at 40, and field 9 (41 to 50) holds 7 bytes before the end.
+      {"a record cut short",
+       stateRecords(3) + std::string(48, 'd'),
+       4,
+       4,
+       {{8, "d"}, {9, "ddddddd" + nul(3)}, {10, nul(1)}},
+       {},
+       {},
+       stateRecords(3) + std::string(48, 'd')},
+      {"a write one past the end adds one record",
+       stateRecords(3),
+       3,
+       4,
+       {},
+       {{1, "0910"}},
+       4,
+       stateRecords(3) + "0910" + nul(length - 4)},
+      {"a write further past the end leaves NUL records between",
+       stateRecords(1),
+       1,
+       1,
+       {},
+       {},
+       3,
+       stateRecords(1) + nul(length) + stateRecords(1)},
+      {"a write over a record cut short completes it",
+       stateRecords(1) + "0102",
+       1,
+       2,
+       {},
+       {{2, "Z"}},
+       2,
+       stateRecords(1) + "0102Z" + nul(length - 5)},
+      {"a write inside the file", stateRecords(2), 2, 2, {}, {{11, "07"}}, 2, flushed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    RunState& run = game.state();
+    if (c.before) game.write("GREEF.GRD", *c.before);
+    openStateFile(run);
+    EXPECT_EQ(run.stateCount, c.count);
+    run.channel.readRecord(c.read);
+    for (const auto& [k, text] : c.fieldsRead) EXPECT_EQ(run.channel.fieldText(k), text) << k;
+    for (const auto& [k, text] : c.fieldsSet) run.channel.setField(k, text);
+    if (c.write) {
+      run.channel.writeRecord(*c.write);
+      EXPECT_EQ(run.stateCount, c.count);  // the count is not updated by writes
+      run.channel.flushWrites();
+      EXPECT_EQ(game.read("GREEF.GRD"), c.after);
+    }
+    run.channel.closeFile();
+    run.channel.closeFile();
+    EXPECT_FALSE(run.channel.isOpen());
+    EXPECT_EQ(game.names(), std::vector<std::string>{"GREEF.GRD"});
+    EXPECT_EQ(game.read("GREEF.GRD"), c.after);
+    EXPECT_EQ(game.platform().openFiles(), 0);
+  }
 }
 
 // Writes under one label gather; a write under another label, or a flush
@@ -188,20 +193,20 @@ TEST(FileChannelTest, FailedGatheredWriteIsReportedWithTheLabelThatMadeIt) {
       FaultRule{Operation::write, "GREEF.GRD", {}, false, FailureCode::diskFull});
   openStateFile(run);
   run.channel.readRecord(1);
-  run.currentStep = 14;
+  run.currentStep = stepLabel::stateRecord;
   for (const RecordNumber n : {RecordNumber{2}, RecordNumber{3}}) {
     run.channel.readRecord(n);
     run.channel.setField(1, "0101");
     run.channel.writeRecord(n);
   }
   EXPECT_EQ(writesMade(game.platform()), 0);
-  run.currentStep = 15;
+  run.currentStep = stepLabel::whoRecord;
   run.channel.readRecord(1);
   run.channel.setField(1, "0202");
   const auto failure = failureOf([&] { run.channel.writeRecord(1); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::diskFull);
-  EXPECT_EQ(run.currentStep, 14);
+  EXPECT_EQ(run.currentStep, stepLabel::stateRecord);
   EXPECT_EQ(writesMade(game.platform()), 1);
   run.channel.abandon();
   EXPECT_EQ(game.read("GREEF.GRD"), stateRecords(4));
@@ -237,7 +242,7 @@ TEST(FileChannelTest, OneFileAtATime) {
   const auto failure = failureOf([&] { openStateFile(run); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::ioError);
-  EXPECT_EQ(run.currentStep, 1270);
+  EXPECT_EQ(run.currentStep, stepLabel::openState);
   EXPECT_FALSE(game.exists("GREEF.GRD"));
   run.channel.readRecord(1);
   EXPECT_EQ(run.channel.fieldText(1), std::string(24, '\0'));  // TEAM.GRD is still open
@@ -290,7 +295,7 @@ TEST(FileChannelTest, FailedWriteIsReportedAndLeavesTheRecord) {
   run.channel.readRecord(2);
   run.channel.setField(1, "0101");
   run.channel.writeRecord(2);
-  run.currentStep = callerLabel + 1;
+  run.currentStep = stepLabel::closing;
   const auto failure = failureOf([&] { run.channel.closeFile(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::diskFull);
@@ -387,7 +392,7 @@ TEST(WorkFieldsTest, UnpackOnlyFitsTheStateRecord) {
   const auto failure = failureOf([&] { unpackRecord(run); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::outOfRange);
-  EXPECT_EQ(run.currentStep, 1060);
+  EXPECT_EQ(run.currentStep, stepLabel::unpackRecord);
 }
 
 // A file of several hundred megabytes, sparse on the disk: its count and its

@@ -20,7 +20,8 @@ using test::FaultRule;
 using test::GameDir;
 using test::Operation;
 
-constexpr int callerLabel = 900;
+// The label of the caller: one that no step under test sets.
+constexpr Label callerLabel = stepLabel::recordDay;
 
 // The fraction that draws exactly this first coordinate (1 to 16).
 double firstOf(int first) { return (first - 1) / 16.0; }

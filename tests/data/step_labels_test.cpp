@@ -1,5 +1,5 @@
-// The table of step labels and failure codes is complete: every label that
-// the program's source sets has a text, and so has every failure code.
+// The table of step labels and failure codes is complete: every label has a
+// text, and so has every failure code; and a label is never a bare number.
 #include "data/step_labels.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,10 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <type_traits>
 #include <vector>
+
+#include "data/step_scope.h"
 
 namespace grmaint {
 namespace {
@@ -24,52 +27,41 @@ std::string textOf(const fs::path& path) {
   return text.str();
 }
 
-// The label constants: name to number, as the header defines them.
+// The labels: name to number, as the header's enumeration defines them.
 std::map<std::string, int> labelConstants() {
   const std::string header = textOf(fs::path(GRMAINT_SOURCE_DIR) / "data" / "step_labels.h");
-  const std::regex constant(R"(inline constexpr int (\w+) = ([0-9]+);)");
+  const std::size_t start = header.find("enum class Label");
+  const std::string enumeration = header.substr(start, header.find("};", start) - start);
+  const std::regex constant(R"((\w+) = ([0-9]+),)");
   std::map<std::string, int> constants;
-  for (std::sregex_iterator it(header.begin(), header.end(), constant), end; it != end; ++it) {
+  for (std::sregex_iterator it(enumeration.begin(), enumeration.end(), constant), end; it != end;
+       ++it) {
     constants[(*it)[1]] = std::stoi((*it)[2]);
   }
   return constants;
 }
 
-// Where the source sets a label (a StepLabel, its set(), enter()), with what.
-std::vector<std::string> labelsSetInSource() {
-  const std::regex setting(
-      R"((?:StepLabel \w+\(run, |\.set\(|enter\(run, |\.currentStep = )([\w:]+))");
-  std::vector<std::string> labels;
-  for (const auto& entry : fs::recursive_directory_iterator(GRMAINT_SOURCE_DIR)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension != ".cpp" && extension != ".h") continue;
-    if (entry.path().filename() == "step_label.h") continue;  // the guard itself
-    const std::string source = textOf(entry.path());
-    for (std::sregex_iterator it(source.begin(), source.end(), setting), end; it != end; ++it) {
-      labels.push_back((*it)[1]);
-    }
-  }
-  return labels;
-}
+// A label is one of the names: a bare number is no label.
+static_assert(!std::is_convertible_v<int, Label>);
+static_assert(!std::is_constructible_v<StepLabel, RunState&, int>);
+static_assert(!std::is_invocable_v<decltype(&StepLabel::enter), RunState&, int>);
+static_assert(!std::is_invocable_v<decltype(&StepLabel::set), StepLabel&, int>);
+static_assert(!std::is_constructible_v<FileChannel, Platform&, int&>);
 
 TEST(StepLabelsTest, EveryLabelHasANameAndAText) {
   const std::map<std::string, int> constants = labelConstants();
-  ASSERT_EQ(constants.at("openPlayer"), 1380);
+  ASSERT_EQ(constants.at("openPlayer"), labelNumber(stepLabel::openPlayer));
+  ASSERT_EQ(constants.at("writeDefaultConfig"), 2100);
   std::set<int> numbers;
   for (const auto& [name, number] : constants) {
-    EXPECT_FALSE(stepLabelText(number).empty()) << name;
+    EXPECT_FALSE(stepLabelText(labelFromNumber(number)).empty()) << name;
+    EXPECT_NE(stepMeaning(labelFromNumber(number)), "unknown step") << name;
     EXPECT_TRUE(numbers.insert(number).second) << name << " repeats " << number;
   }
-  // The source sets labels only through their names.
-  const std::vector<std::string> set = labelsSetInSource();
-  EXPECT_GT(set.size(), 50u);
-  for (const std::string& label : set) {
-    ASSERT_EQ(label.rfind("stepLabel::", 0), 0u) << label;
-    EXPECT_EQ(constants.count(label.substr(11)), 1u) << label;
-  }
-  EXPECT_EQ(stepLabelText(1300), "who file");
-  EXPECT_EQ(stepLabelText(1), "");
-  EXPECT_EQ(stepLabelText(-4), "");
+  EXPECT_EQ(stepLabelText(stepLabel::openWho), "who file");
+  EXPECT_EQ(stepLabelText(labelFromNumber(1)), "");
+  EXPECT_EQ(stepLabelText(labelFromNumber(-4)), "");
+  EXPECT_EQ(stepMeaning(labelFromNumber(1)), "unknown step");
 }
 
 // The README's list of labels covers every label, by its number or a range.
@@ -95,23 +87,18 @@ TEST(StepLabelsTest, EveryFailureCodeHasAMeaningAndTheDiagnosticsLineItsParts) {
   for (int code = 1; code <= 7; ++code) EXPECT_FALSE(failureCodeText(code).empty()) << code;
   EXPECT_EQ(failureCodeText(0), "");
   EXPECT_EQ(failureCodeText(8), "");
-  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::permissionDenied, "open WHO.GRD", "WHO.GRD",
-                                          "Permission denied"),
-                               1300),
+  EXPECT_EQ(failureDiagnostics(
+                RunFailure(FailureCode::permissionDenied, "open WHO.GRD: Permission denied", "open",
+                           "WHO.GRD", "Permission denied"),
+                stepLabel::openWho),
             "error 3 (permission denied) at step 1300 (who file): WHO.GRD: Permission denied");
   // Only what the failure carries, and no text for an unknown label.
-  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::ioError, "no file is open"), 77),
-            "error 5 (read, write or system failure) at step 77");
-  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::outOfRange, "", "", "team number 13"), 10),
+  EXPECT_EQ(
+      failureDiagnostics(RunFailure(FailureCode::ioError, "no file is open"), labelFromNumber(77)),
+      "error 5 (read, write or system failure) at step 77");
+  EXPECT_EQ(failureDiagnostics(RunFailure(FailureCode::outOfRange, "", "", "team number 13"),
+                               stepLabel::playerPass),
             "error 6 (number or index out of range) at step 10 (player pass): team number 13");
-}
-
-TEST(StepLabelsTest, ThePlatformsFailureTextNamesItsFile) {
-  EXPECT_EQ(operationFile("open WHO.GRD"), "WHO.GRD");
-  EXPECT_EQ(operationFile("rename DATE.GRD.TMP to DATE.GRD"), "DATE.GRD");
-  EXPECT_EQ(operationFile("lock /srv/game one"), "/srv/game one");
-  EXPECT_EQ(operationFile("list"), "");
-  EXPECT_EQ(operationFile(""), "");
 }
 
 }  // namespace

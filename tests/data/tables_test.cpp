@@ -12,6 +12,7 @@
 #include "data/who_file.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -23,7 +24,8 @@ using test::Operation;
 using test::record;
 using test::repeat;
 
-constexpr int callerLabel = 900;
+// The label of the caller: one that no step under test sets.
+constexpr Label callerLabel = stepLabel::recordDay;
 
 using test::failureOf;
 
@@ -201,11 +203,12 @@ TEST(LoadTablesTest, FilesBeyondTheTablesEndTheRunAsOutOfRange) {
     std::string teams;
     int states;
     int whos;
-    int label;
+    Label label;
   } cases[] = {
-      {"13 teams", teamRecords(13), 1, 1, 1002},
-      {"12 teams and more than half a record", teamRecords(12) + std::string(43, ' '), 1, 1, 1002},
-      {"49 players", teamRecords(1), 49, 1, 1007},
+      {"13 teams", teamRecords(13), 1, 1, stepLabel::tablesTeams},
+      {"12 teams and more than half a record", teamRecords(12) + std::string(43, ' '), 1, 1,
+       stepLabel::tablesTeams},
+      {"49 players", teamRecords(1), 49, 1, stepLabel::tablesWho},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +226,7 @@ TEST(LoadTablesTest, FilesBeyondTheTablesEndTheRunAsOutOfRange) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), FailureCode::outOfRange);
     EXPECT_EQ(run.currentStep, c.label);
-    if (c.label == 1002) {
+    if (c.label == stepLabel::tablesTeams) {
       expectTeam(run.teamTable[1], markedTeam());
       EXPECT_EQ(run.loadedTeamCount, 3);
     }
@@ -246,17 +249,23 @@ TEST(LoadTablesTest, FailuresCarryTheLabelOfTheirStep) {
     std::optional<Operation> operation;  // none: a directory in the file's place
     const char* file;
     FailureCode code;
-    int label;
+    Label label;
   } cases[] = {
-      {"state file a directory", std::nullopt, "GREEF.GRD", FailureCode::notAFile, 1270},
-      {"team file a directory", std::nullopt, "TEAM.GRD", FailureCode::notAFile, 1280},
-      {"who file a directory", std::nullopt, "WHO.GRD", FailureCode::notAFile, 1300},
-      {"state record unreadable", Operation::read, "GREEF.GRD", FailureCode::ioError, 1000},
-      {"state file close", Operation::close, "GREEF.GRD", FailureCode::ioError, 1002},
-      {"team record unreadable", Operation::read, "TEAM.GRD", FailureCode::ioError, 1002},
-      {"team file close", Operation::close, "TEAM.GRD", FailureCode::ioError, 1007},
-      {"who record unreadable", Operation::read, "WHO.GRD", FailureCode::ioError, 1007},
-      {"who file close", Operation::close, "WHO.GRD", FailureCode::ioError, 1020},
+      {"state file a directory", std::nullopt, "GREEF.GRD", FailureCode::notAFile,
+       stepLabel::openState},
+      {"team file a directory", std::nullopt, "TEAM.GRD", FailureCode::notAFile,
+       stepLabel::openTeam},
+      {"who file a directory", std::nullopt, "WHO.GRD", FailureCode::notAFile, stepLabel::openWho},
+      {"state record unreadable", Operation::read, "GREEF.GRD", FailureCode::ioError,
+       stepLabel::tablesState},
+      {"state file close", Operation::close, "GREEF.GRD", FailureCode::ioError,
+       stepLabel::tablesTeams},
+      {"team record unreadable", Operation::read, "TEAM.GRD", FailureCode::ioError,
+       stepLabel::tablesTeams},
+      {"team file close", Operation::close, "TEAM.GRD", FailureCode::ioError, stepLabel::tablesWho},
+      {"who record unreadable", Operation::read, "WHO.GRD", FailureCode::ioError,
+       stepLabel::tablesWho},
+      {"who file close", Operation::close, "WHO.GRD", FailureCode::ioError, stepLabel::tablesClose},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

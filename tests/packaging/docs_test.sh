@@ -5,7 +5,8 @@
 # grmaint(1) points to grreport(1), and the man pages' examples use dates of
 # now rather than of 1991; a new game is made as its user (in the README's
 # Scheduling before the timer is enabled), and the two programs document the
-# same bad-usage line and the options they share.
+# same bad-usage line and the options they share; the Layout quotes the
+# report's order as the layer lint holds it.
 set -euo pipefail
 src=$1 build=$2
 work=$(mktemp -d)
@@ -53,4 +54,10 @@ grep -q 'YYYY-MM-DD' <<<"$(sed -n '/^\.SH OPTIONS/,/^\.SH "JSON/p' "$src/doc/grr
   problem "grreport.1 does not take an ISO date for --date"
 grep -q 'grreport.exe' "$src/README.md" || problem "README does not name grreport.exe"
 grep -q 'GRMAINT_TESTS=OFF' "$src/README.md" || problem "README does not give the programs-only build"
+# The README's Layout quotes the order of the report's files that the layer
+# lint checks.
+script_order=$(sed -n 's/^report_order="\(.*\)"$/\1/p' "$src/scripts/lint-layers")
+readme_order=$(sed -n 's/^report order: `\(.*\)`$/\1/p' "$src/README.md")
+[[ -n $script_order && $script_order == "$readme_order" ]] ||
+  problem "README's report order '$readme_order' is not lint-layers' '$script_order'"
 exit "$fail"

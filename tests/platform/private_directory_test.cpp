@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,11 +65,31 @@ TEST(PrivateDirectoryTest, ATemporaryAreaThatAnotherUserCouldChangeIsRefused) {
     } catch (const RunFailure& failure) {
       ASSERT_NE(each.refusal, nullptr) << failure.what();
       EXPECT_EQ(failure.code(), FailureCode::permissionDenied);
+      EXPECT_EQ(failure.file(), area.path());
       EXPECT_EQ(std::string(failure.what()), "the temporary area " + area.path() + " (TMPDIR) " +
                                                  each.refusal +
                                                  ": set TMPDIR to a directory of your own");
     }
     EXPECT_TRUE(area.names().empty());
+  }
+}
+
+// A temporary area that is not there is named by its path, apart from the
+// operation that wanted it.
+TEST(PrivateDirectoryTest, AMissingTemporaryAreaIsNamedInTheFailure) {
+  GameDir area;
+  const std::string missing = area.path() + "/gone";
+  const TemporaryArea temporary(missing);
+  try {
+    makePrivateDirectory();
+    ADD_FAILURE() << "made a private directory in " << missing;
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.code(), FailureCode::notFound);
+    EXPECT_EQ(failure.operation(), "open the temporary area");
+    EXPECT_EQ(failure.file(), missing);
+    EXPECT_EQ(failure.reason(), std::strerror(ENOENT));
+    EXPECT_EQ(std::string(failure.what()),
+              "open the temporary area " + missing + ": " + std::strerror(ENOENT));
   }
 }
 

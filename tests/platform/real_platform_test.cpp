@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "data/state_file.h"
 #include "data/text_file.h"
 #include "platform/platform_wrapper.h"
+#include "support/expected.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -128,6 +130,52 @@ TEST(OpenFileTest, NeverOpensCreatesOrWritesThroughALink) {
       EXPECT_TRUE(fs::is_symlink(game.path() + "/SAILORS.GRD"));
     }
   }
+}
+
+// A failure carries its parts apart from its message: the operation, the
+// file it worked on (for a rename, the name it was to take) and the system's
+// reason; the message puts them together.
+TEST(OpenFileTest, FailuresNameTheirOperationAndFileApart) {
+  const std::string missing = std::strerror(ENOENT);
+  const struct Case {
+    const char* name;
+    void (*act)(Platform& platform);
+    FailureCode code;
+    const char* operation;
+    const char* file;
+    std::string what;
+  } cases[] = {
+      {"opening a missing file", [](Platform& p) { p.openFile("SAILORS.GRD", OpenMode::readOnly); },
+       FailureCode::notFound, "open", "SAILORS.GRD", "open SAILORS.GRD: " + missing},
+      {"renaming a missing file", [](Platform& p) { p.renameFile("DATE.GRD.TMP", "DATE.GRD"); },
+       FailureCode::notFound, "rename", "DATE.GRD", "rename DATE.GRD.TMP to DATE.GRD: " + missing},
+      {"deleting a missing file", [](Platform& p) { p.removeFile("GAB.GRD"); },
+       FailureCode::notFound, "delete", "GAB.GRD", "delete GAB.GRD: " + missing},
+      {"opening a directory", [](Platform& p) { p.openFile("WHO.GRD", OpenMode::readOnly); },
+       FailureCode::notAFile, "open", "WHO.GRD", "WHO.GRD is not a file"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    fs::create_directory(game.path() + "/WHO.GRD");
+    const auto platform = makeRealPlatform(game.path());
+    const std::optional<RunFailure> failure = test::failureOf([&] { each.act(*platform); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), each.code);
+    EXPECT_EQ(failure->operation(), each.operation);
+    EXPECT_EQ(failure->file(), each.file);
+    EXPECT_EQ(failure->what(), each.what);
+  }
+  // A game directory that is not there, named with a blank: the whole path.
+  GameDir game;
+  const std::string gone = game.path() + "/game one";
+  const std::optional<RunFailure> failure =
+      test::failureOf([&] { makeRealPlatform(gone)->listDirectory(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->operation(), "open");
+  EXPECT_EQ(failure->file(), gone);
+  EXPECT_EQ(failure->reason(), missing);
+  EXPECT_EQ(failure->what(), "open " + gone + ": " + missing);
 }
 
 // A directory removed while a run works in it: a file it would create fails
@@ -341,36 +389,59 @@ TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {
   EXPECT_EQ(outside.read("shadow"), "root:$6$secret");
 }
 
-// Root reading for the game's owner takes a hard-linked file as the owner's
-// run does, but only one the owner owns, and through a wrapper too.
+// Root reading for another user takes a hard-linked file as that user's run
+// does, but only one whose bits let that user read it, and through a wrapper
+// too.
 TEST(OpenFileTest, HardLinksAreJudgedForTheUserTheWorkIsFor) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   constexpr std::uint32_t gameUser = 65534;
+  constexpr std::uint32_t gameGroup = 65533;
   GameDir game;
-  game.write("SAILORS.GRD", "owner's");
-  game.write("GREEF.GRD", "root's");
-  ASSERT_EQ(::chown((game.path() + "/SAILORS.GRD").c_str(), gameUser, gameUser), 0);
-  fs::create_hard_link(game.path() + "/SAILORS.GRD", game.path() + "/SAILORS.BAK");
-  fs::create_hard_link(game.path() + "/GREEF.GRD", game.path() + "/GREEF.BAK");
+  const struct File {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+  } files[] = {{"SAILORS.GRD", gameUser, gameUser, 0600},
+               {"GREEF.GRD", 0, 0, 0600},
+               {"TEAM.GRD", 0, gameGroup, 0640},
+               {"WHO.GRD", 0, 0, 0604},
+               {"GAB.GRD", gameUser, gameUser, 0060}};
+  for (const File& file : files) {
+    const std::string path = game.path() + "/" + file.name;
+    game.write(file.name, "linked");
+    ASSERT_EQ(::chown(path.c_str(), file.owner, file.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), file.mode), 0);
+    fs::create_hard_link(path, path + ".BAK");
+  }
   const struct {
+    const char* name;
     std::optional<std::uint32_t> worker;  // none: the process's own rule
-    bool ownersFile;
-  } cases[] = {{std::nullopt, false}, {0, false}, {gameUser, true}};
+    std::vector<std::uint32_t> groups;
+    std::vector<std::string> taken;
+  } cases[] = {
+      {"own rule", std::nullopt, {}, {}},
+      {"for root", 0, {0}, {}},
+      {"for the user", gameUser, {gameUser}, {"SAILORS.GRD", "WHO.GRD"}},
+      {"for the user in the group",
+       gameUser,
+       {gameUser, gameGroup},
+       {"SAILORS.GRD", "TEAM.GRD", "WHO.GRD"}},
+  };
   for (const auto& each : cases) {
-    SCOPED_TRACE(each.worker ? std::to_string(*each.worker) : "own rule");
+    SCOPED_TRACE(each.name);
     PlatformWrapper platform(makeRealPlatform(game.path()));
-    if (each.worker) platform.judgeLinksAs(*each.worker);
-    const auto opens = [&platform](const std::string& name) {
+    if (each.worker) platform.judgeLinksAs(*each.worker, each.groups);
+    std::vector<std::string> taken;
+    for (const File& file : files) {
       try {
-        platform.openFile(name, OpenMode::readOnly);
-        return true;
+        platform.openFile(file.name, OpenMode::readOnly);
+        taken.push_back(file.name);
       } catch (const RunFailure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::notAFile);
-        return false;
+        EXPECT_EQ(failure.code(), FailureCode::notAFile) << file.name;
       }
-    };
-    EXPECT_EQ(opens("SAILORS.GRD"), each.ownersFile);
-    EXPECT_FALSE(opens("GREEF.GRD"));
+    }
+    EXPECT_EQ(taken, each.taken);
   }
   EXPECT_FALSE(refusesOtherLinks(gameUser));
   EXPECT_TRUE(refusesOtherLinks(0));
@@ -380,7 +451,7 @@ TEST(ProcessLimitTest, FileSizeLimitIsAFailureAndATornRecordIsCutBack) {
   game.write("GREEF.GRD", std::string(2 * stateRecord::recordLength, 'a'));
   const int status = inChild([&] {
     auto platform = makeRealPlatform(game.path());
-    int step = 0;
+    Label step = stepLabel::startUp;
     FileChannel channel(*platform, step);
     channel.openRecordFile({stateRecord::fileName, stateRecord::recordLength, stateRecord::widths});
     const rlimit limit{200, 200};
@@ -552,6 +623,26 @@ TEST(DataRegionTest, TheStretchesOfDataOfASparseFileAreFound) {
   } plain;
   EXPECT_EQ(plain.dataFrom(3).start, 3u);
   EXPECT_EQ(plain.dataFrom(3).end, std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(FreeSpaceTest, RootMayUseTheBlocksKeptForItAndOthersMayNot) {
+  // statvfs: f_bfree for root, f_bavail (the reserved blocks left out) for
+  // anyone else; a directory that is not there tells nothing.
+  const std::filesystem::path here = std::filesystem::temp_directory_path();
+  struct statvfs info {};
+  ASSERT_EQ(::statvfs(here.c_str(), &info), 0);
+  const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  const std::optional<std::uint64_t> root = freeBytesFor(here.string(), 0);
+  const std::optional<std::uint64_t> other = freeBytesFor(here.string(), 65534);
+  ASSERT_TRUE(root && other);
+  EXPECT_GE(*root, *other);
+  // Another process writes meanwhile: the figures agree within a few MiB.
+  const auto near = [](std::uint64_t a, std::uint64_t b) {
+    return (a > b ? a - b : b - a) < 64ULL * 1024 * 1024;
+  };
+  EXPECT_TRUE(near(*root, info.f_bfree * unit));
+  EXPECT_TRUE(near(*other, info.f_bavail * unit));
+  EXPECT_EQ(freeBytesFor((here / "no such directory").string(), 0), std::nullopt);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(DaysSinceTest, CountsWholeDaysBackToTheDate) {
 TEST(DaysSinceTest, TakesTodayOnceARunAndGivesTheCallerItsLabelBack) {
   GameDir game;
   RunState& run = game.state();
-  run.currentStep = 10;
+  run.currentStep = stepLabel::playerPass;
   int reads = 0;
   game.platform().setClock([&reads](int read) {
     reads = read;
@@ -92,7 +92,7 @@ TEST(DaysSinceTest, TakesTodayOnceARunAndGivesTheCallerItsLabelBack) {
   for (const auto& c : counts) {
     SCOPED_TRACE(c.date);
     EXPECT_EQ(daysSince(run, c.date).elapsedDays, c.elapsedDays);
-    EXPECT_EQ(run.currentStep, 10);
+    EXPECT_EQ(run.currentStep, stepLabel::playerPass);
   }
   EXPECT_EQ(reads, 1);
 }

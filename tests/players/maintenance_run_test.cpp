@@ -81,10 +81,14 @@ TEST(MaintenanceRunTest, SmallGameCheckedFileByFile) {
   game.platform().scriptRandom(fractions);
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner + closing);
-  EXPECT_EQ(game.names(),
-            (std::vector<std::string>{"DATE.GRD", "GAB.GRD", "GREEF.GRD", "GRMAINT.CFG",
-                                      "SAILORS.GRD", "SHIPS.GRD", "TEAM.GRD", "WHO.GRD"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GAB.GRD", "GREEF.GRD",
+                                                    "GRMAINT.CFG", "GRMAINT.LOG", "SAILORS.GRD",
+                                                    "SHIPS.GRD", "TEAM.GRD", "WHO.GRD"}));
   EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  // Bob removed from a team that keeps Alice, Cara released, one message erased.
+  EXPECT_EQ(game.read("GRMAINT.LOG"),
+            "04-10-1991 12:00:00 done players=4->3 removed=1 teams-emptied=0 released=1 erased=1 "
+            "reset=no wiped=no undo=none ms=0\r\n");
   EXPECT_EQ(game.read("GRMAINT.CFG"), config);
   EXPECT_EQ(game.read("SHIPS.GRD"), rosterFile());
   EXPECT_EQ(game.read("SAILORS.GRD"),
@@ -222,12 +226,17 @@ TEST(MaintenanceRunTest, LastPlayerLeavingWipesEveryGameFile) {
   fs::create_symlink("TARGET.DAT", game.path() + "/L.GRD");
   fs::create_directory_symlink("X.GRD", game.path() + "/D.GRD");
   fs::create_symlink("NOWHERE", game.path() + "/DANGLING.GRD");
+  game.platform().setMonotonic(std::chrono::milliseconds(1000), std::chrono::milliseconds(250));
 
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner);
-  EXPECT_EQ(game.names(),
-            (std::vector<std::string>{"A.GRD.BAK", "GRMAINT.CFG", "GRMAINT.ERR", "HELLO.TXT",
-                                      "NOTES.TXT", "TARGET.DAT", "X.GRD", "lower.grd"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"A.GRD.BAK", "GRMAINT.CFG", "GRMAINT.ERR",
+                                                    "GRMAINT.LOG", "HELLO.TXT", "NOTES.TXT",
+                                                    "TARGET.DAT", "X.GRD", "lower.grd"}));
+  const std::string wipeLine =
+      "04-10-1991 12:00:00 done players=1->0 removed=1 teams-emptied=1 released=0 erased=0 "
+      "reset=no wiped=yes undo=none ms=250\r\n";
+  EXPECT_EQ(game.read("GRMAINT.LOG"), wipeLine);
   EXPECT_EQ(game.read("TARGET.DAT"), "target");
   EXPECT_EQ(game.read("X.GRD/INNER.GRD"), "inner");
   EXPECT_EQ(game.read("GRMAINT.ERR"), "old log\r\n");
@@ -240,6 +249,10 @@ TEST(MaintenanceRunTest, LastPlayerLeavingWipesEveryGameFile) {
   // DATE.GRD is gone with the rest, so the program may run again today.
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().errors(), notice);
+  EXPECT_EQ(game.read("GRMAINT.LOG"),
+            wipeLine +
+                "04-10-1991 12:00:00 done players=0->0 removed=0 teams-emptied=0 released=0 "
+                "erased=0 reset=no wiped=no undo=none ms=250\r\n");
 }
 
 TEST(MaintenanceRunTest, WipeMatchesNamesWithoutCaseWhereTheFileSystemDoes) {
@@ -250,7 +263,7 @@ TEST(MaintenanceRunTest, WipeMatchesNamesWithoutCaseWhereTheFileSystemDoes) {
   game.write("NOTES.GRDX", "kept");
   game.platform().setNamesIgnoreCase(true);
   EXPECT_EQ(game.run(), exitDone);
-  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "NOTES.GRDX"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LOG", "NOTES.GRDX"}));
 }
 
 TEST(MaintenanceRunTest, PlayerFileOfFreeRecordsIsWipedWithoutARemoval) {
@@ -263,7 +276,7 @@ TEST(MaintenanceRunTest, PlayerFileOfFreeRecordsIsWipedWithoutARemoval) {
   game.write("GAB.GRD", gabRec("AB", "04-09-1991"));
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner);
-  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.CFG"});
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LOG"}));
   EXPECT_EQ(
       game.platform().errors(),
       "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
@@ -292,7 +305,7 @@ TEST(MaintenanceRunTest, EmptyPlayerFileGoesStraightToTheClosing) {
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner + closing);
   EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GAB.GRD", "GRMAINT.CFG",
-                                                    "SAILORS.GRD", "SHIPS.GRD"}));
+                                                    "GRMAINT.LOG", "SAILORS.GRD", "SHIPS.GRD"}));
   EXPECT_EQ(game.read("GAB.GRD"), gabRec("AB", "01-01-1991"));
 }
 
@@ -446,7 +459,7 @@ TEST(MaintenanceRunTest, WipeStoppedHalfWayIsFinishedByTheNextRun) {
   game.platform().clearFaults();
   game.platform().setDate(4, 11, 1991);
   EXPECT_EQ(game.run(), exitDone);
-  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.ERR"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.ERR", "GRMAINT.LOG"}));
   std::vector<std::string> order;
   for (const auto& op : game.platform().operations()) {
     if (op.operation == Operation::remove && op.fileName.ends_with(".GRD"))
@@ -468,7 +481,13 @@ TEST(MaintenanceRunTest, RecordFilesWrittenAreSyncedBeforeTheClosing) {
   std::sort(synced.begin(), synced.end());
   EXPECT_EQ(synced, (std::vector<std::string>{"GAB.GRD", "GREEF.GRD", "SAILORS.GRD", "TEAM.GRD",
                                               "WHO.GRD"}));
-  EXPECT_EQ(game.platform().operations().back().operation, Operation::sync);
+  // The history's line comes after them.
+  const auto& operations = game.platform().operations();
+  const auto last = std::find_if(operations.rbegin(), operations.rend(),
+                                 [](const auto& op) { return op.fileName != "GRMAINT.LOG"; });
+  ASSERT_NE(last, operations.rend());
+  EXPECT_EQ(last->operation, Operation::sync);
+  EXPECT_EQ(operations.back().fileName, "GRMAINT.LOG");
 }
 
 }  // namespace

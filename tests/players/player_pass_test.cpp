@@ -213,9 +213,9 @@ TEST(PlayerPassTest, EachStepGivesTheCallersLabelBackOnReturn) {
     game.write("TEAM.GRD", teamRec("Reefers", "Alpha", "01020000"));
     game.write("GAB.GRD", gabRec("AB", "03-01-1991"));
     RunState& run = game.state();
-    run.currentStep = 6;
+    run.currentStep = stepLabel::recordDay;
     s.call(run);
-    EXPECT_EQ(run.currentStep, 6);
+    EXPECT_EQ(run.currentStep, stepLabel::recordDay);
   }
 }
 

@@ -106,7 +106,7 @@ TEST(TeamDepartureTest, TeamNumberOutsideOneToTwelveFailsBeforeTheTeamFileIsOpen
     } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::outOfRange);
     }
-    EXPECT_EQ(game.state().currentStep, 10);
+    EXPECT_EQ(game.state().currentStep, stepLabel::playerPass);
     EXPECT_FALSE(touched(game.platform(), Operation::open, "TEAM.GRD"));
     EXPECT_EQ(game.read("TEAM.GRD"), otherTeam);
   }

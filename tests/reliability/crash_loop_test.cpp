@@ -7,28 +7,28 @@
 #include <cstdio>
 #include <string>
 
+#include "data/gab_file.h"
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
+#include "data/who_file.h"
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
 
+using test::blanks;
 using test::GameDir;
+using test::playerRec;
 
-std::string playerRecord(std::string_view name, std::string_view date) {
-  return test::record(std::array<std::size_t, 3>{29, 29, 10}, {name, "x", date});
+// A state record of a sloop at `location`, held there since `heldSince`.
+std::string sloopState(std::string_view location, std::string_view heldSince) {
+  return test::sloopStateRec(location, "0", heldSince, "");
 }
 
-std::string stateRecord(std::string_view location, std::string_view heldSince) {
-  return test::record(
-      std::array<std::size_t, 20>{4, 1, 9, 4, 4, 3, 10, 1, 10, 1, 2, 1, 2, 10, 2, 2, 4, 2, 2, 10},
-      {location, "1", "250", "0012", "1200", "87", "Sloop", "0", heldSince});
-}
-
-std::string whoRecord(std::string_view location) {
-  return test::record(std::array<std::size_t, 11>{4, 29, 20, 4, 4, 4, 10, 4, 1, 1, 1},
-                      {location, "Sailor"});
-}
+std::string sailorWho(std::string_view location) { return test::sloopWhoRec(location, "Sailor"); }
 
 constexpr DateTime rolloverDay{1991, 3, 1, 1, 0, 0};
 constexpr DateTime nextDay{1991, 3, 2, 1, 0, 0};
@@ -39,31 +39,34 @@ void rolloverGame(GameDir& game) {
   game.write("GRMAINT.CFG", "90\r\n03-01-1991\r\n");
   game.write("HELLO.TXT", "Welcome\r\n0215Rollover on March 1, 1990\r\n");
   game.write("SHIPS.GRD", "1,13,1000\r\n");
-  game.write("SAILORS.GRD", playerRecord("Ann", "02-27-1991") + playerRecord("Bob", "01-01-1991") +
-                                playerRecord("Cid", "02-28-1991"));
-  game.write("GREEF.GRD", std::string(168, '0') + stateRecord("0910", "02-27-1991"));
-  game.write("WHO.GRD", whoRecord("0000") + whoRecord("0000") + whoRecord("0910"));
-  game.write("GAB.GRD", std::string(233, ' '));
+  game.write("SAILORS.GRD", playerRec("Ann", "02-27-1991", "x") +
+                                playerRec("Bob", "01-01-1991", "x") +
+                                playerRec("Cid", "02-28-1991", "x"));
+  game.write("GREEF.GRD",
+             std::string(2 * stateRecord::recordLength, '0') + sloopState("0910", "02-27-1991"));
+  game.write("WHO.GRD", sailorWho("0000") + sailorWho("0000") + sailorWho("0910"));
+  game.write("GAB.GRD", blanks(gabRecord::recordLength));
 }
 
 // No rollover: Cid is let go, Dee stays held.
 void releaseGame(GameDir& game) {
   game.write("DATE.GRD", "02-28-1991\r\n");
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
-  game.write("SAILORS.GRD", playerRecord("Cid", "02-28-1991") + playerRecord("Dee", "02-28-1991"));
-  game.write("GREEF.GRD", stateRecord("0910", "02-20-1991") + stateRecord("0910", "02-28-1991"));
-  game.write("WHO.GRD", whoRecord("0910") + whoRecord("0910"));
+  game.write("SAILORS.GRD",
+             playerRec("Cid", "02-28-1991", "x") + playerRec("Dee", "02-28-1991", "x"));
+  game.write("GREEF.GRD", sloopState("0910", "02-20-1991") + sloopState("0910", "02-28-1991"));
+  game.write("WHO.GRD", sailorWho("0910") + sailorWho("0910"));
 }
 
 // The last player has gone: the game is wiped.
 void wipeGame(GameDir& game) {
   game.write("DATE.GRD", "02-28-1991\r\n");
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
-  game.write("SAILORS.GRD", playerRecord("Bob", "01-01-1991"));
-  game.write("GREEF.GRD", stateRecord("0406", ""));
-  game.write("WHO.GRD", whoRecord("0406"));
-  game.write("TEAM.GRD", std::string(84, 't'));
-  game.write("GAB.GRD", std::string(233, 'g'));
+  game.write("SAILORS.GRD", playerRec("Bob", "01-01-1991", "x"));
+  game.write("GREEF.GRD", sloopState("0406", ""));
+  game.write("WHO.GRD", sailorWho("0406"));
+  game.write("TEAM.GRD", std::string(teamRecord::recordLength, 't'));
+  game.write("GAB.GRD", std::string(gabRecord::recordLength, 'g'));
 }
 
 bool isWholeTextFile(const std::string& content, std::size_t lines) {
@@ -81,11 +84,13 @@ bool isWholeTextFile(const std::string& content, std::size_t lines) {
 void expectStateAndWhoAgree(const GameDir& game) {
   const std::string states = game.read("GREEF.GRD");
   const std::string whos = game.exists("WHO.GRD") ? game.read("WHO.GRD") : "";
-  for (std::size_t p = 0; (p + 1) * 84 <= states.size(); ++p) {
-    const std::string location = states.substr(p * 84, 4);
+  constexpr std::size_t stateLength = stateRecord::recordLength;
+  constexpr std::size_t whoLength = whoRecord::recordLength;
+  for (std::size_t p = 0; (p + 1) * stateLength <= states.size(); ++p) {
+    const std::string location = states.substr(p * stateLength, 4);
     if (location == "    ") continue;  // a departed player
-    ASSERT_GE(whos.size(), (p + 1) * 82) << "player " << p + 1;
-    EXPECT_EQ(whos.substr(p * 82, 4), location) << "player " << p + 1;
+    ASSERT_GE(whos.size(), (p + 1) * whoLength) << "player " << p + 1;
+    EXPECT_EQ(whos.substr(p * whoLength, 4), location) << "player " << p + 1;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "data/who_file.h"
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -35,18 +36,6 @@ struct Scenario {
   std::map<std::string, std::string> files;
 };
 
-std::string state(std::string_view location, std::string_view teamFlag, std::string_view held,
-                  std::string_view team) {
-  return record(stateRecord::widths,
-                {location, "1", "250", "0012", "1200", "87", "Sloop", teamFlag, held, "2",
-                 team,     "1", "40",  "",     "12",   "1",  "0100",  "1",      "0",  "7"});
-}
-
-std::string who(std::string_view location, std::string_view name) {
-  return record(whoRecord::widths,
-                {location, name, "Sloop", "1", "12", "87", "", "0012", "", "2", "5"});
-}
-
 const std::string oldHello =
     "Welcome aboard\r\n\"Quoted line\"\r\n0215Rollover on March 1, 1990\r\n"
     "0220Rollover on March 1, 1990\r\n0225Rollover on March 1, 1990\r\nLast line\r\n";
@@ -54,24 +43,17 @@ const std::string oldHello =
 // Players: 1 active in team 1, 2 gone in team 1, 3 gone without a team,
 // 4 held at the holding cell since three days, 5 active elsewhere with a stale date.
 std::map<std::string, std::string> richGame(const std::string& rolloverDate) {
-  const auto& pw = playerRecord::widths;
+  const test::SloopCrew crew = test::sloopCrew();
   const auto& gw = gabRecord::widths;
   return {
       {"DATE.GRD", "02-28-1991\r\n"},
       {"GRMAINT.CFG", "90\r\n" + rolloverDate + "\r\n"},
       {"HELLO.TXT", oldHello},
       {"SHIPS.GRD", "1,13,1000\r\n"},
-      {"SAILORS.GRD", record(pw, {"Ann", "a", "02-27-1991"}) +
-                          record(pw, {"Bob", "b", "01-01-1991"}) +
-                          record(pw, {"Cid", "c", "12-01-1990"}) +
-                          record(pw, {"Dee", "d", "02-26-1991"}) + record(pw, {"Eve", "e", ""})},
-      {"GREEF.GRD", state("0314", "1", "", "1") + state("1113", "1", "", "1") +
-                        state("0716", "0", "", "") + state("0910", "0", "02-25-1991", "") +
-                        state("0205", "0", "02-20-1991", "")},
-      {"WHO.GRD", who("0314", "Ann") + who("1113", "Bob") + who("0716", "Cid") +
-                      who("0910", "Dee") + who("0205", "Eve")},
-      {"TEAM.GRD",
-       record(teamRecord::widths, {"Brethren", "Nassau", "01020000", "15", "9", "", ""})},
+      {"SAILORS.GRD", crew.players},
+      {"GREEF.GRD", crew.states},
+      {"WHO.GRD", crew.whos},
+      {"TEAM.GRD", crew.teams},
       {"GAB.GRD", record(gw, {"AB", "1", "03", "00", "fresh", "", "", "02-27-1991"}) +
                       record(gw, {"MR", "2", "01", "00", "old", "", "", "02-01-1991"})},
       {"NOTES.TXT", "not ours\n"},
@@ -89,6 +71,7 @@ struct Outcome {
   int status = 0;
   std::string console;
   std::string errors;
+  bool historyLost = false;
   std::map<std::string, std::string> files;
   std::vector<OperationRecord> operations;
   int openFiles = 0;
@@ -111,7 +94,15 @@ Outcome runOnce(const Scenario& scenario, const std::vector<FaultRule>& faults, 
   Outcome outcome;
   outcome.status = game.run();
   outcome.console = game.platform().consoleSinceClear();
+  // The line that says the history could not be written stands apart from
+  // the run's own diagnostics.
   outcome.errors = game.platform().errors();
+  const std::string historyNotice = "grmaint: the history GRMAINT.LOG could not be written";
+  const std::size_t notice = outcome.errors.find(historyNotice);
+  if (notice != std::string::npos) {
+    outcome.historyLost = true;
+    outcome.errors.erase(notice, outcome.errors.find('\n', notice) + 1 - notice);
+  }
   outcome.files = filesOf(game);
   outcome.operations = game.platform().operations();
   outcome.openFiles = game.platform().openFiles();
@@ -122,6 +113,8 @@ Outcome runOnce(const Scenario& scenario, const std::vector<FaultRule>& faults, 
 bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t k) {
   const OperationRecord& op = operations[k];
   if (op.fileName.rfind("HELLO.TXT", 0) == 0) return true;
+  // The history's line comes after the run; its loss changes nothing else.
+  if (op.fileName == "GRMAINT.LOG") return true;
   if (op.fileName == "GRMAINT.CFG" && op.operation != Operation::rename) return true;
   if (op.fileName == "DATE.GRD" && op.operation != Operation::rename) return true;
   // Housekeeping of stale temporary files before the day is recorded.
@@ -218,6 +211,10 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           }
           if (!persistent && expectedFailure(clean.operations, k)) {
             EXPECT_EQ(outcome.status, exitDone) << outcome.console;
+          }
+          // Only a failure on the history itself loses its line.
+          if (!persistent && failing.fileName != "GRMAINT.LOG") {
+            EXPECT_FALSE(outcome.historyLost);
           }
           if (!persistent && !expectedFailure(clean.operations, k)) {
             EXPECT_EQ(outcome.status, exitFailed);

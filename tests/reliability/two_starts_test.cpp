@@ -14,6 +14,7 @@
 
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -43,8 +44,7 @@ TEST(TwoStartsTest, ExactlyOneRunDoesTheWork) {
     SCOPED_TRACE("round " + std::to_string(round));
     test::GameDir game;
     game.write("GRMAINT.CFG", "NO\r\n");
-    game.write("SAILORS.GRD",
-               test::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "x", "Unknown"}));
+    game.write("SAILORS.GRD", test::playerRec("Ann", "Unknown", "x"));
     const pid_t first = start(game.path());
     const pid_t second = start(game.path());
     const int a = finish(first);
@@ -66,8 +66,7 @@ TEST(TwoStartsTest, StartsWaitingAcrossAReplacementOfTheLockFileRunOneAfterTheOt
     test::GameDir game;
     test::GameDir consoles;
     game.write("GRMAINT.CFG", "NO\r\n");
-    game.write("SAILORS.GRD",
-               test::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "x", "Unknown"}));
+    game.write("SAILORS.GRD", test::playerRec("Ann", "Unknown", "x"));
     game.write("GRMAINT.LCK", "");
     const std::string lockPath = game.path() + "/GRMAINT.LCK";
     ASSERT_EQ(::chmod(lockPath.c_str(), 0666), 0);

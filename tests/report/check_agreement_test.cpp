@@ -40,6 +40,8 @@ enum class Setting {
   ownGame,          // the tester's own, checked and run by the tester
   nobodysForRoot,   // nobody's, root's check without --as and root's run (as nobody)
   nobodysAsNobody,  // nobody's, root's check --as nobody and the run as nobody
+  nobodysAsRoot,    // nobody's, root's check --as root and root's run (as nobody)
+  rootsAsNobody,    // root's, which nobody's group may write: --as nobody, the run as nobody
 };
 
 struct AgreementCase {
@@ -60,6 +62,20 @@ void giveToNobody(const GameDir& game) {
   ASSERT_EQ(::chown(game.path().c_str(), nobody, nobody), 0);
   for (const auto& entry : fs::directory_iterator(game.path()))
     ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+}
+
+// Root's game, administered through its group by nobody.
+void shareWithNobodysGroup(const GameDir& game) {
+  ASSERT_EQ(::chown(game.path().c_str(), 0, nobody), 0);
+  ASSERT_EQ(::chmod(game.path().c_str(), 0770), 0);
+  for (const auto& entry : fs::directory_iterator(game.path())) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), 0, nobody), 0);
+    ASSERT_EQ(::chmod(entry.path().c_str(), 0660), 0);
+  }
+}
+
+bool runsAsNobody(Setting setting) {
+  return setting == Setting::nobodysAsNobody || setting == Setting::rootsAsNobody;
 }
 
 // "Error C in line number L" of the run's console.
@@ -91,7 +107,8 @@ std::vector<Failure> labelledErrors(const nlohmann::json& check) {
 void expectAgreement(const AgreementCase& each, const std::string& directory) {
   SCOPED_TRACE(each.name);
   std::vector<std::string> options;
-  if (each.setting == Setting::nobodysAsNobody) options = {"--as", "nobody"};
+  if (runsAsNobody(each.setting)) options = {"--as", "nobody"};
+  if (each.setting == Setting::nobodysAsRoot) options = {"--as", "root"};
   const auto report = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(directory);
@@ -113,10 +130,9 @@ void expectAgreement(const AgreementCase& each, const std::string& directory) {
   const nlohmann::json whole = document(shown);
   EXPECT_EQ(whole["players"].size(), each.players) << shown.out;
 
-  const ProgramRun run =
-      runProgram(GRMAINT_PROGRAM, {}, directory, test::StandardOutput::file,
-                 each.setting == Setting::nobodysAsNobody ? std::function<void()>(becomeNobody)
-                                                          : std::function<void()>());
+  const ProgramRun run = runProgram(
+      GRMAINT_PROGRAM, {}, directory, test::StandardOutput::file,
+      runsAsNobody(each.setting) ? std::function<void()>(becomeNobody) : std::function<void()>());
   const std::optional<Failure> failed = consoleFailure(run.out);
   EXPECT_EQ(failed, each.failure) << run.out << run.err;
   EXPECT_EQ(whole["tonight"]["exit_status"], run.status) << run.out;
@@ -132,7 +148,11 @@ void expectAgreement(const AgreementCase& each, const std::string& directory) {
 void expectAgreement(const AgreementCase& each) {
   GameDir game;
   liveGame(game);
-  if (each.setting != Setting::ownGame) giveToNobody(game);
+  if (each.setting == Setting::rootsAsNobody) {
+    shareWithNobodysGroup(game);
+  } else if (each.setting != Setting::ownGame) {
+    giveToNobody(game);
+  }
   each.arrange(game);
   expectAgreement(each, game.path());
 }
@@ -190,7 +210,7 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
       {"nobody's game with a hard-linked SAILORS.GRD, --as nobody", Setting::nobodysAsNobody,
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
-      // Root reads through a link only what the user it reads for owns.
+      // Root reads through a link only what the user it reads for may read.
       {"nobody's SAILORS.GRD a link to a file of root's", Setting::nobodysForRoot,
        [](const GameDir& g) {
          g.write("ROOTS.DAT", records({playerRec("Secret", daysAgo(1))}));
@@ -199,9 +219,22 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
          link(g, "ROOTS.DAT", "SAILORS.GRD");
        },
        Failure{3, 1380},
-       "warning SAILORS.GRD: has other links (hard links) and is not nobody's own, so the report "
-       "did not read it",
+       "warning SAILORS.GRD: has other links (hard links) and its bits do not let nobody read it, "
+       "so the report did not read it",
        0},
+      // Root's own run becomes the game's owner, whether --as names root or not.
+      {"nobody's game with a SAILORS.GRD of root's, --as root", Setting::nobodysAsRoot,
+       [](const GameDir& g) { ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), 0, 0), 0); },
+       Failure{3, 1380},
+       "error SAILORS.GRD: tonight's run fails with Error 3 in line 1380 (permission denied, or a "
+       "read-only file system, in opening SAILORS.GRD, the player file): nobody cannot read and "
+       "write SAILORS.GRD"},
+      {"nobody's game with a hard-linked SAILORS.GRD, --as root", Setting::nobodysAsRoot,
+       [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
+      // A co-admin's run takes a hard-linked file of root's that the group
+      // may write, and the report reads it for them.
+      {"root's shared game with a hard-linked SAILORS.GRD, --as nobody", Setting::rootsAsNobody,
+       [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
       {"a torn WHO.GRD that the run fails on", Setting::nobodysAsNobody,
        [](const GameDir& g) {
          g.write("WHO.GRD", records({whoRec("0305", "Alice")}) + "xy");

@@ -1,11 +1,12 @@
 // The error log as the report reads it: the records of its tail, whatever
 // else the file holds, in bounded memory however long it is.
+#include "report/error_log.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
-#include "report/game_check.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {

@@ -29,6 +29,7 @@ class HarnessPrivateDirectory final : public PrivateDirectory {
     prepare_(*platform);
     return platform;
   }
+  void requireIntact() const override { real_->requireIntact(); }
 
  private:
   std::unique_ptr<PrivateDirectory> real_;
@@ -58,6 +59,9 @@ ReportSystem ReportHarness::system() {
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;
+  system.freeSpace = [this](const std::string&, std::uint32_t uid) -> std::optional<std::uint64_t> {
+    return freeSpace ? freeSpace(uid) : std::nullopt;
+  };
   return system;
 }
 

@@ -6,22 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "players/pass_fixtures.h"
 #include "report/calendar.h"
 #include "report/report_program.h"
+#include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint::reportTest {
 
-using playersTest::blanks;
-using playersTest::gabRec;
-using playersTest::playerRec;
-using playersTest::records;
-using playersTest::stateRec;
-using playersTest::teamRec;
-using playersTest::whoRec;
+using test::blanks;
 using test::crlfLines;
+using test::gabRec;
 using test::GameDir;
+using test::playerRec;
+using test::records;
+using test::stateRec;
+using test::teamRec;
 using test::TestPlatform;
+using test::whoRec;
 
 // Runs grreport through its library entry. Every directory gets a test
 // platform whose clock shows `today`; the private directories are the real
@@ -35,6 +36,9 @@ class ReportHarness {
   std::function<void(TestPlatform&)> onGameDirectory;
   // Called on the platform over each private copy.
   std::function<void(TestPlatform&)> onPrivateDirectory;
+  // What the system says the run's user may still write; nothing by default,
+  // so that no report depends on the machine's disk.
+  std::function<std::optional<std::uint64_t>(std::uint32_t uid)> freeSpace;
 
   ReportSystem system();
   ReportOutput run(std::vector<std::string> arguments);         // the game directory is appended

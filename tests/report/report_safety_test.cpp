@@ -16,7 +16,9 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "maintenance_system.h"
 #include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
 #include "report/directory_copy.h"
@@ -104,6 +106,52 @@ TEST(ReportSafetyTest, AGameHeldByAnotherRunPastTheLimitEndsWithStatusOne) {
   EXPECT_EQ(output.out, "");
   EXPECT_NE(output.err.find("another run holds the game"), std::string::npos) << output.err;
   EXPECT_TRUE(harness.privateDirectoriesGone());
+}
+
+// While another run holds the game, each program says once, under its own
+// name, that it waits; it goes on when the lock is let go.
+TEST(ReportSafetyTest, AReaderWaitingForARunSaysSoUnderItsOwnName) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {GRREPORT_PROGRAM, {"."}, "grreport: another run is working on the game; waiting for it\n"},
+      {GRMAINT_PROGRAM,
+       {"--dry-run"},
+       "grmaint: another run is working on the game; waiting for it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    GameDir game;
+    smallGame(game);
+    game.write("GRMAINT.LCK", "");
+    const int held = ::open((game.path() + "/GRMAINT.LCK").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    GameDir scratch;
+    const std::string errPath = scratch.path() + "/err";
+    scratch.write("err", "");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_APPEND, 0600);
+      ::dup2(err, STDERR_FILENO);
+      ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      if (::chdir(game.path().c_str()) != 0) std::_Exit(102);
+      std::vector<char*> argv{const_cast<char*>(c.program)};
+      for (const std::string& argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(c.program, argv.data());
+      std::_Exit(101);
+    }
+    for (int tries = 0; tries < 400 && scratch.read("err").empty(); ++tries) ::usleep(25000);
+    ::close(held);
+    const int status = exitOf(child);
+    EXPECT_EQ(scratch.read("err"), c.said);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST(ReportSafetyTest, AReportThatCannotBeWrittenIsStatusOne) {
@@ -219,6 +267,66 @@ TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedUnderItFailsNamingTheFileOrEndsB
       EXPECT_EQ(exitOf(child), signal == 0 ? 0 : 128 + signal);
       EXPECT_TRUE(fs::is_empty(area.path()));
     }
+  }
+}
+
+// A private directory whose copy, once made, is removed (by the operator's
+// clean-up of the temporary area) when the report first lists it.
+class VanishingCopy final : public PrivateDirectory {
+ public:
+  explicit VanishingCopy(std::unique_ptr<PrivateDirectory> real) : real_(std::move(real)) {}
+  const std::string& path() const override { return real_->path(); }
+  std::unique_ptr<Platform> platform() override {
+    class Removing final : public PlatformWrapper {
+     public:
+      Removing(std::unique_ptr<Platform> copy, std::string path)
+          : PlatformWrapper(std::move(copy)), path_(std::move(path)) {}
+      std::vector<DirectoryEntry> listDirectory() override {
+        fs::remove_all(path_);
+        return PlatformWrapper::listDirectory();
+      }
+
+     private:
+      std::string path_;
+    };
+    return std::make_unique<Removing>(real_->platform(), real_->path());
+  }
+  void requireIntact() const override { real_->requireIntact(); }
+
+ private:
+  std::unique_ptr<PrivateDirectory> real_;
+};
+
+TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedOnceMadeFailsInsteadOfShowingAnEmptyGame) {
+  GameDir game;
+  smallGame(game);
+  for (const bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "grmaint --dry-run" : "grreport");
+    GameDir area;
+    const TemporaryArea temporary(area.path());
+    ReportSystem system = realReportSystem();
+    system.makePrivateDirectory = [] {
+      return std::make_unique<VanishingCopy>(makePrivateDirectory());
+    };
+    std::string err;
+    int status = 0;
+    if (dryRun) {
+      TestPlatform source(game.path());
+      status = dryRunPreview(system, source, game.path(), [](std::string_view) { return true; });
+      err = source.errors();
+    } else {
+      const ReportOutput output = runReport({game.path()}, system);
+      status = output.status;
+      err = output.err;
+    }
+    EXPECT_EQ(status, 1);
+    const std::regex expected(std::string(dryRun ? "grmaint: cannot preview tonight's run"
+                                                 : "grreport: cannot make the report") +
+                              ": the copy in " + area.path() +
+                              "/grreport-[0-9]+-[A-Za-z0-9]{6} was removed while the report read "
+                              "it\n");
+    EXPECT_TRUE(std::regex_match(err, expected)) << err;
+    EXPECT_TRUE(fs::is_empty(area.path()));
   }
 }
 

@@ -45,6 +45,8 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       game.path() +
       "\n"
       "  Last run           04-09-1991, ended normally\n"
+      "  Undo               nothing to undo: there is no undo data (GRMAINT.UND) in\n"
+      "                     this directory\n"
       "\n"
       "Players (4 records)\n"
       "   No  Name                           Last active Days  Status\n"
@@ -95,6 +97,9 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "Past errors (GRMAINT.ERR, the last 5)\n"
       "  Records            none (no GRMAINT.ERR)\n"
       "\n"
+      "History (GRMAINT.LOG, the last 14): Rem removed, Emp teams emptied, Rel let go\n"
+      "  Lines              none\n"
+      "\n"
       "Tonight's run on 04-10-1991\n"
       "  Outcome            done: \"Files Updated for 04-10-1991\"\n"
       "  Players removed    2 Bob\n"
@@ -104,9 +109,11 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "  Season rollover    no\n"
       "  Next rollover      off\n"
       "  Game wiped         no\n"
-      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, SAILORS.GRD, SHIPS.GRD,\n"
-      "                     TEAM.GRD, WHO.GRD\n"
-      "  Files deleted      none\n";
+      "  Files written      DATE.GRD, GAB.GRD, GREEF.GRD, GRMAINT.LOG, GRMAINT.UND,\n"
+      "                     SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD\n"
+      "  Files deleted      none\n"
+      "  Undo data          GRMAINT.UND; grmaint --undo takes this night back until the\n"
+      "                     next run\n";
   EXPECT_EQ(textFor(game), expected);
 }
 
@@ -133,8 +140,11 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        {"  Outcome            no player is left: every *.GRD file is deleted",
         "  Players removed    1 Gone", "  Teams emptied      none", "  Players let go     none",
         "  Messages erased    record 1", "  Season rollover    no", "  Next rollover      off",
-        "  Game wiped         yes", "  Files written      none",
-        "  Files deleted      GAB.GRD, SAILORS.GRD"}},
+        "  Game wiped         yes", "  Files written      GRMAINT.LOG, GRMAINT.UND",
+        "  Files deleted      GAB.GRD, SAILORS.GRD",
+        "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
+        "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
+        "                     the next run"}},
       {"failed",
        "04-10-1991",
        [](const GameDir& g) {
@@ -149,7 +159,10 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "                     9999", "  Players removed    none", "  Teams emptied      none",
         "  Players let go     none", "  Messages erased    none", "  Season rollover    no",
         "  Next rollover      1-1", "  Game wiped         no",
-        "  Files written      DATE.GRD, GRMAINT.ERR, SHIPS.GRD", "  Files deleted      none"}},
+        "  Files written      DATE.GRD, GRMAINT.ERR, GRMAINT.LOG, GRMAINT.UND, SHIPS.GRD",
+        "  Files deleted      none",
+        "  Undo data          GRMAINT.UND; grmaint --undo takes this night back until the",
+        "                     next run"}},
       {"rollover",
        "04-10-1991",
        [](const GameDir& g) {
@@ -159,8 +172,12 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
         "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
         "  Messages erased    records 1-3", "  Season rollover    yes: a new season starts",
         "  Next rollover      07-01-1991", "  Game wiped         no",
-        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, HELLO.TXT, SAILORS.GRD,",
-        "                     SHIPS.GRD, TEAM.GRD, WHO.GRD", "  Files deleted      GAB.GRD"}},
+        "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, GRMAINT.LOG, GRMAINT.UND,",
+        "                     HELLO.TXT, SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD",
+        "  Files deleted      GAB.GRD",
+        "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
+        "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
+        "                     the next run"}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);

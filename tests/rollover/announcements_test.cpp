@@ -85,11 +85,11 @@ TEST(UpdateAnnouncementsTest, OldAnnouncementsGoOtherLinesStayAsTheyWere) {
     if (c.before) game.write("HELLO.TXT", *c.before);
     RunState& run = game.state();
     run.rolloverDate = c.rolloverDate;
-    run.currentStep = 2000;
+    run.currentStep = stepLabel::rolloverCheck;
     updateAnnouncements(run);
     EXPECT_EQ(game.read("HELLO.TXT"), c.after);
     EXPECT_EQ(game.names(), std::vector<std::string>{"HELLO.TXT"});
-    EXPECT_EQ(run.currentStep, 2000);
+    EXPECT_EQ(run.currentStep, stepLabel::rolloverCheck);
   }
 }
 
@@ -118,9 +118,9 @@ TEST(UpdateAnnouncementsTest, FileThatCannotBeReadWholeIsLeftAsItIs) {
     game.platform().addFault(fault);
     RunState& run = game.state();
     run.rolloverDate = "06-01-1991";
-    run.currentStep = 2000;
+    run.currentStep = stepLabel::rolloverCheck;
     EXPECT_NO_THROW(updateAnnouncements(run));
-    EXPECT_EQ(run.currentStep, 2000);
+    EXPECT_EQ(run.currentStep, stepLabel::rolloverCheck);
     EXPECT_EQ(game.read("HELLO.TXT"), big);
     EXPECT_EQ(game.names(), std::vector<std::string>{"HELLO.TXT"});
     EXPECT_FALSE(run.channel.isOpen());
@@ -175,9 +175,9 @@ TEST(UpdateAnnouncementsTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
           {c.operation, std::string(c.file), {}, false, FailureCode::diskFull});
       RunState& run = game.state();
       run.rolloverDate = c.rolloverDate;
-      run.currentStep = 2000;
+      run.currentStep = stepLabel::rolloverCheck;
       EXPECT_NO_THROW(updateAnnouncements(run));
-      EXPECT_EQ(run.currentStep, 2000);
+      EXPECT_EQ(run.currentStep, stepLabel::rolloverCheck);
       EXPECT_EQ(game.exists("HELLO.TXT"), oldFile);
       if (oldFile) {
         EXPECT_EQ(game.read("HELLO.TXT"), before);

@@ -35,12 +35,12 @@ TEST(RandomGridPositionTest, WholePartOfSixteenthsNeverTheHoldingCell) {
     GameDir game;
     game.platform().scriptRandom(c.fractions);
     RunState& run = game.state();
-    run.currentStep = 2020;
+    run.currentStep = stepLabel::resetState;
     const GridPosition position = randomGridPosition(run);
     EXPECT_EQ(position.first, c.first);
     EXPECT_EQ(position.second, c.second);
     EXPECT_EQ(game.platform().randomDraws(), c.draws);
-    EXPECT_EQ(run.currentStep, 2020);
+    EXPECT_EQ(run.currentStep, stepLabel::resetState);
   }
 }
 
@@ -64,9 +64,9 @@ TEST(ResetGameFilesTest, SeasonStartInStateWhoAndTeamFiles) {
   smallGame(game);
   game.platform().scriptRandom(script);
   RunState& run = game.state();
-  run.currentStep = 2000;
+  run.currentStep = stepLabel::rolloverCheck;
   resetGameFiles(run);
-  EXPECT_EQ(run.currentStep, 2000);
+  EXPECT_EQ(run.currentStep, stepLabel::rolloverCheck);
   EXPECT_EQ(game.platform().randomDraws(), 8u);
   EXPECT_EQ(game.read("GREEF.GRD"), resetStateRec("0101", "GULL", "1", "1") +
                                         resetStateRec("1609", "TERN", "0", "") +
@@ -300,16 +300,24 @@ TEST(ResetGameFilesTest, FailuresCarryTheLabelOfTheirStep) {
     Operation operation;
     const char* file;
     int occurrence;
-    int label;
+    Label label;
   } cases[] = {
-      {Operation::open, "GREEF.GRD", 1, 1270},  {Operation::close, "GREEF.GRD", 1, 2020},
-      {Operation::read, "GREEF.GRD", 1, 1000},  {Operation::open, "TEAM.GRD", 1, 1280},
-      {Operation::read, "TEAM.GRD", 1, 1002},   {Operation::write, "TEAM.GRD", 1, 2040},
-      {Operation::close, "TEAM.GRD", 1, 2050},  {Operation::close, "TEAM.GRD", 2, 2050},
-      {Operation::write, "GREEF.GRD", 1, 2020}, {Operation::close, "GREEF.GRD", 2, 2030},
-      {Operation::read, "WHO.GRD", 1, 1007},    {Operation::write, "WHO.GRD", 1, 2030},
-      {Operation::close, "WHO.GRD", 1, 2040},   {Operation::close, "WHO.GRD", 2, 2040},
-      {Operation::write, "GREEF.GRD", 2, 2020}, {Operation::write, "WHO.GRD", 3, 2030},
+      {Operation::open, "GREEF.GRD", 1, stepLabel::openState},
+      {Operation::close, "GREEF.GRD", 1, stepLabel::resetState},
+      {Operation::read, "GREEF.GRD", 1, stepLabel::tablesState},
+      {Operation::open, "TEAM.GRD", 1, stepLabel::openTeam},
+      {Operation::read, "TEAM.GRD", 1, stepLabel::tablesTeams},
+      {Operation::write, "TEAM.GRD", 1, stepLabel::resetTeams},
+      {Operation::close, "TEAM.GRD", 1, stepLabel::nextSeason},
+      {Operation::close, "TEAM.GRD", 2, stepLabel::nextSeason},
+      {Operation::write, "GREEF.GRD", 1, stepLabel::resetState},
+      {Operation::close, "GREEF.GRD", 2, stepLabel::resetWho},
+      {Operation::read, "WHO.GRD", 1, stepLabel::tablesWho},
+      {Operation::write, "WHO.GRD", 1, stepLabel::resetWho},
+      {Operation::close, "WHO.GRD", 1, stepLabel::resetTeams},
+      {Operation::close, "WHO.GRD", 2, stepLabel::resetTeams},
+      {Operation::write, "GREEF.GRD", 2, stepLabel::resetState},
+      {Operation::write, "WHO.GRD", 3, stepLabel::resetWho},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(test::operationName(c.operation)) + " " + c.file + " " +
@@ -326,7 +334,7 @@ TEST(ResetGameFilesTest, FailuresCarryTheLabelOfTheirStep) {
     game.platform().scriptRandom(script);
     game.platform().addFault({c.operation, std::string(c.file), nth});
     RunState& run = game.state();
-    run.currentStep = 2000;
+    run.currentStep = stepLabel::rolloverCheck;
     EXPECT_THROW(resetGameFiles(run), RunFailure);
     EXPECT_EQ(run.currentStep, c.label);
   }
@@ -337,11 +345,11 @@ TEST(ResetGameFilesTest, TablesBoundTheGame) {
     const char* name;
     std::size_t players;
     std::size_t teams;
-    std::optional<int> failureLabel;
+    std::optional<Label> failureLabel;
   } cases[] = {
       {"48 players, 12 teams", 48, 12, {}},
-      {"49 players", 49, 1, 2020},
-      {"13 teams", 1, 13, 1002},
+      {"49 players", 49, 1, stepLabel::resetState},
+      {"13 teams", 1, 13, stepLabel::tablesTeams},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
-// Record builders and small helpers shared by the season rollover tests.
+// Records of a game at a season start, and small helpers shared by the
+// season rollover tests, over the record kit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,17 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "data/player_file.h"
-#include "data/state_file.h"
-#include "data/team_file.h"
-#include "data/who_file.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint::rolloverTest {
 
 using test::crlfLines;
 using test::GameDir;
 using test::Operation;
+using test::playerRec;
 using test::record;
 using test::repeat;
 
@@ -39,11 +38,11 @@ inline std::string resetStateRec(std::string_view location, std::string_view fie
                  teamNumber, "0", "", "",     "18", "0",   "0000", "0",      "0", "0"});
 }
 
+// A who record with the values that a season start sets in fields 4 to 6.
 inline std::string whoRec(std::string_view location, std::string_view name,
                           std::string_view field4 = "3", std::string_view field5 = "12",
                           std::string_view field6 = "055") {
-  return record(whoRecord::widths, {location, name, "Sloop", field4, field5, field6, "Harbour",
-                                    "ABCD", "04-01-1991", "10", "12345"});
+  return test::whoRec(location, name, field4, field5, field6);
 }
 
 // A who record as the reset writes it.
@@ -54,13 +53,10 @@ inline std::string resetWhoRec(std::string_view location, std::string_view name,
                 {location, name, "", field4, field5, field6, "", "0000", "", "", ""});
 }
 
+// A team record whose four values are `value`.
 inline std::string teamRec(std::string_view text1, std::string_view text2, std::string_view members,
                            std::string_view value = "") {
-  return record(teamRecord::widths, {text1, text2, members, value, value, value, value});
-}
-
-inline std::string playerRec(std::string_view name, std::string_view lastDate) {
-  return record(playerRecord::widths, {name, "Second text", lastDate});
+  return test::teamRec(text1, text2, members, value, value, value, value);
 }
 
 // The three announcement lines for day codes base + 15, 20, 25 and `when`

@@ -67,10 +67,13 @@ TEST(RolloverRunTest, SmallGameFileByFile) {
   EXPECT_EQ(console.substr(console.size() - closing.size() - 10), closing + "03-01-1991");
   EXPECT_EQ(console.find("Error"), std::string::npos);
   EXPECT_EQ(game.platform().randomDraws(), 36u);
-  EXPECT_EQ(game.names(),
-            (std::vector<std::string>{"DATE.GRD", "GREEF.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                      "SAILORS.GRD", "SHIPS.GRD", "TEAM.GRD", "WHO.GRD"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GREEF.GRD", "GRMAINT.CFG",
+                                                    "GRMAINT.LOG", "HELLO.TXT", "SAILORS.GRD",
+                                                    "SHIPS.GRD", "TEAM.GRD", "WHO.GRD"}));
   EXPECT_EQ(game.read("DATE.GRD"), "03-01-1991\r\n");
+  EXPECT_EQ(game.read("GRMAINT.LOG"),
+            "03-01-1991 12:00:00 done players=3->3 removed=0 teams-emptied=0 released=0 erased=0 "
+            "reset=yes wiped=no undo=none ms=0\r\n");
   EXPECT_EQ(game.read("SHIPS.GRD"), shipRoster());
   EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n06-01-1991\r\n");
   EXPECT_EQ(game.read("SAILORS.GRD"), players);

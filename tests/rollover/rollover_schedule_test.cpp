@@ -156,7 +156,7 @@ TEST(CheckRolloverTest, DateOfOneToThreeCharactersIsOutOfRange) {
       ADD_FAILURE() << "no failure";
     } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::outOfRange);
-      EXPECT_EQ(schedule.run().currentStep, 2000);
+      EXPECT_EQ(schedule.run().currentStep, stepLabel::rolloverCheck);
     }
     EXPECT_EQ(schedule.run().rolloverDate, date);
     EXPECT_EQ(schedule.game.read("GRMAINT.CFG"), oldConfig);
@@ -179,9 +179,9 @@ TEST(CheckRolloverTest, GabFileThatCannotBeDeletedIsPassedOver) {
       game.platform().addFault(
           {Operation::remove, std::string("GAB.GRD"), {}, false, FailureCode::permissionDenied});
     }
-    schedule.run().currentStep = 6;
+    schedule.run().currentStep = stepLabel::recordDay;
     EXPECT_NO_THROW(checkRollover(schedule.run()));
-    EXPECT_EQ(schedule.run().currentStep, 6);
+    EXPECT_EQ(schedule.run().currentStep, stepLabel::recordDay);
     EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n06-01-1991\r\n");
     EXPECT_NE(game.read("GREEF.GRD"), oldState);
     EXPECT_EQ(game.exists("GAB.GRD"), c.gabFile);
@@ -192,11 +192,11 @@ TEST(CheckRolloverTest, GabFileThatCannotBeDeletedIsPassedOver) {
 TEST(CheckRolloverTest, YearPastNineThousandNineHundredNinetyNineIsOutOfRangeBeforeTheReset) {
   ScheduleGame schedule(12, 1, 9999, "90", "12-01-9999");
   GameDir& game = schedule.game;
-  schedule.run().currentStep = 6;
+  schedule.run().currentStep = stepLabel::recordDay;
   const auto failure = test::failureOf([&] { checkRollover(schedule.run()); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), FailureCode::outOfRange);
-  EXPECT_EQ(schedule.run().currentStep, 2050);
+  EXPECT_EQ(schedule.run().currentStep, stepLabel::nextSeason);
   EXPECT_FALSE(schedule.rolledOver());
   EXPECT_EQ(game.read("GRMAINT.CFG"), oldConfig);
   EXPECT_FALSE(game.exists("HELLO.TXT"));
@@ -226,12 +226,12 @@ TEST(CheckRolloverTest, FailedConfigWriteIsReportedWithItsStep) {
   const struct {
     const char* name;
     const char* rolloverDate;
-    int label;
+    Label label;
     bool reset;  // the reset ran before the failed write
   } cases[] = {
-      {"corrected value", "06-15-1991", 2000, false},
-      {"first date", "", 2000, false},
-      {"after the reset", "04-01-1991", 2051, true},
+      {"corrected value", "06-15-1991", stepLabel::rolloverCheck, false},
+      {"first date", "", stepLabel::rolloverCheck, false},
+      {"after the reset", "04-01-1991", stepLabel::rolloverConfig, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -133,98 +133,111 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
             0u);
 }
 
-TEST(CommandLineTest, ADirectoryWithoutAnyGameFileIsRefusedBeforeAnythingIsWritten) {
+// What a directory holds decides whether it is a game: any one game file
+// makes one, anything else is refused before anything is written, by a run
+// and a dry run alike. A directory that may not be listed is asked name by
+// name.
+TEST(CommandLineTest, TheGameFilesADirectoryHoldsMakeItAGame) {
   namespace fs = std::filesystem;
-  const std::vector<std::vector<std::string>> runs = {{}, {"--dry-run"}};
-  const std::function<void(GameDir&)> notGames[] = {
-      [](GameDir&) {},
-      [](GameDir& game) { game.write("NOTES.TXT", "mine"); },
-      [](GameDir& game) { game.write(".profile", "x"); },
-      [](GameDir& game) { game.write("DATE.GRD.TMP", "x"); },
-      [](GameDir& game) { game.write("sailors.grd", "x"); },  // a different name where case counts
-      [](GameDir& game) { fs::create_directory(game.path() + "/SAVES"); },
+  using test::Operation;
+  enum class Outcome { notAGame, game, failed };
+  struct Case {
+    std::string name;
+    std::function<void(GameDir&)> prepare;
+    bool listRefused;
+    Outcome outcome;
+    std::string errorsHold;  // for a failed run
   };
-  for (const auto& arguments : runs) {
-    for (std::size_t i = 0; i < std::size(notGames); ++i) {
-      SCOPED_TRACE(std::to_string(i) + (arguments.empty() ? " run" : " dry run"));
-      GameDir game;
-      notGames[i](game);
-      const std::vector<std::string> before = game.names();
-      Program program(game);
-      EXPECT_EQ(program.run(arguments), exitNotAGame);
-      EXPECT_EQ(game.names(), before);
-      EXPECT_EQ(game.platform().console(), "");
-      EXPECT_EQ(game.platform().errors(),
-                "grmaint: '" + game.path() +
-                    "' is not a game directory (it holds none of DATE.GRD, SHIPS.GRD, "
-                    "SAILORS.GRD, GREEF.GRD, TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, HELLO.TXT, "
-                    "GRMAINT.ERR); nothing was done\n"
-                    "grmaint: to start a new game there, create an empty SAILORS.GRD first, as "
-                    "the game's user\n");
-      EXPECT_EQ(game.platform().locks(), 0);
-      EXPECT_EQ(program.dryRuns, 0);
-    }
-  }
-}
-
-TEST(CommandLineTest, AnyOneGameFileMakesAGameDirectory) {
+  std::vector<Case> cases = {
+      {"nothing", [](GameDir&) {}, false, Outcome::notAGame, ""},
+      {"another file", [](GameDir& game) { game.write("NOTES.TXT", "mine"); }, false,
+       Outcome::notAGame, ""},
+      {"a hidden file", [](GameDir& game) { game.write(".profile", "x"); }, false,
+       Outcome::notAGame, ""},
+      {"a game file's temporary", [](GameDir& game) { game.write("DATE.GRD.TMP", "x"); }, false,
+       Outcome::notAGame, ""},
+      {"a game name in the wrong case", [](GameDir& game) { game.write("sailors.grd", "x"); },
+       false, Outcome::notAGame, ""},
+      {"a directory", [](GameDir& game) { fs::create_directory(game.path() + "/SAVES"); }, false,
+       Outcome::notAGame, ""},
+      // Where the file system ignores case, so does the test.
+      {"a game name in another case where case is ignored",
+       [](GameDir& game) {
+         game.write("hello.txt", "Welcome\r\n");
+         game.platform().setNamesIgnoreCase(true);
+       },
+       false, Outcome::game, ""},
+      // A link counts as its file.
+      {"a link under a game name",
+       [](GameDir& game) { fs::create_symlink("/nowhere", game.path() + "/GRMAINT.ERR"); }, false,
+       Outcome::game, ""},
+      // A directory in the place of the player file: a game, and its run fails as one.
+      {"a directory under the player file's name",
+       [](GameDir& game) { fs::create_directory(game.path() + "/SAILORS.GRD"); }, false,
+       Outcome::failed, "at step 1380 (player file): SAILORS.GRD: "},
+      {"no game file, unlisted", [](GameDir&) {}, true, Outcome::notAGame, ""},
+      {"another file only, unlisted", [](GameDir& game) { game.write("NOTES.TXT", ""); }, true,
+       Outcome::notAGame, ""},
+      {"a player file, unlisted", [](GameDir& game) { game.write("SAILORS.GRD", ""); }, true,
+       Outcome::game, ""},
+      {"a player file that may not be read either, unlisted",
+       [](GameDir& game) {
+         game.write("SAILORS.GRD", "");
+         game.platform().addFault({Operation::open,
+                                   std::string("SAILORS.GRD"),
+                                   {},
+                                   false,
+                                   FailureCode::permissionDenied});
+       },
+       true, Outcome::failed, ""},
+  };
   for (const std::string_view fileName : gameFileNames) {
     const std::string name(fileName);
-    SCOPED_TRACE(name);
-    GameDir game;
-    game.write(name, "");
-    Program program(game);
-    const int status = program.run({});
-    EXPECT_TRUE(status == exitDone || status == exitRefused) << status;
-    EXPECT_EQ(game.platform().console().substr(0, test::banner.size()), test::banner);
-    EXPECT_EQ(game.platform().errors(), "");
+    cases.push_back(
+        {name, [name](GameDir& game) { game.write(name, ""); }, false, Outcome::game, ""});
   }
-  // Where the file system ignores case, so does the test; a link counts as its file.
-  GameDir lower;
-  lower.write("hello.txt", "Welcome\r\n");
-  lower.platform().setNamesIgnoreCase(true);
-  EXPECT_EQ(Program(lower).run({}), exitDone);
-  GameDir linked;
-  std::filesystem::create_symlink("/nowhere", linked.path() + "/GRMAINT.ERR");
-  EXPECT_TRUE(holdsGameFiles(linked.platform()));
-  // A directory in the place of the player file: a game, and its run fails as one.
-  GameDir broken;
-  std::filesystem::create_directory(broken.path() + "/SAILORS.GRD");
-  EXPECT_EQ(Program(broken).run({}), exitFailed);
-  EXPECT_NE(broken.platform().errors().find("at step 1380 (player file): SAILORS.GRD: "),
-            std::string::npos);
-}
-
-TEST(CommandLineTest, ADirectoryThatCannotBeListedIsAskedNameByName) {
-  using test::Operation;
-  const struct {
-    const char* name;
-    const char* file;     // the one file in the directory, if any
-    bool fileUnreadable;  // opening it is refused too
-    int status;
-  } cases[] = {
-      {"no game file", nullptr, false, exitNotAGame},
-      {"another file only", "NOTES.TXT", false, exitNotAGame},
-      {"a player file", "SAILORS.GRD", false, exitDone},
-      {"a player file that may not be read either", "SAILORS.GRD", true, exitFailed},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameDir game;
-    if (c.file) game.write(c.file, "");
-    game.platform().addFault({Operation::list, {}, {}, false, FailureCode::permissionDenied});
-    if (c.fileUnreadable) {
-      game.platform().addFault(
-          {Operation::open, std::string(c.file), {}, false, FailureCode::permissionDenied});
-    }
-    Program program(game);
-    EXPECT_EQ(program.run({}), c.status);
-    if (c.status == exitNotAGame) {
-      EXPECT_EQ(game.platform().locks(), 0);
-      EXPECT_EQ(game.names(),
-                c.file ? std::vector<std::string>{c.file} : std::vector<std::string>{});
-    } else {
-      EXPECT_EQ(game.platform().locks(), 1);
+  const std::vector<std::vector<std::string>> runs = {{}, {"--dry-run"}};
+  for (const Case& c : cases) {
+    for (const auto& arguments : runs) {
+      // A dry run of a game is the report's; its own tests cover it.
+      if (c.outcome != Outcome::notAGame && !arguments.empty()) continue;
+      SCOPED_TRACE(c.name + (arguments.empty() ? ", run" : ", dry run"));
+      GameDir game;
+      c.prepare(game);
+      if (c.listRefused) {
+        game.platform().addFault({Operation::list, {}, {}, false, FailureCode::permissionDenied});
+      }
+      const std::vector<std::string> before = game.names();
+      Program program(game);
+      const int status = program.run(arguments);
+      switch (c.outcome) {
+        case Outcome::notAGame:
+          EXPECT_EQ(status, exitNotAGame);
+          EXPECT_EQ(game.names(), before);
+          EXPECT_EQ(game.platform().console(), "");
+          EXPECT_EQ(game.platform().errors(),
+                    "grmaint: '" + game.path() +
+                        "' is not a game directory (it holds none of DATE.GRD, SHIPS.GRD, "
+                        "SAILORS.GRD, GREEF.GRD, TEAM.GRD, WHO.GRD, GAB.GRD, GRMAINT.CFG, "
+                        "HELLO.TXT, GRMAINT.ERR); nothing was done\n"
+                        "grmaint: to start a new game there, create an empty SAILORS.GRD first, "
+                        "as the game's user\n");
+          EXPECT_EQ(game.platform().locks(), 0);
+          EXPECT_EQ(program.dryRuns, 0);
+          break;
+        case Outcome::game:
+          EXPECT_EQ(status, exitDone);
+          EXPECT_EQ(game.platform().console().substr(0, test::banner.size()), test::banner);
+          EXPECT_EQ(game.platform().errors(), "");
+          EXPECT_EQ(game.platform().locks(), 1);
+          break;
+        case Outcome::failed:
+          EXPECT_EQ(status, exitFailed);
+          EXPECT_NE(game.platform().errors().find(c.errorsHold), std::string::npos)
+              << game.platform().errors();
+          EXPECT_EQ(game.platform().locks(), 1);
+          break;
+      }
     }
   }
 }
@@ -260,8 +273,8 @@ TEST(CommandLineTest, AGameThatLostEveryRecordFileKeepsItsBehaviour) {
   game.write("HELLO.TXT", "Welcome\r\n");
   Program program(game);
   EXPECT_EQ(program.run({}), exitDone);
-  EXPECT_EQ(game.gameNames(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                                        "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.gameNames(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "GRMAINT.LOG",
+                                                        "HELLO.TXT", "SAILORS.GRD", "SHIPS.GRD"}));
   EXPECT_EQ(game.platform().errors(), "");
 }
 

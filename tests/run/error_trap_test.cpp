@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
-#include "data/step_label.h"
+#include "data/step_scope.h"
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -23,11 +25,14 @@ std::string trapConsole(int code, int label) {
 
 const std::string stars(51, '*');
 
+// The trap takes a label, never a bare number.
+static_assert(!std::is_invocable_v<decltype(&errorTrap), RunState&, const RunFailure&, int>);
+static_assert(std::is_invocable_v<decltype(&errorTrap), RunState&, const RunFailure&, Label>);
+
 // A game with one active player, so that the run reaches the player file.
 void oneActivePlayer(GameDir& game) {
   game.write("GRMAINT.CFG", "NO\r\n06-01-1991\r\n");
-  game.write("SAILORS.GRD", test::record(std::array<std::size_t, 3>{29, 29, 10},
-                                         {"Ann", "Ann Two", "04-09-1991"}));
+  game.write("SAILORS.GRD", test::playerRec("Ann", "04-09-1991", "Ann Two"));
 }
 
 TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
@@ -76,8 +81,7 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
     SCOPED_TRACE(test::operationName(c.operation));
     GameDir game;
     oneActivePlayer(game);
-    game.write("SAILORS.GRD",
-               test::record(std::array<std::size_t, 3>{29, 29, 10}, {"Ann", "Ann Two", ""}));
+    game.write("SAILORS.GRD", test::playerRec("Ann", "", "Ann Two"));
     game.platform().addFault(
         {c.operation, std::string("SAILORS.GRD"), {}, false, FailureCode::diskFull});
     EXPECT_EQ(game.run(), exitFailed);
@@ -114,32 +118,32 @@ TEST(ErrorTrapTest, UnwritableLogStillShowsTheMessage) {
 TEST(StepLabelTest, GivesTheCallersLabelBackOnReturnButNotWhileUnwinding) {
   GameDir game;
   RunState& run = game.state();
-  run.currentStep = 10;
+  run.currentStep = stepLabel::playerPass;
   {
-    StepLabel inner(run, 1380);
-    EXPECT_EQ(run.currentStep, 1380);
-    inner.set(1390);
-    EXPECT_EQ(run.currentStep, 1390);
+    StepLabel inner(run, stepLabel::openPlayer);
+    EXPECT_EQ(run.currentStep, stepLabel::openPlayer);
+    inner.set(stepLabel::openGab);
+    EXPECT_EQ(run.currentStep, stepLabel::openGab);
   }
-  EXPECT_EQ(run.currentStep, 10);
+  EXPECT_EQ(run.currentStep, stepLabel::playerPass);
   try {
-    StepLabel inner(run, 1270);
+    StepLabel inner(run, stepLabel::openState);
     throw RunFailure(FailureCode::ioError, "test");
   } catch (const RunFailure&) {
-    EXPECT_EQ(run.currentStep, 1270);
+    EXPECT_EQ(run.currentStep, stepLabel::openState);
   }
-  run.currentStep = 2080;
+  run.currentStep = stepLabel::announcements;
   try {
-    StepLabel outer(run, 2090);
+    StepLabel outer(run, stepLabel::announcementsWrite);
     try {
-      StepLabel inner(run, 2098);
+      StepLabel inner(run, stepLabel::announcementLine);
       throw RunFailure(FailureCode::ioError, "test");
     } catch (const RunFailure&) {
       // handled inside the outer step
     }
   } catch (...) {
   }
-  EXPECT_EQ(run.currentStep, 2080);
+  EXPECT_EQ(run.currentStep, stepLabel::announcements);
 }
 
 }  // namespace

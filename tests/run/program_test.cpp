@@ -15,6 +15,7 @@
 #include "data/player_file.h"
 #include "support/game_dir.h"
 #include "support/program_run.h"
+#include "support/records.h"
 
 namespace grmaint {
 namespace {
@@ -167,7 +168,8 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
   EXPECT_NE(failed.out.find("\nError 6 in line number 2000 \n"), std::string::npos);
   EXPECT_EQ(failed.err,
             "grmaint: error 6 (number or index out of range) at step 2000 (rollover check): "
-            "text of 3 characters has no character 4\n");
+            "text of 3 characters has no character 4\n"
+            "grmaint: grmaint --undo takes this night back until the next run\n");
   const ProgramRun refused = runProgram(GRMAINT_PROGRAM, {}, failing.path());
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, "");
@@ -184,11 +186,12 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
   wiped.write("SAILORS.GRD", player("Gone", "01-01-1990"));
   const ProgramRun wipe = runProgram(GRMAINT_PROGRAM, {}, wiped.path());
   EXPECT_EQ(wipe.status, 0);
-  EXPECT_EQ(
-      wipe.err,
-      "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n");
-  // The lock file is no game file: the wipe keeps it.
-  EXPECT_EQ(wiped.gameNames(), (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK"}));
+  EXPECT_EQ(wipe.err,
+            "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n"
+            "grmaint: grmaint --undo takes this night back until the next run\n");
+  // The lock file and the history are no game files: the wipe keeps them.
+  EXPECT_EQ(wiped.gameNames(),
+            (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK", "GRMAINT.LOG"}));
 }
 
 TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
@@ -211,8 +214,9 @@ TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
 }
 
 // What a run leaves, with what may differ from one run to the next made
-// alike: the random roster and the time of day in the error log (the undo
-// data, which holds the roster's checksum, is left out).
+// alike: the random roster, the time of day in the error log and the
+// history, and the history's timing (the undo data, which holds the
+// roster's checksum, is left out).
 std::map<std::string, std::string> comparable(const GameDir& game) {
   std::map<std::string, std::string> files;
   const std::regex time(", [0-9][0-9]:[0-9][0-9]:[0-9][0-9]: ");
@@ -220,6 +224,11 @@ std::map<std::string, std::string> comparable(const GameDir& game) {
     std::string bytes = game.read(name);
     if (name == "SHIPS.GRD") bytes = std::to_string(std::count(bytes.begin(), bytes.end(), '\n'));
     if (name == "GRMAINT.ERR") bytes = std::regex_replace(bytes, time, ", HH:MM:SS: ");
+    if (name == "GRMAINT.LOG") {
+      bytes =
+          std::regex_replace(bytes, std::regex(" [0-9][0-9]:[0-9][0-9]:[0-9][0-9] "), " HH:MM:SS ");
+      bytes = std::regex_replace(bytes, std::regex(" ms=[0-9]+\r\n"), " ms=N\r\n");
+    }
     files[name] = bytes;
   }
   return files;

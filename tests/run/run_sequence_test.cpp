@@ -38,9 +38,12 @@ TEST(RunSequenceTest, FirstRunInAnEmptyDirectory) {
   EXPECT_EQ(game.run(), exitDone);
   EXPECT_EQ(game.platform().console(), banner + closing);
   EXPECT_EQ(game.platform().clears(), 1);
-  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "HELLO.TXT",
-                                                    "SAILORS.GRD", "SHIPS.GRD"}));
+  EXPECT_EQ(game.names(), (std::vector<std::string>{"DATE.GRD", "GRMAINT.CFG", "GRMAINT.LOG",
+                                                    "HELLO.TXT", "SAILORS.GRD", "SHIPS.GRD"}));
   EXPECT_EQ(game.read("DATE.GRD"), "04-10-1991\r\n");
+  EXPECT_EQ(game.read("GRMAINT.LOG"),
+            "04-10-1991 12:00:00 done players=0->0 removed=0 teams-emptied=0 released=0 erased=0 "
+            "reset=no wiped=no undo=none ms=0\r\n");
   EXPECT_EQ(game.read("GRMAINT.CFG"), "90\r\n07-01-1991\r\n");
   EXPECT_EQ(game.read("SAILORS.GRD"), "");
   EXPECT_EQ(game.platform().openFiles(), 0);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <span>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +12,15 @@
 
 #include "data/run_state.h"
 #include "support/test_platform.h"
+
+namespace grmaint {
+
+// A step label in a failed check: its number. (GoogleTest's name for a printer.)
+inline void PrintTo(Label label, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << labelNumber(label);
+}
+
+}  // namespace grmaint
 
 namespace grmaint::test {
 
@@ -56,11 +65,6 @@ class GameDir {
   std::unique_ptr<TestPlatform> platform_;
   std::unique_ptr<RunState> state_;
 };
-
-// Fields padded with blanks to their widths and joined into one record; a
-// value longer than its field is a test error.
-std::string record(std::span<const std::size_t> widths,
-                   std::initializer_list<std::string_view> values);
 
 // Text lines each ended by CR LF.
 std::string crlfLines(std::initializer_list<std::string_view> lines);

@@ -84,9 +84,9 @@ void TestPlatform::beforeOperation(const OperationCall& call) {
     if (rule.fileName && *rule.fileName != call.fileName) continue;
     if (rule.nth && (rule.persistent ? number < *rule.nth : number != *rule.nth)) continue;
     failing_ = &rule;
-    const std::string reason =
-        std::string("injected ") + operationName(call.operation) + " failure";
-    throw RunFailure(rule.code, reason + " on " + call.fileName, call.fileName, reason);
+    const std::string operation = operationName(call.operation);
+    const std::string reason = "injected " + operation + " failure";
+    throw RunFailure(rule.code, reason + " on " + call.fileName, operation, call.fileName, reason);
   }
 }
 

@@ -45,6 +45,13 @@ class TestPlatform final : public LoggingPlatform {
   void setDate(int month, int day, int year) { setNow({year, month, day, 12, 0, 0}); }
   void setClock(std::function<DateTime(int readNumber)> clock) { clock_ = std::move(clock); }
 
+  // The monotonic clock: `start` at the first read, `step` later at each
+  // read after it; by default always 0.
+  void setMonotonic(std::chrono::milliseconds start, std::chrono::milliseconds step) {
+    monotonicNext_ = start;
+    monotonicStep_ = step;
+  }
+
   // Fractions handed out first; afterwards a fixed-seed generator takes over,
   // so that drawing always ends.
   void scriptRandom(std::vector<double> fractions) {
@@ -73,6 +80,11 @@ class TestPlatform final : public LoggingPlatform {
 
   // Platform.
   DateTime now() override;
+  std::chrono::milliseconds monotonicTime() override {
+    const std::chrono::milliseconds value = monotonicNext_;
+    monotonicNext_ += monotonicStep_;
+    return value;
+  }
   void seedRandom() override {}
   double randomFraction() override;
   void clearScreen() override;
@@ -115,6 +127,8 @@ class TestPlatform final : public LoggingPlatform {
   DateTime now_{1991, 4, 10, 12, 0, 0};
   std::function<DateTime(int)> clock_;
   int clockReads_ = 0;
+  std::chrono::milliseconds monotonicNext_{0};
+  std::chrono::milliseconds monotonicStep_{0};
   std::vector<double> script_;
   std::size_t scriptPosition_ = 0;
   std::size_t draws_ = 0;

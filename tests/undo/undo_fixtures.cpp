@@ -6,24 +6,15 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "run/run_sequence.h"
+#include "support/records.h"
 #include "undo/undo_restore.h"
 
 namespace grmaint::undoTest {
 namespace {
 
 using test::record;
-
-std::string state(std::string_view location, std::string_view teamFlag, std::string_view held,
-                  std::string_view team) {
-  return record(stateRecord::widths,
-                {location, "1", "250", "0012", "1200", "87", "Sloop", teamFlag, held, "2",
-                 team,     "1", "40",  "",     "12",   "1",  "0100",  "1",      "0",  "7"});
-}
-
-std::string who(std::string_view location, std::string_view name) {
-  return record(whoRecord::widths,
-                {location, name, "Sloop", "1", "12", "87", "", "0012", "", "2", "5"});
-}
+using test::sloopStateRec;
+using test::sloopWhoRec;
 
 std::string message(std::string_view text, std::string_view date) {
   return record(gabRecord::widths, {"AB", "1", "03", "00", text, "", "", date});
@@ -32,7 +23,7 @@ std::string message(std::string_view text, std::string_view date) {
 // Ann active in team 1, Bob gone in team 1, Cid gone, Dee held for three
 // days, Eve active without a date; old and fresh messages.
 std::map<std::string, std::string> richGame(const std::string& rolloverDate) {
-  const auto& pw = playerRecord::widths;
+  const test::SloopCrew crew = test::sloopCrew();
   std::string gab;
   for (int i = 0; i < 40; ++i)
     gab += message("message " + std::to_string(i), i % 3 == 0 ? "01-02-1991" : "02-27-1991");
@@ -41,17 +32,10 @@ std::map<std::string, std::string> richGame(const std::string& rolloverDate) {
       {"GRMAINT.CFG", "90\r\n" + rolloverDate + "\r\n"},
       {"HELLO.TXT", "Welcome aboard\r\n0215Rollover on March 1, 1990\r\n"},
       {"SHIPS.GRD", "1,13,1000\r\n"},
-      {"SAILORS.GRD", record(pw, {"Ann", "a", "02-27-1991"}) +
-                          record(pw, {"Bob", "b", "01-01-1991"}) +
-                          record(pw, {"Cid", "c", "12-01-1990"}) +
-                          record(pw, {"Dee", "d", "02-26-1991"}) + record(pw, {"Eve", "e", ""})},
-      {"GREEF.GRD", state("0314", "1", "", "1") + state("1113", "1", "", "1") +
-                        state("0716", "0", "", "") + state("0910", "0", "02-25-1991", "") +
-                        state("0205", "0", "02-20-1991", "")},
-      {"WHO.GRD", who("0314", "Ann") + who("1113", "Bob") + who("0716", "Cid") +
-                      who("0910", "Dee") + who("0205", "Eve")},
-      {"TEAM.GRD",
-       record(teamRecord::widths, {"Brethren", "Nassau", "01020000", "15", "9", "", ""})},
+      {"SAILORS.GRD", crew.players},
+      {"GREEF.GRD", crew.states},
+      {"WHO.GRD", crew.whos},
+      {"TEAM.GRD", crew.teams},
       {"GAB.GRD", gab},
       {"OTHER.GRD", "a file of the game's pattern\r\n"},
       {"NOTES.TXT", "not ours\n"},
@@ -62,8 +46,8 @@ std::map<std::string, std::string> richGame(const std::string& rolloverDate) {
 std::map<std::string, std::string> lastPlayerGone() {
   std::map<std::string, std::string> files = richGame("06-01-1991");
   files["SAILORS.GRD"] = record(playerRecord::widths, {"Bob", "b", "01-01-1991"});
-  files["GREEF.GRD"] = state("1113", "1", "", "1");
-  files["WHO.GRD"] = who("1113", "Bob");
+  files["GREEF.GRD"] = sloopStateRec("1113", "1", "", "1");
+  files["WHO.GRD"] = sloopWhoRec("1113", "Bob");
   return files;
 }
 

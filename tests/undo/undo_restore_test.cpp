@@ -128,6 +128,51 @@ TEST(UndoRestoreTest, ReadingTheGameChangesNothingThatUndoSees) {
   EXPECT_EQ(undo(game).status, 0);
 }
 
+TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFile) {
+  // Beside the usual nights, messages over many read-ahead windows, every
+  // third one due: the old bytes of each write come from the window the run
+  // read, and the end record reads the file once more for its checksum.
+  std::vector<Night> table = nights();
+  Night expiry = nights()[1];
+  expiry.name = "long expiry night";
+  for (int i = 0; i < 100; ++i) expiry.files["GAB.GRD"] += nights()[1].files.at("GAB.GRD");
+  ASSERT_GT(expiry.files["GAB.GRD"].size(), 8U * 64 * 1024);
+  table.push_back(expiry);
+  struct Cost {
+    long readsOfMessages = 0;
+    std::map<std::string, int> syncsOfGameFiles;
+  };
+  const auto costFrom = [](GameDir& game, std::size_t from) {
+    Cost cost;
+    const std::vector<OperationRecord>& ops = game.platform().operations();
+    for (std::size_t i = from; i < ops.size(); ++i) {
+      if (ops[i].operation == Operation::read && ops[i].fileName == "GAB.GRD")
+        ++cost.readsOfMessages;
+      if (ops[i].operation == Operation::sync && ops[i].fileName.rfind("GRMAINT.", 0) != 0)
+        ++cost.syncsOfGameFiles[ops[i].fileName];
+    }
+    return cost;
+  };
+  for (const Night& night : table) {
+    SCOPED_TRACE(night.name);
+    GameDir plain;
+    prepare(plain, night);
+    ASSERT_EQ(runMaintenance(plain.platform(), nullptr, false), exitDone);
+    GameDir game;
+    prepare(game, night);
+    const auto before = gameFiles(game);
+    ASSERT_EQ(runKeepingUndo(game), exitDone);
+    const Cost withoutUndo = costFrom(plain, 0);
+    const Cost withUndo = costFrom(game, 0);
+    EXPECT_LE(withUndo.readsOfMessages, withoutUndo.readsOfMessages + 1);
+    EXPECT_EQ(withUndo.syncsOfGameFiles, withoutUndo.syncsOfGameFiles);
+    const std::size_t afterRun = game.platform().operations().size();
+    EXPECT_EQ(undo(game).status, 0);
+    EXPECT_EQ(gameFiles(game), before);
+    EXPECT_LE(costFrom(game, afterRun).readsOfMessages, 1);
+  }
+}
+
 TEST(UndoRestoreTest, TheDaysSecondRunAddsToItsUndoData) {
   GameDir game;
   prepare(game, nights()[1]);

@@ -10,6 +10,7 @@
 #include "json_document.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
+#include "run/command_line.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -204,6 +205,20 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
     } else {
       EXPECT_TRUE(tonight["next_rollover"].is_null());
     }
+
+    // Every file the run changed or made is among the files it writes, the
+    // history's line included; a refused run writes none of them.
+    const std::vector<std::string> written =
+        tonight["files_written"].get<std::vector<std::string>>();
+    for (const auto& [name, bytes] : after) {
+      const auto was = before.find(name);
+      if (was == before.end() || was->second != bytes) {
+        EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+      }
+    }
+    EXPECT_EQ(std::find(written.begin(), written.end(), "GRMAINT.LOG") != written.end(),
+              status != 2);
+    EXPECT_EQ(after.count("GRMAINT.LOG") == 1, status != 2);
 
     std::vector<std::string> logged;
     if (status == 1) {

@@ -1,5 +1,5 @@
-// The command line: options, dates, what counts as a game directory, and the
-// real program's exit statuses and output.
+// grreport's program entry and its command line: options, dates, what counts
+// as a game directory, and the real program's exit statuses and output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,6 +108,12 @@ TEST(ReportCommandLineTest, UsageErrorsEndWithStatus64AndOneLine) {
       {{"--date", "1991/04/10"}, "malformed date '1991/04/10'" + dateHelp},
       {{"--date", "19910-4-10"}, "malformed date '19910-4-10'" + dateHelp},
       {{"--date", "04-1991-10"}, "malformed date '04-1991-10'" + dateHelp},
+      // Arguments are shown as grmaint shows them: printable, a long one cut short.
+      {{"--b\x1bll\x7f\xc3\xa9"}, "unknown option '--b?ll" + std::string(3, '?') + "'"},
+      {{"--date", "\x1b[2J"}, "malformed date '?[2J'" + dateHelp},
+      {{"a\nb", "c\r"},
+       "more than one directory given ('a?b' and 'c?'); only --check takes several"},
+      {{"--" + std::string(50, 'x')}, "unknown option '--" + std::string(38, 'x') + "...'"},
       {{"--date="},
        "malformed date '': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day of that "
        "month"},

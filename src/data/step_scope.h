@@ -16,7 +16,7 @@ namespace grmaint {
 // the run makes one), so a failure in flight is any uncaught one.
 class StepLabel {
  public:
-  StepLabel(RunState& run, int label) : run_(run), saved_(run.currentStep) {
+  StepLabel(RunState& run, Label label) : run_(run), saved_(run.currentStep) {
     run_.currentStep = label;
   }
   StepLabel(const StepLabel&) = delete;
@@ -27,10 +27,10 @@ class StepLabel {
 
   // Begins a step of the run sequence itself, which has no caller to give a
   // label back to: the label stands until the next step begins.
-  static void enter(RunState& run, int label) { run.currentStep = label; }
+  static void enter(RunState& run, Label label) { run.currentStep = label; }
 
   // Moves on to the next labelled stretch of the same operation.
-  void set(int label) { run_.currentStep = label; }
+  void set(Label label) { run_.currentStep = label; }
 
   // Gives the caller's label back at a normal return, for the steps that run
   // once a record, where the scope's end would have to ask whether a failure
@@ -42,7 +42,7 @@ class StepLabel {
 
  private:
   RunState& run_;
-  int saved_;
+  Label saved_;
   bool finished_ = false;
 };
 

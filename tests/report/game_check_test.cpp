@@ -169,8 +169,8 @@ TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
        std::nullopt},
       {"a last run after today", false,
        [](const GameDir& g) { g.write("DATE.GRD", daysAgo(-5) + "\r\n"); },
-       "warning DATE.GRD: dates after the report's date: the last run '" + daysAgo(-5) +
-           "': check the system clock and the records",
+       "warning DATE.GRD: the last run was on " + daysAgo(-5) +
+           ", 5 days after the report's date; the clock may be wrong",
        std::nullopt},
       {"bad team number", false,
        [](const GameDir& g) {

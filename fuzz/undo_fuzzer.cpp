@@ -1,0 +1,182 @@
+// Reads undo data and the history as the fuzzer makes them, in one of three
+// forms chosen by the input's last byte:
+//   0  bytes read as a journal: what parses encodes back to the same bytes;
+//   1  bytes read as history lines and as a whole GRMAINT.LOG: a line that
+//      parses is written back the same, and the tail reader reads only the
+//      file's end;
+//   2  a game directory with undo data made of records the fuzzer picks,
+//      some of them then damaged: --undo --dry-run changes nothing, a
+//      refused --undo changes nothing, and --undo ends with 0, 1 or 2,
+//      leaving no file open.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_directory.h"
+#include "platform/platform_wrapper.h"
+#include "run/run_sequence.h"
+#include "support/test_platform.h"
+#include "undo/history_log.h"
+#include "undo/undo_journal.h"
+#include "undo/undo_restore.h"
+
+namespace {
+
+using namespace grmaint;
+
+void journalBytes(const std::string& bytes) {
+  const ParsedJournal journal = parseJournal(bytes);
+  if (journal.validLength > bytes.size()) std::abort();
+  if (!journal.headerValid) {
+    if (!journal.records.empty() || journal.validLength != 0) std::abort();
+    return;
+  }
+  std::string again = encodeHeader(journal.date);
+  for (const JournalRecord& record : journal.records) encodeRecord(record, again);
+  if (again != bytes.substr(0, journal.validLength)) std::abort();
+  if (journal.badTail != (journal.validLength < bytes.size())) std::abort();
+}
+
+// Counts what reads hand back.
+class CountingPlatform final : public PlatformWrapper {
+ public:
+  explicit CountingPlatform(Platform& target) : PlatformWrapper(target) {}
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    class Counted final : public FileWrapper {
+     public:
+      Counted(std::unique_ptr<File> file, std::uint64_t& read)
+          : FileWrapper(std::move(file)), read_(read) {}
+      std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+        const std::size_t got = FileWrapper::readAt(offset, buffer, count);
+        read_ += got;
+        return got;
+      }
+
+     private:
+      std::uint64_t& read_;
+    };
+    return std::make_unique<Counted>(PlatformWrapper::openFile(name, mode), bytesRead);
+  }
+  std::uint64_t bytesRead = 0;
+};
+
+void historyBytes(FuzzedDataProvider& input) {
+  const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+  const std::string bytes = input.ConsumeRemainingBytesAsString();
+  std::size_t start = 0;
+  while (start <= bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (const std::optional<HistoryEntry> entry = parseHistoryLine(line)) {
+      if (historyLine(*entry) != std::string(line) + "\r\n") std::abort();
+    }
+    start = end + 1;
+  }
+  const fuzzing::FuzzDirectory& dir = fuzzing::fuzzDirectory();
+  dir.write(std::string(historyLogName), bytes);
+  test::TestPlatform files(dir.path());
+  CountingPlatform platform(files);
+  const HistoryTail tail = readHistoryTail(platform, count);
+  if (tail.entries.size() + tail.unparsed > count) std::abort();
+  if (platform.bytesRead > (count + 1) * longestHistoryLine + 1) std::abort();
+}
+
+const char* const fileNames[] = {"SAILORS.GRD", "GAB.GRD", "DATE.GRD", "HELLO.TXT",
+                                 "GRMAINT.CFG", "../OUT",  "",         "GRMAINT.ERR"};
+
+std::string pickName(FuzzedDataProvider& input) {
+  return fileNames[input.ConsumeIntegralInRange<std::size_t>(0, std::size(fileNames) - 1)];
+}
+
+JournalRecord pickRecord(FuzzedDataProvider& input) {
+  JournalRecord record;
+  record.type = static_cast<RecordType>(
+      input.ConsumeIntegralInRange<int>(1, static_cast<int>(lastRecordType)));
+  record.name = pickName(input);
+  record.existed = input.ConsumeBool();
+  record.offset = input.ConsumeIntegralInRange<std::uint64_t>(0, 600);
+  record.size = input.ConsumeIntegralInRange<std::uint64_t>(0, 600);
+  record.bytes = input.ConsumeRandomLengthString(300);
+  if (record.type == RecordType::moved) {
+    record.other = input.ConsumeBool()
+                       ? keptFileName(input.ConsumeIntegralInRange<std::uint64_t>(1, 3))
+                       : input.ConsumeRandomLengthString(20);
+  } else if (input.ConsumeBool()) {
+    record.other = input.ConsumeRandomLengthString(40);
+  }
+  const std::size_t entries = input.ConsumeIntegralInRange<std::size_t>(0, 3);
+  for (std::size_t i = 0; i < entries; ++i) {
+    record.names.push_back(pickName(input));
+    record.numbers.push_back(input.ConsumeIntegral<std::uint64_t>());
+    record.sums.push_back({pickName(input),
+                           static_cast<FileSum::Kind>(input.ConsumeIntegralInRange(0, 2)),
+                           input.ConsumeIntegralInRange<std::uint64_t>(0, 600),
+                           input.ConsumeIntegral<std::uint64_t>()});
+  }
+  return record;
+}
+
+void undoDirectory(FuzzedDataProvider& input) {
+  const fuzzing::FuzzDirectory& dir = fuzzing::fuzzDirectory();
+  for (const char* name : {"SAILORS.GRD", "GAB.GRD", "DATE.GRD", "HELLO.TXT"}) {
+    if (input.ConsumeBool()) dir.write(name, input.ConsumeRandomLengthString(600));
+  }
+  for (std::uint64_t kept = 1; kept <= 3; ++kept) {
+    if (input.ConsumeBool()) dir.write(keptFileName(kept), input.ConsumeRandomLengthString(600));
+  }
+  std::string journal = encodeHeader(input.ConsumeBool() ? "03-01-1991" : "03-02-1991");
+  const std::size_t records = input.ConsumeIntegralInRange<std::size_t>(0, 12);
+  for (std::size_t i = 0; i < records; ++i) encodeRecord(pickRecord(input), journal);
+  // A few bytes damaged, or the journal cut short.
+  const int damage = input.ConsumeIntegralInRange(0, 3);
+  for (int i = 0; i < damage && !journal.empty(); ++i) {
+    journal[input.ConsumeIntegralInRange<std::size_t>(0, journal.size() - 1)] =
+        static_cast<char>(input.ConsumeIntegral<unsigned char>());
+  }
+  if (input.ConsumeBool())
+    journal.resize(input.ConsumeIntegralInRange<std::size_t>(0, journal.size()));
+  dir.write(std::string(undoJournalName), journal);
+
+  // The lock file that a run's lock makes is no change of the game.
+  const auto image = [&dir] {
+    auto files = fuzzing::imageOf(dir.path());
+    files.erase(std::string(gameLockFileName));
+    return files;
+  };
+  const auto before = image();
+  const auto show = [](std::string_view) { return true; };
+  test::TestPlatform dry(dir.path());
+  LockRequest report = runLockRequest(dry);
+  report.use = LockUse::report;
+  const int shown = undoProgram(dry, true, report, show);
+  if (shown < 0 || shown > 2 || dry.openFiles() != 0) std::abort();
+  if (image() != before) std::abort();
+
+  test::TestPlatform platform(dir.path());
+  const int status = undoProgram(platform, false, runLockRequest(platform), show);
+  if (status < 0 || status > 2 || platform.openFiles() != 0) std::abort();
+  if (status == 2 && image() != before) std::abort();
+  if ((status == 2) != (shown == 2)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::fuzzDirectory().clear();
+  FuzzedDataProvider input(data, size);
+  switch (input.ConsumeIntegralInRange(0, 2)) {
+    case 0:
+      journalBytes(input.ConsumeRemainingBytesAsString());
+      break;
+    case 1:
+      historyBytes(input);
+      break;
+    default:
+      undoDirectory(input);
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,69 @@
+#include "data/game_files.h"
+
+#include <vector>
+
+namespace grmaint {
+namespace {
+
+// Whether a failure to read the game directory itself tells what it holds:
+// nothing for one that is missing or no directory, anything for one that may
+// not be read. Any other failure leaves that unknown.
+bool holdsNothingFor(const RunFailure& failure) {
+  return failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile ||
+         failure.code() == FailureCode::permissionDenied;
+}
+
+}  // namespace
+
+std::string gameFileNamesText() {
+  std::string names;
+  for (const std::string_view name : gameFileNames)
+    names += std::string(names.empty() ? "" : ", ") + std::string(name);
+  return names;
+}
+
+std::optional<EntryType> lookedUpEntry(Platform& directory, const std::string& name) {
+  try {
+    directory.openFile(name, OpenMode::readOnly);
+    return EntryType::regularFile;
+  } catch (const RunFailure& failure) {
+    if (failure.file() != name) throw;
+    if (failure.code() == FailureCode::notFound) return std::nullopt;
+    return failure.code() == FailureCode::notAFile ? EntryType::other : EntryType::regularFile;
+  }
+}
+
+bool holdsGameFiles(Platform& directory) {
+  const bool ignoreCase = directory.namesIgnoreCase();
+  std::vector<DirectoryEntry> entries;
+  try {
+    entries = directory.listDirectory();
+  } catch (const RunFailure& failure) {
+    // A directory that may be searched but not read (mode 0300) still
+    // answers for each name. One that may not be entered may still hold a
+    // game, whose run then says why it cannot work there (its lock fails
+    // through the error trap); one that is missing or no directory holds
+    // nothing. Any other failure (an I/O error) says nothing of what the
+    // directory holds, and is the caller's to report.
+    if (!holdsNothingFor(failure)) throw;
+    try {
+      for (const std::string_view name : gameFileNames) {
+        if (lookedUpEntry(directory, std::string(name))) return true;
+      }
+    } catch (const RunFailure& lookUpFailure) {
+      if (!holdsNothingFor(lookUpFailure)) throw;
+      return lookUpFailure.code() == FailureCode::permissionDenied;
+    }
+    return false;
+  }
+  // Whatever stands under a game file's name counts: a game whose player file
+  // was replaced by a directory is still a game, and fails as one.
+  for (const DirectoryEntry& entry : entries) {
+    for (const std::string_view name : gameFileNames) {
+      if (sameFileName(entry.name, name, ignoreCase)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace grmaint

@@ -1,0 +1,34 @@
+#include "maintenance_system.h"
+
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "platform/real_platform.h"
+#include "report/dry_run.h"
+#include "report/report_program.h"
+
+namespace grmaint {
+
+MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
+  MaintenanceSystem system;
+  system.directoryName = currentDirectoryName;
+  system.writeOutput = [outputClosed](std::string_view text) {
+    return writeStandardOutput(text, outputClosed);
+  };
+  system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show) {
+    // An interrupted dry run removes its private copies, as a report does.
+    installInterruptCleanup();
+    ReportSystem report = realReportSystem();
+    report.tell = [](const std::string& text) { std::fputs(("grmaint: " + text).c_str(), stderr); };
+    const int status = dryRunPreview(report, source, ".", show);
+    if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
+    return status;
+  };
+#ifdef _WIN32
+  system.slashHelp = true;
+#endif
+  return system;
+}
+
+}  // namespace grmaint

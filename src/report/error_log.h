@@ -1,0 +1,59 @@
+// The error log GRMAINT.ERR as the report reads it: only its tail, so that a
+// log of any length or content takes the same little memory and time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/calendar.h"
+
+namespace grmaint {
+
+class Platform;
+
+// The most of the log's end that is read: over a thousand records.
+inline constexpr std::size_t errorLogTailBytes = 64 * 1024;
+// The records a report shows.
+inline constexpr std::size_t errorRecordsShown = 5;
+
+struct ErrorRecord {
+  std::string date;  // MM-DD-YYYY as logged
+  std::string time;  // HH:MM:SS as logged
+  int code = 0;
+  int label = 0;
+  std::optional<CalendarDate> day;  // when the date is a day of the calendar
+};
+
+struct ErrorLogView {
+  bool file = false;                 // the log is there and could be read
+  std::uint64_t bytes = 0;           // its length
+  std::vector<ErrorRecord> records;  // the last records, oldest first, at most errorRecordsShown
+  // The records of the tail dated on or after the day in DATE.GRD (or all of
+  // them when there is no such day): the failures since the last good run.
+  std::vector<ErrorRecord> sinceLastRun;
+  // Whether the last run ended normally: it recorded its day in DATE.GRD and
+  // no error record came after it. Nothing when no run is known.
+  std::optional<bool> lastRunNormal;
+};
+
+// Line 2 of a record, "MM-DD-YYYY, HH:MM:SS: Error C in line L"; nothing for
+// any other line.
+std::optional<ErrorRecord> parseErrorRecord(std::string_view line);
+
+// The records in `bytes`, the end of the log; with `cut`, the first line is
+// taken as torn (it began before the part read) and left out.
+std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut);
+
+// Reads the end of the log in `directory` and relates it to the day of the
+// last run (the first item of DATE.GRD, as stored). With
+// `dayMarkerAfterLog` (DATE.GRD was last written after the log was), no
+// record of the log came from the run that wrote the day, so a record of
+// that day is an earlier run's that a later one followed (as when DATE.GRD is
+// removed after a failure and the run started again).
+ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
+                          bool dayMarkerAfterLog = false);
+
+}  // namespace grmaint

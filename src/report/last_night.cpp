@@ -1,0 +1,78 @@
+#include "report/last_night.h"
+
+#include "undo/undo_restore.h"
+
+namespace grmaint {
+namespace {
+
+const char* statusName(UndoPlan::Verdict verdict) {
+  switch (verdict) {
+    case UndoPlan::Verdict::ready:
+      return "ready";
+    case UndoPlan::Verdict::nothing:
+      return "nothing";
+    case UndoPlan::Verdict::unavailable:
+      return "unavailable";
+    case UndoPlan::Verdict::incomplete:
+      return "incomplete";
+    case UndoPlan::Verdict::damaged:
+      return "damaged";
+    case UndoPlan::Verdict::undone:
+      return "undone";
+    case UndoPlan::Verdict::changed:
+      return "changed";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+UndoView undoViewOf(Platform& game) {
+  UndoView view;
+  try {
+    const UndoPlan plan = planUndo(game);
+    view.status = statusName(plan.verdict);
+    view.date = plan.date;
+    if (plan.verdict != UndoPlan::Verdict::ready) view.reason = plan.why;
+    view.changed = plan.changed;
+  } catch (const RunFailure& failure) {
+    view.status = "unknown";
+    view.reason = std::string("the undo data cannot be read: ") + failure.what();
+  }
+  return view;
+}
+
+std::string undoSentence(const UndoView& view) {
+  if (view.status == "ready")
+    return "the run of " + view.date +
+           " can be taken back: grmaint --undo takes this night back until the next run";
+  if (view.status == "nothing") return "nothing to undo: " + view.reason;
+  return "cannot be taken back: " + view.reason;
+}
+
+HistoryView historyViewOf(Platform& game) {
+  HistoryView view;
+  try {
+    HistoryTail tail = readHistoryTail(game, historyLinesShown);
+    view.entries = std::move(tail.entries);
+    view.unparsed = tail.unparsed;
+  } catch (const RunFailure& failure) {
+    view.unreadable = failure.what();
+  }
+  return view;
+}
+
+std::string outcomeField(const HistoryEntry& entry) {
+  switch (entry.outcome) {
+    case HistoryEntry::Outcome::done:
+      return "done";
+    case HistoryEntry::Outcome::failed:
+      return "failed:" + std::to_string(entry.failureCode) + "@" +
+             std::to_string(entry.failureLabel);
+    case HistoryEntry::Outcome::undone:
+      return "undone";
+  }
+  return "?";
+}
+
+}  // namespace grmaint

@@ -1,0 +1,49 @@
+// The nights behind the game: whether the last maintenance run can still be
+// taken back, judged by grmaint --undo's own reading of the undo data, and
+// the last lines of the history GRMAINT.LOG.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "undo/history_log.h"
+
+namespace grmaint {
+
+struct UndoView {
+  // "ready" (grmaint --undo would take the night back), "nothing" (no undo
+  // data), "unavailable" (the run could not keep it), "incomplete",
+  // "damaged", "undone" (already taken back), "changed" (a game file changed
+  // since the run) or "unknown" (the undo data could not be read).
+  std::string status = "nothing";
+  std::string date;                  // the night's date, "" when none is known
+  std::string reason;                // why it cannot be taken back, "" when it can
+  std::vector<std::string> changed;  // the game files changed since the run
+};
+
+// Reads the undo data of `game`'s directory and the files it covers, as
+// grmaint --undo --dry-run does: only reads, never through a link, and
+// never fails (what cannot be read is "unknown" with its reason).
+UndoView undoViewOf(Platform& game);
+
+// The sentence the report gives after "Undo".
+std::string undoSentence(const UndoView& view);
+
+// The history lines a report shows.
+inline constexpr std::size_t historyLinesShown = 14;
+
+struct HistoryView {
+  std::vector<HistoryEntry> entries;  // the last lines that parse, oldest first
+  std::size_t unparsed = 0;           // lines among the last ones that do not
+  std::string unreadable;             // why the history cannot be read, "" when it can
+};
+
+// The last historyLinesShown lines of the history, read from its end only;
+// never fails.
+HistoryView historyViewOf(Platform& game);
+
+// "done", "failed:CODE@LABEL" or "undone", as the history line says it.
+std::string outcomeField(const HistoryEntry& entry);
+
+}  // namespace grmaint

@@ -1,0 +1,116 @@
+#include "report/make_report.h"
+
+#include <algorithm>
+
+#include "data/game_files.h"
+#include "data/player_file.h"
+#include "data/run_state.h"
+#include "report/directory_copy.h"
+#include "report/error_log.h"
+#include "report/game_check.h"
+#include "report/game_snapshot.h"
+#include "report/last_night.h"
+#include "report/tonight_preview.h"
+#include "run/run_sequence.h"
+
+namespace grmaint {
+
+Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
+                  CalendarDate date, DateTime timeOfDay, const std::optional<UserIdentity>& user) {
+  // A maintenance run in progress finishes before the copy is taken. The
+  // listing comes first: a private directory made in the temporary area is
+  // never among the game's files, even when the game lives there.
+  LockRequest request;
+  request.use = LockUse::report;
+  request.limit = lockWaitLimit;
+  request.waiting = [&system] {
+    if (system.tell) system.tell("another run is working on the game; waiting for it\n");
+  };
+  std::unique_ptr<DirectoryLock> lock;
+  try {
+    lock = source.lockGameDirectory(request);
+  } catch (const RunFailure& failure) {
+    // A lock file that is no file of its own (a link, a FIFO, a file with
+    // other links) holds no lock: every run fails on it, as the preview
+    // foresees, and the copy is taken without it.
+    if (failure.code() != FailureCode::notAFile) throw;
+  }
+  std::vector<LeftOutEntry> unlisted;
+  const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, unlisted);
+  std::optional<AccessFacts> facts;
+  if (system.accessFacts) {
+    const UserIdentity who = user                 ? *user
+                             : system.currentUser ? system.currentUser()
+                                                  : UserIdentity{};
+    facts = system.accessFacts(directory, who);
+    // Root, with --as root as without --as, is foreseen as the user its run
+    // becomes.
+    if (facts) facts->user = runningUser(*facts);
+  }
+  // The files are read as the run will take them: a file with other links
+  // as the user it works as takes it.
+  if (facts) {
+    std::vector<std::uint32_t> groups = facts->user.groups;
+    groups.push_back(facts->user.gid);
+    source.judgeLinksAs(facts->user.uid, groups);
+  }
+  const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
+  PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
+  CopyOutcome copied = copyGameFiles(source, entries, {&copy});
+  copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
+  // The undo data as grmaint --undo would judge it now, with the files it
+  // covers as they were copied.
+  const UndoView undo = undoViewOf(source);
+  HistoryView history = historyViewOf(source);
+  lock.reset();
+
+  // The copy is read as it stands, then the maintenance runs on it.
+  RunState run(copy);
+  buildTables(run.tables);
+  const GameSnapshot game = readGameSnapshot(run);
+  Report report;
+  report.date = calendarText(date);
+  report.directory = directory;
+  report.lastRun = game.lastRunDate;
+  report.leftOut = copied.leftOut;
+  report.playerFile = game.holds(std::string(playerRecord::fileName));
+  const DateTime today = copy.now();
+  report.players = playerLines(today, run.tables.monthDays, game);
+  report.playersInUse = static_cast<std::size_t>(std::count_if(
+      game.players.begin(), game.players.end(), [](const PlayerSlot& slot) { return !slot.free; }));
+  report.teams = teamLines(game);
+  report.held = heldLines(run.tables.monthDays, date, game);
+  report.gab = gabSummary(game);
+  report.season = seasonView(today, game);
+  report.ships = game.roster;
+  report.map = gridMap(game);
+  // File times, not the times the log holds (in a time zone it does not
+  // name): whether the day was written after the log's last record.
+  bool dayMarkerAfterLog = false;
+  if (facts) {
+    const auto marker = facts->entries.find(std::string(dayMarkerName));
+    const auto log = facts->entries.find(std::string(errorLogName));
+    if (marker != facts->entries.end() && log != facts->entries.end() &&
+        marker->second.modifiedNanoseconds && log->second.modifiedNanoseconds) {
+      dayMarkerAfterLog = *marker->second.modifiedNanoseconds > *log->second.modifiedNanoseconds;
+    }
+  }
+  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
+  std::optional<AccessModel> access;
+  if (facts) access.emplace(*facts);
+  report.undo = undo;
+  report.history = std::move(history);
+  if (system.freeSpace) {
+    const std::uint32_t uid = facts                ? facts->user.uid
+                              : system.currentUser ? system.currentUser().uid
+                                                   : 0;
+    report.freeBytes = system.freeSpace(directory, uid);
+  }
+  report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
+  // A copy removed under the report reads as a game without its files.
+  privateCopy->requireIntact();
+  report.findings = checkGame(report, game, facts);
+  return report;
+}
+
+}  // namespace grmaint

@@ -1,0 +1,51 @@
+// The whole report on a game directory: what it needs of the system, and the
+// copies, the sections, tonight's preview and the check put together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "report/access_model.h"
+#include "report/calendar.h"
+#include "report/report_model.h"
+
+namespace grmaint {
+
+// What the report needs of the system; tests give their own.
+struct ReportSystem {
+  // The platform over the game directory, which is only listed and read; its
+  // clock gives today.
+  std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
+  // A private directory for a copy, removed when it is destroyed.
+  std::function<std::unique_ptr<PrivateDirectory>()> makePrivateDirectory;
+  // Tells the operator something at once, before the report is done; the
+  // text comes without the program's name, which this puts before it.
+  std::function<void(const std::string& text)> tell;
+  // Who may do what in the game directory, for `user`; nothing (or no
+  // function) where that cannot be foreseen.
+  std::function<std::optional<AccessFacts>(const std::string& directory, const UserIdentity& user)>
+      accessFacts;
+  std::function<UserIdentity()> currentUser;
+  std::function<std::optional<UserIdentity>(const std::string& name)> userNamed;
+  // A directory as messages name it (its path); without one, as given.
+  std::function<std::string(const std::string& directory)> directoryName;
+  // The bytes that `uid` may still write on the file system of the game
+  // directory; nothing (or no function) where that cannot be told.
+  std::function<std::optional<std::uint64_t>(const std::string& directory, std::uint32_t uid)>
+      freeSpace;
+};
+
+// The report on the game in `source`'s directory as on `date`, with the time
+// of day that a run would log, and the check's findings. Copies the
+// directory once into a private directory, reads the copy as it stands, then
+// runs the maintenance on it as `user` could (by default the user who runs
+// the report).
+Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
+                  CalendarDate date, DateTime timeOfDay,
+                  const std::optional<UserIdentity>& user = std::nullopt);
+
+}  // namespace grmaint

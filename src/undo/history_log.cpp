@@ -1,0 +1,269 @@
+#include "undo/history_log.h"
+
+#include <algorithm>
+#include <array>
+
+#include "data/clock_text.h"
+
+namespace grmaint {
+namespace {
+
+const std::string historyName(historyLogName);
+// More lines than any report shows; a larger count reads no further back.
+constexpr std::size_t mostLines = 10000;
+
+std::string yesNo(bool value) { return value ? "yes" : "no"; }
+
+bool allDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number as the history writes it: digits only, no sign, no blank, and
+// no leading zero but in "0" itself; nothing past 64 bits.
+std::optional<std::uint64_t> numberOf(std::string_view text) {
+  if (!allDigits(text) || text.size() > 20 || (text.size() > 1 && text.front() == '0'))
+    return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<int> smallNumberOf(std::string_view text) {
+  if (text.size() > 9) return std::nullopt;
+  const std::optional<std::uint64_t> value = numberOf(text);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+// Whether `text` is `pattern` with every '9' a digit.
+bool shaped(std::string_view text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] == '9' ? (text[i] < '0' || text[i] > '9') : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The value of `field` when it reads "key=value"; nothing otherwise.
+std::optional<std::string_view> valueOf(std::string_view field, std::string_view key) {
+  if (field.size() <= key.size() || field.substr(0, key.size()) != key || field[key.size()] != '=')
+    return std::nullopt;
+  return field.substr(key.size() + 1);
+}
+
+std::optional<bool> flagOf(std::string_view field, std::string_view key, std::string_view yes,
+                           std::string_view no) {
+  const std::optional<std::string_view> value = valueOf(field, key);
+  if (value == yes) return true;
+  if (value == no) return false;
+  return std::nullopt;
+}
+
+bool parseOutcome(std::string_view text, HistoryEntry& entry) {
+  if (text == "done" || text == "undone") {
+    entry.outcome = text == "done" ? HistoryEntry::Outcome::done : HistoryEntry::Outcome::undone;
+    return true;
+  }
+  constexpr std::string_view failed = "failed:";
+  if (text.substr(0, failed.size()) != failed) return false;
+  const std::string_view rest = text.substr(failed.size());
+  const std::size_t at = rest.find('@');
+  if (at == std::string_view::npos) return false;
+  const std::optional<int> code = smallNumberOf(rest.substr(0, at));
+  const std::optional<int> label = smallNumberOf(rest.substr(at + 1));
+  if (!code || !label) return false;
+  entry.outcome = HistoryEntry::Outcome::failed;
+  entry.failureCode = *code;
+  entry.failureLabel = *label;
+  return true;
+}
+
+bool parsePlayers(std::string_view field, HistoryCounts& counts) {
+  const std::optional<std::string_view> value = valueOf(field, "players");
+  if (!value) return false;
+  const std::size_t arrow = value->find("->");
+  if (arrow == std::string_view::npos) return false;
+  const std::optional<std::uint64_t> before = numberOf(value->substr(0, arrow));
+  const std::optional<std::uint64_t> after = numberOf(value->substr(arrow + 2));
+  if (!before || !after) return false;
+  counts.playersBefore = *before;
+  counts.playersAfter = *after;
+  return true;
+}
+
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t space = line.find(' ', start);
+    fields.push_back(
+        line.substr(start, space == std::string_view::npos ? line.npos : space - start));
+    if (space == std::string_view::npos) break;
+    start = space + 1;
+  }
+  return fields;
+}
+
+}  // namespace
+
+HistoryCounts countsOf(const RunSummary& summary) {
+  HistoryCounts counts;
+  counts.playersBefore = summary.playersFound;
+  counts.playersAfter = summary.playersKept;
+  counts.removed = summary.playersRemoved.size();
+  counts.teamsEmptied = summary.teamsEmptied.size();
+  counts.released = summary.playersReleased.size();
+  counts.erased = summary.messagesErasedCount;
+  counts.reset = summary.seasonReset;
+  counts.wiped = summary.gameWiped;
+  return counts;
+}
+
+std::vector<std::uint64_t> countNumbers(const HistoryCounts& counts) {
+  return {counts.playersBefore,   counts.playersAfter,   counts.removed,
+          counts.teamsEmptied,    counts.released,       counts.erased,
+          counts.reset ? 1U : 0U, counts.wiped ? 1U : 0U};
+}
+
+HistoryCounts countsOfNumbers(const std::vector<std::uint64_t>& numbers) {
+  const auto at = [&numbers](std::size_t i) { return i < numbers.size() ? numbers[i] : 0; };
+  return {at(0), at(1), at(2), at(3), at(4), at(5), at(6) != 0, at(7) != 0};
+}
+
+std::string historyLine(const HistoryEntry& entry) {
+  std::string outcome = "done";
+  if (entry.outcome == HistoryEntry::Outcome::undone) outcome = "undone";
+  if (entry.outcome == HistoryEntry::Outcome::failed)
+    outcome =
+        "failed:" + std::to_string(entry.failureCode) + "@" + std::to_string(entry.failureLabel);
+  const HistoryCounts& c = entry.counts;
+  return entry.date + " " + entry.time + " " + outcome +
+         " players=" + std::to_string(c.playersBefore) + "->" + std::to_string(c.playersAfter) +
+         " removed=" + std::to_string(c.removed) +
+         " teams-emptied=" + std::to_string(c.teamsEmptied) +
+         " released=" + std::to_string(c.released) + " erased=" + std::to_string(c.erased) +
+         " reset=" + yesNo(c.reset) + " wiped=" + yesNo(c.wiped) +
+         " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) + "\r\n";
+}
+
+std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
+  if (line.size() + 2 > longestHistoryLine) return std::nullopt;
+  const std::vector<std::string_view> fields = fieldsOf(line);
+  if (fields.size() != 12) return std::nullopt;
+  HistoryEntry entry;
+  if (!shaped(fields[0], "99-99-9999") || !shaped(fields[1], "99:99:99")) return std::nullopt;
+  entry.date = std::string(fields[0]);
+  entry.time = std::string(fields[1]);
+  if (!parseOutcome(fields[2], entry) || !parsePlayers(fields[3], entry.counts))
+    return std::nullopt;
+  const std::array<std::pair<std::string_view, std::uint64_t*>, 4> numbers{{
+      {"removed", &entry.counts.removed},
+      {"teams-emptied", &entry.counts.teamsEmptied},
+      {"released", &entry.counts.released},
+      {"erased", &entry.counts.erased},
+  }};
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::optional<std::string_view> value = valueOf(fields[4 + i], numbers[i].first);
+    const std::optional<std::uint64_t> number = value ? numberOf(*value) : std::nullopt;
+    if (!number) return std::nullopt;
+    *numbers[i].second = *number;
+  }
+  const std::optional<bool> reset = flagOf(fields[8], "reset", "yes", "no");
+  const std::optional<bool> wiped = flagOf(fields[9], "wiped", "yes", "no");
+  const std::optional<bool> kept = flagOf(fields[10], "undo", "kept", "none");
+  const std::optional<std::string_view> ms = valueOf(fields[11], "ms");
+  const std::optional<std::uint64_t> msValue = ms ? numberOf(*ms) : std::nullopt;
+  if (!reset || !wiped || !kept || !msValue) return std::nullopt;
+  entry.counts.reset = *reset;
+  entry.counts.wiped = *wiped;
+  entry.undoKept = *kept;
+  entry.ms = *msValue;
+  return entry;
+}
+
+HistoryTail readHistoryTail(Platform& platform, std::size_t count) {
+  HistoryTail tail;
+  if (count == 0) return tail;
+  std::unique_ptr<File> file;
+  try {
+    file = platform.openFile(historyName, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound) return tail;
+    throw;
+  }
+  // Each of the last `count` lines fits in longestHistoryLine bytes; one
+  // more line's worth, and the byte before, tell where the first one begins.
+  const std::uint64_t size = file->size();
+  const std::uint64_t window =
+      std::min<std::uint64_t>(size, (std::min(count, mostLines) + 1) * longestHistoryLine + 1);
+  const std::uint64_t start = size - window;
+  std::string bytes(static_cast<std::size_t>(window), '\0');
+  bytes.resize(file->readAt(start, bytes.data(), bytes.size()));
+  file->close();
+  std::string_view text(bytes);
+  if (start > 0) {
+    // What comes before the first line end may be the end of a longer line.
+    const std::size_t first = text.find('\n');
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first + 1);
+  }
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line =
+        text.substr(0, end == std::string_view::npos ? text.npos : end + 1);
+    text.remove_prefix(line.size());
+    if (line != "\n" && line != "\r\n") lines.push_back(line);
+  }
+  if (lines.size() > count)
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+  for (const std::string_view line : lines) {
+    std::optional<HistoryEntry> entry;
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n")
+      entry = parseHistoryLine(line.substr(0, line.size() - 2));
+    if (entry) {
+      tail.entries.push_back(std::move(*entry));
+    } else {
+      ++tail.unparsed;
+    }
+  }
+  return tail;
+}
+
+void appendHistory(Platform& platform, const HistoryEntry& entry) {
+  std::string bytes = historyLine(entry);
+  try {
+    const std::unique_ptr<File> old = platform.openFile(historyName, OpenMode::readOnly);
+    const std::uint64_t size = old->size();
+    char last = '\n';
+    if (size > 0 && old->readAt(size - 1, &last, 1) == 1 && last != '\n') bytes.insert(0, "\r\n");
+    old->close();
+  } catch (const RunFailure& failure) {
+    if (failure.code() != FailureCode::notFound) throw;
+  }
+  const std::unique_ptr<File> file = platform.openFile(historyName, OpenMode::append);
+  file->writeAt(file->size(), bytes);
+  file->close();
+}
+
+void recordInHistory(Platform& platform, HistoryEntry entry) noexcept {
+  try {
+    const DateTime now = platform.now();
+    entry.date = dateText(now);
+    entry.time = timeOfDayText(now);
+    appendHistory(platform, entry);
+  } catch (const std::exception& failure) {
+    try {
+      platform.printError(std::string("grmaint: the history GRMAINT.LOG could not be written (") +
+                          failure.what() + "); the outcome is as it would be without it\n");
+    } catch (const std::exception&) {
+      // Out of memory for the line: the history is the only loss.
+    }
+  }
+}
+
+}  // namespace grmaint

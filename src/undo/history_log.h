@@ -1,0 +1,93 @@
+// GRMAINT.LOG, the history of the game's nights: every run that gets past
+// the daily guard, and every --undo that takes a night back, appends one
+// line, in local time, ended by CR LF, its fields one space apart:
+//
+//   MM-DD-YYYY HH:MM:SS OUTCOME players=B->A removed=N teams-emptied=N
+//   released=N erased=N reset=yes|no wiped=yes|no undo=kept|none ms=N
+//
+// OUTCOME is `done`, `failed:CODE@LABEL` (the error trap's code and step
+// label) or `undone`. Like GRMAINT.ERR it is only appended to, and no game
+// file pattern matches it: the undo data neither covers nor restores it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/run_summary.h"
+#include "platform/platform.h"
+#include "undo/undo_journal.h"
+
+namespace grmaint {
+
+// The file is historyLogName. No line of the history is longer, its CR LF included (every number of
+// up to 20 digits); a longer one is no history line.
+inline constexpr std::size_t longestHistoryLine = 300;
+
+// What a night did to the game, or what an undo put back.
+struct HistoryCounts {
+  std::uint64_t playersBefore = 0;
+  std::uint64_t playersAfter = 0;
+  std::uint64_t removed = 0;
+  std::uint64_t teamsEmptied = 0;
+  std::uint64_t released = 0;
+  std::uint64_t erased = 0;
+  bool reset = false;
+  bool wiped = false;
+  bool operator==(const HistoryCounts&) const = default;
+};
+
+struct HistoryEntry {
+  enum class Outcome { done, failed, undone };
+  std::string date;  // MM-DD-YYYY
+  std::string time;  // HH:MM:SS
+  Outcome outcome = Outcome::done;
+  int failureCode = 0;  // of a failed run
+  int failureLabel = 0;
+  HistoryCounts counts;
+  bool undoKept = false;
+  std::uint64_t ms = 0;
+  bool operator==(const HistoryEntry&) const = default;
+};
+
+// The counts of a run from its summary: the players it found and kept, what
+// its steps removed, emptied, released and erased.
+HistoryCounts countsOf(const RunSummary& summary);
+
+// The counts as the undo data keeps them (a record of numbers), and back;
+// numbers missing, as from undo data of a run stopped dead, count 0.
+std::vector<std::uint64_t> countNumbers(const HistoryCounts& counts);
+HistoryCounts countsOfNumbers(const std::vector<std::uint64_t>& numbers);
+
+// The line, with its CR LF.
+std::string historyLine(const HistoryEntry& entry);
+// One line without its line end, exactly as historyLine writes it; nothing
+// for anything else (another spacing, a sign, a field missing or added).
+std::optional<HistoryEntry> parseHistoryLine(std::string_view line);
+
+struct HistoryTail {
+  std::vector<HistoryEntry> entries;  // the lines that parse, oldest first
+  std::size_t unparsed = 0;           // of the lines looked at, those that do not
+};
+
+// The last `count` non-empty lines of the history, read from the file's end
+// only: at most (count + 1) * longestHistoryLine + 1 bytes, however long the
+// file. A line not ended by CR LF (one cut short) counts as unparsed; a line
+// longer than any history line may end the look back early. A missing
+// history gives nothing; one that cannot be read (a link, a directory)
+// throws its RunFailure.
+HistoryTail readHistoryTail(Platform& platform, std::size_t count);
+
+// Appends the entry's line, never through a link (the platform's append
+// open refuses one). A last line left without its line end is ended first,
+// so that the new line stands on a line of its own. Throws RunFailure.
+void appendHistory(Platform& platform, const HistoryEntry& entry);
+
+// Dates the entry by the platform's clock (now) and appends it. A history
+// that cannot be written changes nothing else: standard error says so.
+void recordInHistory(Platform& platform, HistoryEntry entry) noexcept;
+
+}  // namespace grmaint
