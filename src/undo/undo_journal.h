@@ -11,7 +11,8 @@
 //           length and its bytes, a byte string a u32 length and its bytes.
 // A run appends, in order: begin (the machine's boot id), then for every
 // change before it is made the old state it destroys (a file's existence and
-// length at its first opening, the old bytes of a record range, the old
+// length at its first opening, the old bytes of the ranges a write changes
+// (one pieces record a write, each range once a night), the old
 // text of a file replaced whole, a file moved away instead of deleted), and
 // at its end what it did (its counts) and the checksum and length of every
 // game file as it left them.
