@@ -390,8 +390,8 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
                                    std::uint64_t newOffset) {
   // The parts of [start, end) not kept yet hold the bytes from before the night.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
-  covered.kept.forEachGap(start, end,
-                          [&gaps](std::uint64_t from, std::uint64_t to) { gaps.emplace_back(from, to); });
+  covered.kept.forEachGap(
+      start, end, [&gaps](std::uint64_t from, std::uint64_t to) { gaps.emplace_back(from, to); });
   if (gaps.empty()) return;
   // Their old bytes: held from the last read, or read with one call.
   const Held& held = covered.held;

@@ -74,7 +74,7 @@ class JournalingPlatform : public PlatformWrapper {
   };
   struct Covered {
     bool existed = false;
-    std::uint64_t size = 0;                       // at the first opening
+    std::uint64_t size = 0;  // at the first opening
     KeptRanges kept;
     Held held;
     bool unsynced = true;  // opened, or changed since the run last synced it
@@ -107,7 +107,7 @@ class JournalingPlatform : public PlatformWrapper {
   // up to date by the run's renames and removals; empty when not listed.
   std::set<std::string> present_;
   bool listed_ = false;
-  bool oldJournal_ = false;  // a journal stood there when the run began
+  bool oldJournal_ = false;             // a journal stood there when the run began
   std::set<std::string> touched_;       // every file the day's undo data covers
   std::vector<std::string> keptFiles_;  // of the whole day
   std::uint64_t nextKept_ = 1;

@@ -14,7 +14,8 @@ using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 Ranges gapsOf(const KeptRanges& kept, std::uint64_t start, std::uint64_t end) {
   Ranges gaps;
-  kept.forEachGap(start, end, [&gaps](std::uint64_t a, std::uint64_t b) { gaps.emplace_back(a, b); });
+  kept.forEachGap(start, end,
+                  [&gaps](std::uint64_t a, std::uint64_t b) { gaps.emplace_back(a, b); });
   return gaps;
 }
 
@@ -31,8 +32,11 @@ TEST(KeptRangesTest, GapsAreThePartsNotKeptAndRangesThatMeetBecomeOne) {
       {"inside a kept range", {{0, 10}}, {2, 8}, {}, 1},
       {"around a kept range", {{4, 6}}, {0, 10}, {{0, 4}, {6, 10}}, 1},
       {"touching ranges joined", {{0, 4}, {4, 8}}, {0, 8}, {}, 1},
-      {"added out of order", {{20, 30}, {0, 5}, {10, 15}}, {0, 40},
-       {{5, 10}, {15, 20}, {30, 40}}, 3},
+      {"added out of order",
+       {{20, 30}, {0, 5}, {10, 15}},
+       {0, 40},
+       {{5, 10}, {15, 20}, {30, 40}},
+       3},
       {"one range over several", {{0, 2}, {4, 6}, {8, 10}, {3, 9}}, {0, 12}, {{2, 3}, {10, 12}}, 2},
       {"overlapping the last", {{0, 5}, {3, 12}}, {0, 14}, {{12, 14}}, 1},
       {"before the first, touching it", {{10, 20}, {5, 10}}, {0, 25}, {{0, 5}, {20, 25}}, 1},
@@ -155,10 +159,10 @@ TEST(RangeKeepingTest, OnlyTheChangedBytesOfAWriteAreKept) {
   {
     std::unique_ptr<File> file = undo.openFile("WHO.GRD", OpenMode::readWrite);
     std::string block(400, ' ');
-    block[10] = 'x';      // alone
-    block[100] = 'y';     // and two bytes on: one piece with the byte between
+    block[10] = 'x';   // alone
+    block[100] = 'y';  // and two bytes on: one piece with the byte between
     block[102] = 'y';
-    block[200] = 'z';     // and four bytes on: two pieces
+    block[200] = 'z';  // and four bytes on: two pieces
     block[204] = 'z';
     file->writeAt(0, block);
     file->writeAt(0, std::string(400, '-'));  // every byte: the rest kept now
