@@ -61,15 +61,14 @@ File& FileChannel::file() {
   return *file_;
 }
 
-std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
+void FileChannel::failNoRecord(RecordNumber n) const {
   if (!file_ || recordLength_ == 0) {
     throw RunFailure(FailureCode::ioError, "no record file is open");
   }
-  if (n < 1 || n > recordLimit_) {
-    failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
-  }
-  return static_cast<std::uint64_t>(n - 1) * recordLength_;
+  failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
 }
+
+void FileChannel::failNoSlot(std::size_t k) { failOutOfRange("field slot " + std::to_string(k)); }
 
 void FileChannel::resetWindow() {
   windowOffset_ = 0;
@@ -251,15 +250,8 @@ void FileChannel::noteWritten(std::uint64_t start, std::uint64_t end) {
 
 std::string FileChannel::fieldText(std::size_t k) const { return std::string(fieldView(k)); }
 
-std::string_view FileChannel::fieldView(std::size_t k) const {
-  if (k < 1 || k > slots_.bound || recordLength_ == 0)
-    failOutOfRange("field slot " + std::to_string(k));
-  return {record_ + slots_.offset[k], slots_.width[k]};
-}
-
 void FileChannel::setField(std::size_t k, std::string_view text) {
-  if (k < 1 || k > slots_.bound || recordLength_ == 0)
-    failOutOfRange("field slot " + std::to_string(k));
+  if (k < 1 || k > slots_.bound || recordLength_ == 0) failNoSlot(k);
   ownRecord();
   const std::size_t width = slots_.width[k];
   const std::size_t kept = std::min(text.size(), width);

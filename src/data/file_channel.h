@@ -87,8 +87,12 @@ class FileChannel {
   // Slot k's text: exactly the field's width in characters.
   std::string fieldText(std::size_t k) const;
   // The same, as a view into the record buffer, valid until the buffer
-  // changes or another record is read or written.
-  std::string_view fieldView(std::size_t k) const;
+  // changes or another record is read or written. Inline: it is called for
+  // every record of a pass.
+  std::string_view fieldView(std::size_t k) const {
+    if (k < 1 || k > slots_.bound || recordLength_ == 0) failNoSlot(k);
+    return {record_ + slots_.offset[k], slots_.width[k]};
+  }
   // Stores `text` left-justified in slot k, cut or blank-filled to its width.
   void setField(std::size_t k, std::string_view text);
   // The whole record buffer, valid as fieldView is; and the buffer set from
@@ -112,7 +116,14 @@ class FileChannel {
   void requireClosed(const std::string& name) const;
 
  private:
-  std::uint64_t recordOffset(RecordNumber n) const;
+  [[noreturn]] static void failNoSlot(std::size_t k);
+  // Record n's offset; the failures stay out of line, so that the check of
+  // every record's number is a compare or two.
+  std::uint64_t recordOffset(RecordNumber n) const {
+    if (!file_ || recordLength_ == 0 || n < 1 || n > recordLimit_) failNoRecord(n);
+    return static_cast<std::uint64_t>(n - 1) * recordLength_;
+  }
+  [[noreturn]] void failNoRecord(RecordNumber n) const;
   void resetWindow();
   // Makes the holes around `offset` (within the file) known, asking the
   // file when they are not.
