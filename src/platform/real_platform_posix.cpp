@@ -162,8 +162,8 @@ class PosixFile final : public File {
     if (fd_ < 0 || length == 0) return;
     constexpr std::uint64_t largest = std::numeric_limits<off_t>::max();
     if (offset > largest || length > largest - offset) return;
-    static_cast<void>(::sync_file_range(fd_, static_cast<off_t>(offset),
-                                        static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE));
+    static_cast<void>(::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                                        SYNC_FILE_RANGE_WRITE));
 #else
     static_cast<void>(offset);
     static_cast<void>(length);

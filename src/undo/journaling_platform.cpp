@@ -207,9 +207,9 @@ void JournalingPlatform::sumHeld(Covered& covered, std::uint64_t nextRead) noexc
   // The bytes from a read further on are summed from that read, which holds
   // them as the writes after it leave them.
   const std::uint64_t stop = nextRead > summed.length ? std::min(end, nextRead) : end;
-  summed.hash.add(std::string_view(held.bytes).substr(
-      static_cast<std::size_t>(summed.length - held.offset),
-      static_cast<std::size_t>(stop - summed.length)));
+  summed.hash.add(std::string_view(held.bytes)
+                      .substr(static_cast<std::size_t>(summed.length - held.offset),
+                              static_cast<std::size_t>(stop - summed.length)));
   summed.length = stop;
 }
 

@@ -221,14 +221,15 @@ TEST(ReadAheadTest, WritesAreWrittenBackInBatchesAsTheScanGoesOn) {
     SCOPED_TRACE(each.name);
     GameDir game;
     std::string content;
-    for (RecordNumber n = 1; n <= records; ++n) content += gabRecordText(static_cast<std::size_t>(n));
+    for (RecordNumber n = 1; n <= records; ++n)
+      content += gabRecordText(static_cast<std::size_t>(n));
     game.write("GAB.GRD", content);
     SpanPlatform platform(game.platform());
     Label step = stepLabel::messages;
     FileChannel channel(platform, step);
-    ASSERT_EQ(channel.openRecordFile({gabRecord::fileName, gabRecord::recordLength,
-                                      gabRecord::widths}),
-              records);
+    ASSERT_EQ(
+        channel.openRecordFile({gabRecord::fileName, gabRecord::recordLength, gabRecord::widths}),
+        records);
     for (RecordNumber n = 1; n <= records; ++n) {
       channel.readRecord(n);
       if (n % each.every != 0) continue;

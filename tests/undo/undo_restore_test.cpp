@@ -82,8 +82,8 @@ TEST(UndoRestoreTest, ARunThatFailsAtAnyOperationIsTakenBackByteForByte) {
 // Flips one bit of the byte at `offset` of `name` (from the end when negative).
 void flipByte(GameDir& game, const std::string& name, std::int64_t offset) {
   std::string bytes = game.read(name);
-  const auto at = static_cast<std::size_t>(offset < 0 ? static_cast<std::int64_t>(bytes.size()) + offset
-                                                      : offset);
+  const auto at = static_cast<std::size_t>(
+      offset < 0 ? static_cast<std::int64_t>(bytes.size()) + offset : offset);
   bytes.at(at) ^= 1;
   game.write(name, bytes);
 }
@@ -109,12 +109,12 @@ TEST(UndoRestoreTest, AnyChangeAfterTheRunIsRefusedAndNamed) {
        "GAB.GRD"},
       {"a file removed", nights()[0],
        [](GameDir& game) { std::filesystem::remove(game.path() + "/TEAM.GRD"); }, "TEAM.GRD"},
-      {"the first byte of the messages", nights()[1],
-       [](GameDir& g) { flipByte(g, "GAB.GRD", 0); }, "GAB.GRD"},
-      {"the last byte of the messages", nights()[1],
-       [](GameDir& g) { flipByte(g, "GAB.GRD", -1); }, "GAB.GRD"},
-      {"one byte of the players", nights()[1],
-       [](GameDir& g) { flipByte(g, "SAILORS.GRD", 100); }, "SAILORS.GRD"},
+      {"the first byte of the messages", nights()[1], [](GameDir& g) { flipByte(g, "GAB.GRD", 0); },
+       "GAB.GRD"},
+      {"the last byte of the messages", nights()[1], [](GameDir& g) { flipByte(g, "GAB.GRD", -1); },
+       "GAB.GRD"},
+      {"one byte of the players", nights()[1], [](GameDir& g) { flipByte(g, "SAILORS.GRD", 100); },
+       "SAILORS.GRD"},
       {"the first byte of a long file", longExpiryNight(),
        [](GameDir& g) { flipByte(g, "GAB.GRD", 0); }, "GAB.GRD"},
       {"the byte before the second window", longExpiryNight(),
