@@ -43,6 +43,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
+    if (facts) nameOwners(*facts, source);
     // Root, with --as root as without --as, is foreseen as the user its run
     // becomes.
     if (facts) facts->user = runningUser(*facts);
@@ -109,7 +110,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
   // A copy removed under the report reads as a game without its files.
   privateCopy->requireIntact();
-  report.findings = checkGame(report, game, facts);
+  report.findings = checkGame(report, game, facts, access ? &access->asked() : nullptr);
   return report;
 }
 
