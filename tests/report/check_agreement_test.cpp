@@ -407,6 +407,109 @@ TEST(CheckAgreementTest, AFindingIsAnErrorOnlyWhenTonightsRunMeetsIt) {
   }
 }
 
+// The text and the JSON of the check, byte for byte, for a file of root's in
+// nobody's game: a warning on a night whose run does not open it, the error
+// of tonight's failure on one whose run does, then the real run as nobody
+// and grmaint's own dry run. Owners and groups are named as the platform
+// names them, and by number where it gives no name.
+TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to give files to another user";
+  const std::string cause =
+      "nobody cannot read and write WHO.GRD (owner root, group wheel, mode 0644)";
+  const struct {
+    const char* name;
+    bool quiet;
+    std::string text;
+    std::string json;  // from "tonight" on
+    std::optional<Failure> failure;
+  } nights[] = {
+      {"a quiet night", true,
+       "warning WHO.GRD: " + cause +
+           ": not tonight; WHO.GRD is written the first night a player is removed or released, "
+           "and at a rollover: fix the owner or the bits\n",
+       "  \"tonight\": \"done\",\n"
+       "  \"exit_status\": 1,\n"
+       "  \"findings\": [\n"
+       "    {\n"
+       "      \"severity\": \"warning\",\n"
+       "      \"file\": \"WHO.GRD\",\n"
+       "      \"message\": \"" +
+           cause +
+           ": not tonight; WHO.GRD is written the first night a player is removed or released, "
+           "and at a rollover: fix the owner or the bits\",\n"
+           "      \"code\": 3,\n"
+           "      \"label\": null\n"
+           "    }\n"
+           "  ]\n"
+           "}\n",
+       std::nullopt},
+      {"a night that removes a player", false,
+       "error WHO.GRD: tonight's run fails with Error 3 in line 1300 (permission denied, or a "
+       "read-only file system, in opening WHO.GRD, the who file): " +
+           cause + "; give the user who runs grmaint that access, or run it as the game's owner\n",
+       "  \"tonight\": \"failed\",\n"
+       "  \"exit_status\": 1,\n"
+       "  \"findings\": [\n"
+       "    {\n"
+       "      \"severity\": \"error\",\n"
+       "      \"file\": \"WHO.GRD\",\n"
+       "      \"message\": \"tonight's run fails with Error 3 in line 1300 (permission denied, "
+       "or a read-only file system, in opening WHO.GRD, the who file): " +
+           cause +
+           "; give the user who runs grmaint that access, or run it as the game's owner\",\n"
+           "      \"code\": 3,\n"
+           "      \"label\": 1300\n"
+           "    }\n"
+           "  ]\n"
+           "}\n",
+       Failure{3, 1300}},
+  };
+  for (const auto& night : nights) {
+    SCOPED_TRACE(night.name);
+    GameDir game;
+    liveGame(game);
+    if (night.quiet) quietNight(game);
+    giveToNobody(game);
+    givenToRoot(game, "WHO.GRD", 0644);
+    ReportHarness harness(game);
+    const CalendarDate now = today();
+    harness.today = {now.year, now.month, now.day, 12, 0, 0};
+    harness.onGameDirectory = [](TestPlatform& platform) {
+      platform.setUserName(0, "root");
+      platform.setGroupName(0, "wheel");
+      platform.setUserName(nobody, "nobody");
+    };
+    const ReportOutput text = harness.run({"--check", "--as", "nobody"});
+    EXPECT_EQ(text.out, night.text);
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.status, 1);
+    const ReportOutput json = harness.run({"--check", "--json", "--as", "nobody"});
+    const std::size_t tail = json.out.find("  \"tonight\"");
+    ASSERT_NE(tail, std::string::npos) << json.out;
+    EXPECT_EQ(json.out.substr(tail), night.json);
+    // The group without a name in the platform is shown by its number.
+    harness.onGameDirectory = nullptr;
+    game.write("GRMAINT.ERR", "");
+    EXPECT_NE(harness.run({"--check", "--as", "nobody"})
+                  .out.find("nobody cannot write GRMAINT.ERR (owner 0, group 0, mode 0644)"),
+              std::string::npos);
+    fs::remove(game.path() + "/GRMAINT.ERR");
+
+    // grmaint's dry run foresees the same as the user the run will be.
+    const ProgramRun dryRun = runProgram(GRMAINT_PROGRAM, {"--dry-run"}, game.path(),
+                                         test::StandardOutput::file, becomeNobody);
+    const std::string findings =
+        dryRun.out.substr(std::min(dryRun.out.find("\nFindings\n"), dryRun.out.size()));
+    EXPECT_EQ(findings, "\nFindings\n" +
+                            std::regex_replace(night.text, std::regex("group wheel"), "group root"))
+        << dryRun.out;
+    const ProgramRun run =
+        runProgram(GRMAINT_PROGRAM, {}, game.path(), test::StandardOutput::file, becomeNobody);
+    EXPECT_EQ(consoleFailure(run.out), night.failure) << run.out;
+    EXPECT_EQ(run.status, night.failure ? 1 : 0);
+  }
+}
+
 // A bind mount of the game's directory, read-only, for as long as it lives.
 class ReadOnlyView {
  public:
