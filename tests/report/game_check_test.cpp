@@ -260,8 +260,8 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
        },
        // The owner that is not the game's is told with the refusal it causes.
        "error SAILORS.GRD: tonight's run fails with Error 3 in line 1380 (permission denied, or a "
-       "read-only file system, in opening SAILORS.GRD, the player file): nobody cannot read and "
-       "write SAILORS.GRD (owner root, group root, mode 0600)",
+       "read-only file system, in opening SAILORS.GRD, the player file): nobody cannot read "
+       "SAILORS.GRD (owner root, group root, mode 0600)",
        Foreseen{3, 1380}},
   };
   for (const CheckCase& each : cases) expectCheckThenRun(each);
