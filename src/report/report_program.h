@@ -29,8 +29,8 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
 
 // Writes the program's output and returns its exit status: a report or
 // check that could not be written whole (standard output closed, full or
-// broken) is exit status 1 with a message on standard error. A report interrupted by a
-// signal ends the process as that signal would.
+// broken) is exit status 1 with a message on standard error. A report
+// interrupted by a signal ends the process as that signal would.
 int finishReport(const ReportOutput& output, bool outputClosed);
 
 }  // namespace grmaint

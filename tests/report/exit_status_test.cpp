@@ -314,5 +314,34 @@ TEST(ExitStatusTest, TheDryRunForeseesTheRunThatFollows) {
   }
 }
 
+// Findings or a preview that could not be written are a check or dry run
+// that could not be made, whatever they held.
+TEST(ExitStatusTest, WhatCouldNotBeWrittenIsStatusOne) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    void (*make)(const GameDir&);
+    std::string err;
+  } cases[] = {
+      {"warnings", {"--check", "<dir>"}, warnedGame, "grreport: cannot write the report: "},
+      {"errors", {"--check", "<dir>"}, failingGame, "grreport: cannot write the report: "},
+      {"a dry run that fails", {"-n"}, failingGame, "grmaint: cannot write to standard output: "},
+  };
+  for (const auto& each : cases) {
+    for (const StandardOutput output : {StandardOutput::closed, StandardOutput::full}) {
+      SCOPED_TRACE(std::string(each.name) + " " + std::to_string(static_cast<int>(output)));
+      GameDir game;
+      each.make(game);
+      std::vector<std::string> arguments;
+      for (const std::string& argument : each.arguments)
+        arguments.push_back(argument == "<dir>" ? game.path() : argument);
+      const char* program = arguments.front() == "-n" ? GRMAINT_PROGRAM : GRREPORT_PROGRAM;
+      const ProgramRun run = runProgram(program, arguments, game.path(), output);
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_EQ(run.err.rfind(each.err, 0), 0u) << run.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace grmaint::reportTest
