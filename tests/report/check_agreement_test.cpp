@@ -121,14 +121,19 @@ std::string expectAgreement(const AgreementCase& each, const std::string& direct
   const ProgramRun shown = report({"--json"});
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(shown.status, 0) << shown.err;
+  const nlohmann::json findings = document(check);
   if (each.finding.empty()) {
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "");
   } else {
-    EXPECT_EQ(text.status, 1);
+    // The most serious finding decides: an error 4, warnings only 2.
+    const bool error =
+        std::any_of(findings["findings"].begin(), findings["findings"].end(),
+                    [](const nlohmann::json& finding) { return finding["severity"] == "error"; });
+    EXPECT_EQ(text.status, error ? 4 : 2);
     EXPECT_NE(text.out.find(each.finding), std::string::npos) << text.out;
   }
-  const nlohmann::json findings = document(check);
+  EXPECT_EQ(findings["exit_status"], text.status);
   const nlohmann::json whole = document(shown);
   EXPECT_EQ(whole["players"].size(), each.players) << shown.out;
 
@@ -428,7 +433,7 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
            ": not tonight; WHO.GRD is written the first night a player is removed or released, "
            "and at a rollover: fix the owner or the bits\n",
        "  \"tonight\": \"done\",\n"
-       "  \"exit_status\": 1,\n"
+       "  \"exit_status\": 2,\n"
        "  \"findings\": [\n"
        "    {\n"
        "      \"severity\": \"warning\",\n"
@@ -448,7 +453,7 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
        "read-only file system, in opening WHO.GRD, the who file): " +
            cause + "; give the user who runs grmaint that access, or run it as the game's owner\n",
        "  \"tonight\": \"failed\",\n"
-       "  \"exit_status\": 1,\n"
+       "  \"exit_status\": 4,\n"
        "  \"findings\": [\n"
        "    {\n"
        "      \"severity\": \"error\",\n"
@@ -482,7 +487,7 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
     const ReportOutput text = harness.run({"--check", "--as", "nobody"});
     EXPECT_EQ(text.out, night.text);
     EXPECT_EQ(text.err, "");
-    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.status, night.failure ? 4 : 2);
     const ReportOutput json = harness.run({"--check", "--json", "--as", "nobody"});
     const std::size_t tail = json.out.find("  \"tonight\"");
     ASSERT_NE(tail, std::string::npos) << json.out;
