@@ -32,7 +32,20 @@ namespace grmaint {
 
 class JournalingPlatform : public PlatformWrapper {
  public:
-  explicit JournalingPlatform(Platform& target) : PlatformWrapper(target) {}
+  // How many separate ranges a night lists as kept, over all its files (16
+  // bytes each: 256 KiB), so that the memory of the undo data stays the same
+  // however many records a night changes. Past it, a range kept is no longer
+  // listed, and a write over it again keeps its bytes again, as they are by
+  // then: the undo data grows only by what the night writes twice, and stays
+  // right, because --undo puts the kept ranges back from the last to the
+  // first, so that the oldest bytes of a range are the ones left. The nights
+  // that write a range twice (the reset's passes over the small files) list
+  // far fewer ranges than this; the expiry of a large GAB.GRD, which writes
+  // each record once in increasing order, is the one that goes past it.
+  static constexpr std::size_t defaultRangeBudget = 16 * 1024;
+
+  explicit JournalingPlatform(Platform& target, std::size_t rangeBudget = defaultRangeBudget)
+      : PlatformWrapper(target), rangesLeft_(rangeBudget) {}
   ~JournalingPlatform() override;
 
   // Starts keeping undo data for the run of `today` (MM-DD-YYYY): a journal of
@@ -101,6 +114,8 @@ class JournalingPlatform : public PlatformWrapper {
   // (placed at `newOffset`; empty for a cut) changes.
   void keepRange(Covered& covered, const std::string& name, File& file, std::uint64_t start,
                  std::uint64_t end, std::string_view newData, std::uint64_t newOffset);
+  // Lists [start, end) as kept while the budget of listed ranges lasts.
+  void listKept(KeptRanges& kept, std::uint64_t start, std::uint64_t end);
   // Keeps the old text of `to` before the first rename over it this run.
   void keepBeforeReplacing(const std::string& to);
   // Passes the held bytes that follow those summed to the sum, up to the
@@ -119,6 +134,11 @@ class JournalingPlatform : public PlatformWrapper {
   void removeKeptFiles(const std::vector<std::string>& names) noexcept;
 
   std::string date_;
+  // Separate ranges that may still be listed as kept this run.
+  std::size_t rangesLeft_;
+  // Scratch of keepRange, kept from write to write.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps_;
+  std::vector<KeptPiece> pieces_;
   std::unique_ptr<File> journal_;
   std::uint64_t journalEnd_ = 0;
   std::string pending_;
