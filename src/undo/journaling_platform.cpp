@@ -328,6 +328,10 @@ void JournalingPlatform::syncFile(const std::string& name) {
   if (found != covered_.end()) found->second.unsynced = false;
 }
 
+void JournalingPlatform::expectRewrites(const std::string& name) {
+  if (journal_ && isCoveredName(name)) wholeAtFirstChange_.insert(name);
+}
+
 void JournalingPlatform::removeFile(const std::string& name) {
   if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
   std::uint64_t size = 0;
@@ -366,6 +370,8 @@ void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::u
   if (offset < found->second.summed.length) found->second.summed = Summed{};
   try {
     const std::uint64_t end = std::min(offset + data.size(), found->second.size);
+    if (offset < end && wholeAtFirstChange_.erase(name) != 0)
+      keepRange(found->second, name, file, 0, found->second.size, {}, 0);
     if (offset < end) keepRange(found->second, name, file, offset, end, data, offset);
     writePending();
   } catch (const std::exception& failure) {

@@ -69,6 +69,10 @@ class JournalingPlatform : public PlatformWrapper {
   void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   void syncFile(const std::string& name) override;
+  // The file is kept whole at its first change this run (in one record, with
+  // the bytes the run's first read of it holds), so that the passes after
+  // it add nothing to the undo data.
+  void expectRewrites(const std::string& name) override;
 
   // For the files this platform opened.
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
@@ -144,6 +148,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::string pending_;
   std::map<std::string, Covered> covered_;
   std::set<std::string> keptWhole_;
+  std::set<std::string> wholeAtFirstChange_;
   // The regular files of the directory as this run's undo data began, kept
   // up to date by the run's renames and removals; empty when not listed.
   std::set<std::string> present_;

@@ -227,6 +227,19 @@ TEST(RangeKeepingTest, OnlyTheChangedBytesOfAWriteAreKept) {
   EXPECT_EQ(ranges.at(204).size(), 1u);
 }
 
+TEST(RangeKeepingTest, ARolloverNightKeepsEachResetFileWholeInOneRangeBeforeItsFirstPass) {
+  GameDir game;
+  const Night& night = nights()[0];
+  prepare(game, night);
+  ASSERT_EQ(runKeepingUndo(game), 0);
+  // Kept whole at the first change, so that the later passes add nothing.
+  for (const char* name : {"GREEF.GRD", "TEAM.GRD", "WHO.GRD"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(keptInOrder(game, name),
+              (std::vector<std::pair<std::uint64_t, std::string>>{{0, night.files.at(name)}}));
+  }
+}
+
 TEST(RangeKeepingTest, ARolloverNightKeepsEachByteOfTheResetFilesAtMostOnce) {
   GameDir game;
   const Night& night = nights()[0];
