@@ -488,8 +488,10 @@ void JournalingPlatform::listKept(KeptRanges& kept, std::uint64_t start, std::ui
   kept.add(start, end);
   const std::size_t after = kept.separateRanges();
   // Joining ranges frees room; one more takes it.
-  if (after > before) rangesLeft_ -= std::min(rangesLeft_, after - before);
-  else rangesLeft_ += before - after;
+  if (after > before)
+    rangesLeft_ -= std::min(rangesLeft_, after - before);
+  else
+    rangesLeft_ += before - after;
 }
 
 void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record, pending_); }

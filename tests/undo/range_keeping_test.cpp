@@ -184,12 +184,12 @@ TEST(RangeKeepingTest, PastTheBudgetARangeWrittenAgainIsKeptAgainAndUndoneToTheF
   ASSERT_TRUE(undoData.kept());
   using Kept = std::vector<std::pair<std::uint64_t, std::string>>;
   EXPECT_EQ(keptInOrder(game, "GAB.GRD"), (Kept{{0, std::string(10, 'a')},
-                                               {20, std::string(10, 'c')},
-                                               {40, std::string(10, 'e')},
-                                               {60, std::string(10, 'g')},
-                                               {80, std::string(10, 'i')},
-                                               {60, std::string(10, '1')},
-                                               {30, std::string(10, 'd')}}));
+                                                {20, std::string(10, 'c')},
+                                                {40, std::string(10, 'e')},
+                                                {60, std::string(10, 'g')},
+                                                {80, std::string(10, 'i')},
+                                                {60, std::string(10, '1')},
+                                                {30, std::string(10, 'd')}}));
   const UndoResult undone = undo(game);
   EXPECT_EQ(undone.status, 0) << undone.err;
   EXPECT_EQ(gameFiles(game), before);
