@@ -10,8 +10,6 @@ namespace {
 
 // Far above any text file of a game; a larger one is not kept.
 constexpr std::uint64_t longestKeptText = 64ULL * 1024 * 1024;
-// A previous journal longer than this is not read back.
-constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than starting a new record (whose own cost is about this).
 constexpr std::size_t joinedGap = 32;
@@ -234,14 +232,9 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
   return std::make_unique<JournalFile>(*this, PlatformWrapper::openFile(name, mode), name);
 }
 
-void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
+void JournalingPlatform::rename(const std::string& from, const std::string& to, bool synced) {
   keepBeforeReplacing(to);
-  PlatformWrapper::renameFile(from, to);
-}
-
-void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
-  keepBeforeReplacing(to);
-  target().renameFileUnsynced(from, to);
+  PlatformWrapper::rename(from, to, synced);
 }
 
 void JournalingPlatform::keepBeforeReplacing(const std::string& to) {

@@ -50,10 +50,10 @@ class JournalingPlatform : public PlatformWrapper {
   bool kept() const { return kept_; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
-  void renameFile(const std::string& from, const std::string& to) override;
-  void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   void syncFile(const std::string& name) override;
+  // Keeps the old text of the file renamed over, for both renames.
+  void rename(const std::string& from, const std::string& to, bool synced) override;
 
   // For the files this platform opened.
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,

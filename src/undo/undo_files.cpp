@@ -56,6 +56,18 @@ std::optional<std::string> readWhole(Platform& platform, const std::string& name
   return bytes;
 }
 
+std::optional<std::uint64_t> keptLength(Platform& platform, const std::string& name) {
+  try {
+    std::unique_ptr<File> file = platform.openFile(name, OpenMode::readOnly);
+    const std::uint64_t size = file->size();
+    file->close();
+    return size;
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound) return std::nullopt;
+    throw;
+  }
+}
+
 std::vector<std::string> summedNames(const std::vector<std::string>& also) {
   std::vector<std::string> names;
   const auto add = [&names](std::string_view name) {

@@ -22,6 +22,11 @@ FileSum sumOf(Platform& platform, const std::string& name);
 std::optional<std::string> readWhole(Platform& platform, const std::string& name,
                                      std::uint64_t limit);
 
+// A file kept beside the undo data as it stands: its length, or nothing when
+// it is not there. Throws RunFailure(notAFile) for a link or a file with
+// other links, and the RunFailure of any other failure.
+std::optional<std::uint64_t> keptLength(Platform& platform, const std::string& name);
+
 // The game's files that a run's end record covers, and `also` besides, each once.
 std::vector<std::string> summedNames(const std::vector<std::string>& also);
 

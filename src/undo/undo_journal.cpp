@@ -45,14 +45,14 @@ class Reader {
                   bytes_[at_ - static_cast<std::size_t>(count) + static_cast<std::size_t>(i)]);
     return value;
   }
-  std::string text() { return piece(static_cast<std::size_t>(number(2))); }
+  std::string_view text() { return piece(static_cast<std::size_t>(number(2))); }
   // A byte 0 or 1; any other marks the body bad, as no run writes it.
   bool flag() {
     const std::uint64_t value = number(1);
     if (value > 1) good_ = false;
     return value == 1;
   }
-  std::string bytes() { return piece(static_cast<std::size_t>(number(4))); }
+  std::string_view bytes() { return piece(static_cast<std::size_t>(number(4))); }
   bool good() const { return good_; }
   bool atEnd() const { return at_ == bytes_.size(); }
 
@@ -65,9 +65,9 @@ class Reader {
     at_ += count;
     return true;
   }
-  std::string piece(std::size_t count) {
+  std::string_view piece(std::size_t count) {
     if (!take(count)) return {};
-    return std::string(bytes_.substr(at_ - count, count));
+    return bytes_.substr(at_ - count, count);
   }
 
   std::string_view bytes_;
@@ -174,7 +174,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     }
     case RecordType::changed: {
       const std::uint64_t count = in.number(4);
-      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.push_back(in.text());
+      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.emplace_back(in.text());
       break;
     }
     case RecordType::undoProgress:
@@ -273,41 +273,77 @@ void encodeRecord(const JournalRecord& record, std::string& out) {
   putNumber(out, fnv1a(std::string_view(out).substr(start)), 8);
 }
 
+bool readHeader(std::string_view bytes, std::string& date) {
+  if (bytes.size() < journalHeaderSize) return false;
+  Reader sum(bytes.substr(journalHeaderSize - 8, 8));
+  if (bytes.substr(0, magic.size()) != magic ||
+      sum.number(8) != fnv1a(bytes.substr(0, journalHeaderSize - 8)))
+    return false;
+  Reader version(bytes.substr(magic.size(), 4));
+  if (version.number(4) != journalVersion) return false;
+  date = std::string(bytes.substr(magic.size() + 4, 10));
+  return true;
+}
+
+RecordScan scanRecord(std::string_view bytes, JournalRecord& record, bool check) {
+  constexpr std::size_t frame = 13;  // length, type and sum
+  if (bytes.size() < frame) return {RecordScan::more, frame};
+  Reader lengthField(bytes.substr(0, 4));
+  const std::uint64_t length = lengthField.number(4);
+  if (length > longestBody) return {RecordScan::bad, 0};
+  const auto total = static_cast<std::size_t>(frame + length);
+  if (bytes.size() < total) return {RecordScan::more, total};
+  if (check) {
+    Reader sumField(bytes.substr(5 + length, 8));
+    if (sumField.number(8) != fnv1a(bytes.substr(0, 5 + length))) return {RecordScan::bad, 0};
+  }
+  const auto type = static_cast<RecordType>(static_cast<unsigned char>(bytes[4]));
+  // A record read into again keeps what its strings hold room for.
+  record.name.clear();
+  record.other.clear();
+  record.bytes.clear();
+  record.sums.clear();
+  record.names.clear();
+  record.numbers.clear();
+  record.existed = false;
+  record.offset = 0;
+  record.size = 0;
+  if (!decodeBody(type, bytes.substr(5, length), record)) return {RecordScan::bad, 0};
+  return {RecordScan::whole, total};
+}
+
+std::size_t framedLength(std::string_view bytes) {
+  if (bytes.size() < 13) return 0;
+  Reader lengthField(bytes.substr(0, 4));
+  const std::uint64_t length = lengthField.number(4);
+  return length <= bytes.size() - 13 ? static_cast<std::size_t>(13 + length) : 0;
+}
+
+bool startsAsRecord(std::string_view bytes) {
+  if (bytes.size() < 13) return true;
+  const auto type = static_cast<unsigned char>(bytes[4]);
+  return type >= 1 && type <= static_cast<unsigned char>(lastRecordType);
+}
+
+std::string recordDamage(const JournalRecord& record) { return validity(record); }
+
 ParsedJournal parseJournal(std::string_view bytes) {
   ParsedJournal journal;
-  if (bytes.size() < journalHeaderSize) return journal;
-  Reader header(bytes.substr(journalHeaderSize - 8, 8));
-  if (bytes.substr(0, magic.size()) != magic ||
-      header.number(8) != fnv1a(bytes.substr(0, journalHeaderSize - 8)))
+  if (!readHeader(bytes, journal.date)) {
+    journal.date.clear();
     return journal;
-  Reader version(bytes.substr(magic.size(), 4));
-  if (version.number(4) != journalVersion) return journal;
+  }
   journal.headerValid = true;
-  journal.date = std::string(bytes.substr(magic.size() + 4, 10));
   std::size_t at = journalHeaderSize;
   journal.validLength = at;
   while (at < bytes.size()) {
-    const std::size_t left = bytes.size() - at;
-    if (left < 13) {
-      journal.cutShort = true;
-      break;
-    }
-    Reader lengthField(bytes.substr(at, 4));
-    const std::uint64_t length = lengthField.number(4);
-    if (length > longestBody) break;
-    if (left - 13 < length) {
-      const auto type = static_cast<unsigned char>(bytes[at + 4]);
-      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(lastRecordType);
-      break;
-    }
-    Reader sumField(bytes.substr(at + 5 + length, 8));
-    if (sumField.number(8) != fnv1a(bytes.substr(at, 5 + length))) break;
     JournalRecord record;
-    const auto type = static_cast<RecordType>(static_cast<unsigned char>(bytes[at + 4]));
-    if (!decodeBody(type, bytes.substr(at + 5, length), record)) break;
+    const RecordScan scan = scanRecord(bytes.substr(at), record, true);
+    if (scan.result == RecordScan::more) journal.cutShort = startsAsRecord(bytes.substr(at));
+    if (scan.result != RecordScan::whole) break;
     if (journal.damage.empty()) journal.damage = validity(record);
     journal.records.push_back(std::move(record));
-    at += 13 + length;
+    at += scan.length;
     journal.validLength = at;
   }
   journal.badTail = at < bytes.size();
