@@ -74,4 +74,62 @@ void JournalReader::endAtTail(bool runsPastEnd) {
   tailType_ = tail.size() >= 5 ? static_cast<unsigned char>(tail[4]) : 0;
 }
 
+std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& name) {
+  // A game has a few dozen files; a journal that names more is damaged.
+  constexpr std::size_t mostNames = 4096;
+  std::unique_ptr<File> file;
+  try {
+    file = platform.openFile(name, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile)
+      return std::nullopt;
+    throw;
+  }
+  const std::uint64_t size = file->size();
+  if (size > longestJournal)
+    failOutOfRange(name + " is too long to keep (" + std::to_string(size) + " bytes)");
+  DayJournal day;
+  JournalReader reader(*file, size);
+  day.headerValid = reader.headerValid();
+  day.date = reader.date();
+  JournalRecord record;
+  while (reader.next(record)) {
+    if (!record.name.empty()) day.names.insert(record.name);
+    switch (record.type) {
+      case RecordType::moved:
+        day.kept.push_back(record.other);
+        break;
+      case RecordType::begin:
+        day.hasRun = true;
+        day.runBoot = record.other;
+        day.runEnd.reset();
+        break;
+      case RecordType::end:
+        day.runEnd = record.sums;
+        break;
+      case RecordType::unavailable:
+        day.unavailable = true;
+        break;
+      case RecordType::undoBegun:
+        day.undoBegun = true;
+        break;
+      case RecordType::undone:
+        day.undone = true;
+        break;
+      default:
+        break;
+    }
+    if (day.names.size() + day.kept.size() > mostNames) {
+      day.damage = "it names more files than any game has";
+      break;
+    }
+  }
+  file->close();
+  if (day.damage.empty()) day.damage = reader.damage();
+  day.badTail = reader.badTail();
+  day.cutShort = reader.cutShort();
+  day.validLength = reader.validLength();
+  return day;
+}
+
 }  // namespace grmaint

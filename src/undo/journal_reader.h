@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "undo/undo_journal.h"
@@ -65,5 +68,30 @@ class JournalReader {
   bool cutShort_ = false;
   unsigned tailType_ = 0;
 };
+
+// What a run that comes again on the journal's day needs of it, gathered in
+// one reading in chunks: whether it can be added to, the files it names and
+// keeps, and the last run's beginning and end.
+struct DayJournal {
+  bool headerValid = false;
+  std::string date;
+  std::vector<std::string> kept;  // where its moved records keep deleted files
+  std::set<std::string> names;    // every file its records name
+  bool unavailable = false;
+  bool undoBegun = false;
+  bool undone = false;
+  std::string damage;  // as parseJournal tells it
+  bool badTail = false;
+  bool cutShort = false;
+  std::uint64_t validLength = 0;
+  bool hasRun = false;                         // a begin record
+  std::string runBoot;                         // the last run's boot id
+  std::optional<std::vector<FileSum>> runEnd;  // the last run's end record
+};
+
+// The journal `name` read so; nothing when no regular file stands there.
+// Throws RunFailure(outOfRange) for one longer than any night's, and the
+// RunFailure of a failed read.
+std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& name);
 
 }  // namespace grmaint

@@ -28,6 +28,8 @@
 
 namespace grmaint {
 
+struct DayJournal;
+
 class JournalingPlatform : public PlatformWrapper {
  public:
   explicit JournalingPlatform(Platform& target) : PlatformWrapper(target) {}
@@ -80,7 +82,7 @@ class JournalingPlatform : public PlatformWrapper {
   };
 
   // Adds to the day's journal when it can be trusted; false when not.
-  bool continueDay(const ParsedJournal& parsed, const std::vector<std::string>& oldKept);
+  bool continueDay(const DayJournal& parsed, const std::vector<std::string>& oldKept);
   // Discards the old undo data and its kept files and begins a new journal.
   void startNew(const std::vector<std::string>& oldKept);
   // Keeps the old bytes of [start, end) not kept yet whose value `newData`
