@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "undo/undo_files.h"
+
 namespace grmaint {
 namespace {
 // What one read takes of the journal.
@@ -77,19 +79,10 @@ void JournalReader::endAtTail(bool runsPastEnd) {
 std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& name) {
   // A game has a few dozen files; a journal that names more is damaged.
   constexpr std::size_t mostNames = 4096;
-  std::unique_ptr<File> file;
-  try {
-    file = platform.openFile(name, OpenMode::readOnly);
-  } catch (const RunFailure& failure) {
-    if (failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile)
-      return std::nullopt;
-    throw;
-  }
-  const std::uint64_t size = file->size();
-  if (size > longestJournal)
-    failOutOfRange(name + " is too long to keep (" + std::to_string(size) + " bytes)");
+  const OpenedFile opened = openAtMost(platform, name, longestJournal);
+  if (!opened.file) return std::nullopt;
   DayJournal day;
-  JournalReader reader(*file, size);
+  JournalReader reader(*opened.file, opened.size);
   day.headerValid = reader.headerValid();
   day.date = reader.date();
   JournalRecord record;
@@ -124,7 +117,7 @@ std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& 
       break;
     }
   }
-  file->close();
+  opened.file->close();
   if (day.damage.empty()) day.damage = reader.damage();
   day.badTail = reader.badTail();
   day.cutShort = reader.cutShort();

@@ -17,6 +17,15 @@ namespace grmaint {
 // the RunFailure of any other failure.
 FileSum sumOf(Platform& platform, const std::string& name);
 
+// The file opened for reading, or nothing when it is not there or no regular
+// file. Throws the RunFailure of any other failure, and outOfRange past
+// `limit` bytes.
+struct OpenedFile {
+  std::unique_ptr<File> file;
+  std::uint64_t size = 0;
+};
+OpenedFile openAtMost(Platform& platform, const std::string& name, std::uint64_t limit);
+
 // The whole file, or nothing when it is not there or no regular file. Throws
 // the RunFailure of any other failure, and outOfRange past `limit` bytes.
 std::optional<std::string> readWhole(Platform& platform, const std::string& name,
