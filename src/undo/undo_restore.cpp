@@ -6,28 +6,33 @@
 // The order, so that a restore stopped at any point, by a kill or by a power
 // cut, leaves a state that the next --undo finishes exactly:
 //  1. The journal is cut back to its valid records (a note torn by a stop),
-//     the restore's beginning noted and the journal synced: from then on the
-//     journal up to there is on the disk, the game's files may differ from
-//     what the run left, and the next --undo resumes instead of refusing
-//     them as changed.
-//  2. The ranges and the cuts to a file's old length are written with no
-//     sync of their own: done again, they give the same bytes.
-//  3. A removal, a file put back whole, or a kept file moved back under its
-//     name is done only after every file written so far is synced, then made
-//     durable itself (the directory synced), and only then noted as done and
-//     the note synced. A resumed restore starts after the last note, so that
-//     it never removes again a name that an earlier record has since put
-//     back, nor writes ranges into the file put back there; everything before
-//     the note is on the disk when the note is. Each of these is done again
-//     safely when its note was lost: a removal of nothing, a kept file that
-//     is no longer there (moved back already), a text put back again.
-//  4. Every file written is synced, then the restore's end noted and the
-//     journal synced: the undo data is marked undone only once the game is
-//     back on the disk. The kept files GRMAINT.UND.N are moved back by then;
-//     the next run discards the journal.
+//     the restore's beginning noted and the journal synced, before the first
+//     change: from then on the journal up to there is on the disk, the
+//     game's files may differ from what the run left, and the next --undo
+//     resumes (from the last note) instead of refusing them as changed.
+//  2. The records are undone with no sync of their own: the ranges and the
+//     cuts to a file's old length, the removals, the texts put back whole
+//     and the kept files GRMAINT.UND.N moved back under their names (renames
+//     left to the directory's next sync). Done again, each gives the same
+//     result: a range or a text its bytes, a removal of nothing, a kept file
+//     that is no longer there (moved back already) is passed over.
+//  3. A note says that the records from a number on are done. Before it is
+//     written, every file the restore opened and every text it put back is
+//     synced, then the directory: everything the note covers is on the disk
+//     before the note can be. The note is synced before the restore goes on,
+//     so that notes reach the disk in their order.
+//  4. A removal, text or move back of a name is done only when no record
+//     since the last note touched that name (else a note comes first), so
+//     that a restore resumed from a note never does one of them again after
+//     what followed it there: never removes a file that an earlier record
+//     has since moved back, nor writes ranges into it.
+//  5. The end: a last note as in 3, then the restore's end noted and the
+//     journal synced. The undo data is marked undone only once the game is
+//     back on the disk; the next run discards it.
 #include "undo/undo_restore.h"
 
 #include <algorithm>
+#include <set>
 
 #include "data/text_file.h"
 #include "undo/undo_files.h"
@@ -92,47 +97,94 @@ class RestoreJournal {
   std::uint64_t end_;
 };
 
-// Undoes one record of the journal, number `index`; `journal` notes what
-// must not be done twice.
-void undoRecord(Platform& platform, const JournalRecord& record, std::size_t index,
-                WriteBack& files, RestoreJournal& journal) {
-  switch (record.type) {
-    case RecordType::range:
-      files.put(record.name, record.offset, record.bytes);
-      return;
-    case RecordType::fileState:
-      if (record.existed) {
-        files.cut(record.name, record.size);
-        return;
-      }
-      break;
-    case RecordType::whole:
-    case RecordType::moved:
-      break;
-    default:
-      return;
-  }
-  files.syncAll();
-  if (record.type == RecordType::moved) {
-    if (keptLength(platform, record.other)) {
-      platform.renameFile(record.other, record.name);
-    } else {
-      platform.syncDirectory();  // moved back by a restore stopped before its sync
+// The restore's progress: what it did since its last note is made durable
+// and then noted at once.
+class Restore {
+ public:
+  Restore(Platform& platform, RestoreJournal& journal)
+      : platform_(platform), journal_(journal), files_(platform) {}
+
+  // Undoes record number `index`.
+  void undo(const JournalRecord& record, std::size_t index) {
+    switch (record.type) {
+      case RecordType::range:
+        files_.put(record.name, record.offset, record.bytes);
+        break;
+      case RecordType::fileState:
+        if (record.existed) {
+          files_.cut(record.name, record.size);
+        } else {
+          changeName(record.name, [&] { removeIfThere(platform_, record.name); });
+        }
+        break;
+      case RecordType::whole:
+        changeName(record.name, [&] {
+          if (!record.existed) return removeIfThere(platform_, record.name);
+          const std::string temp = replacementName(record.name);
+          std::unique_ptr<File> file = platform_.openReplacement(temp, record.name);
+          file->writeAt(0, record.bytes);
+          file->close();
+          platform_.renameFileUnsynced(temp, record.name);
+          putBackWhole_.push_back(record.name);
+        });
+        break;
+      case RecordType::moved:
+        changeName(record.name, [&] {
+          // A kept file no longer there was moved back by a restore stopped
+          // since; the directory's sync below makes that durable.
+          if (keptLength(platform_, record.other))
+            platform_.renameFileUnsynced(record.other, record.name);
+        });
+        break;
+      default:
+        break;
     }
-  } else if (record.type == RecordType::whole && record.existed) {
-    const std::string temp = replacementName(record.name);
-    std::unique_ptr<File> file = platform.openReplacement(temp, record.name);
-    file->writeAt(0, record.bytes);
-    file->flush();
-    file->close();
-    platform.renameFile(temp, record.name);
-  } else {
-    removeIfThere(platform, record.name);
-    platform.syncDirectory();
+    touched_.insert(record.name);
+    done_ = index;
+    unnoted_ = true;
   }
-  journal.append({.type = RecordType::undoProgress, .offset = index});
-  journal.sync();
-}
+
+  // The last note, and the restore's end.
+  void finish() {
+    if (unnoted_) checkpoint();
+    journal_.append({.type = RecordType::undone});
+    journal_.sync();
+  }
+
+ private:
+  // A removal, a file put back whole or a kept file moved back: never done
+  // where a record since the last note touched the same name, so that a
+  // restore resumed from that note never does it again after what followed
+  // it there.
+  template <typename Change>
+  void changeName(const std::string& name, const Change& change) {
+    if (touched_.count(name) != 0) checkpoint();
+    files_.close(name);
+    change();
+  }
+
+  // Every file the restore opened or put back whole is synced, then the
+  // directory, and only then the note that the records from done_ on are
+  // done.
+  void checkpoint() {
+    files_.syncAll();
+    for (const std::string& name : putBackWhole_) platform_.syncFile(name);
+    platform_.syncDirectory();
+    journal_.append({.type = RecordType::undoProgress, .offset = done_});
+    journal_.sync();
+    putBackWhole_.clear();
+    touched_.clear();
+    unnoted_ = false;
+  }
+
+  Platform& platform_;
+  RestoreJournal& journal_;
+  WriteBack files_;
+  std::set<std::string> touched_;  // names of the records done since the last note
+  std::vector<std::string> putBackWhole_;
+  std::uint64_t done_ = 0;
+  bool unnoted_ = false;
+};
 
 }  // namespace
 
@@ -142,7 +194,7 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
     journal.append({.type = RecordType::undoBegun});
     journal.sync();
   }
-  WriteBack files(platform);
+  Restore restore(platform, journal);
   std::string bytes;
   std::vector<std::size_t> starts;
   JournalRecord record;
@@ -159,11 +211,10 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
       if (scanRecord(std::string_view(bytes).substr(starts[k - 1]), record, false).result !=
           RecordScan::whole)
         changedWhileRead();
-      undoRecord(platform, record, index, files, journal);
+      restore.undo(record, index);
     }
   }
-  files.syncAll();
-  journal.append({.type = RecordType::undone});
+  restore.finish();
   journal.close();
 }
 

@@ -63,8 +63,12 @@ void WriteBack::endWindow() {
       if (start > reached) break;
       reached = std::max(reached, end);
     }
-    span_.assign(static_cast<std::size_t>(windowEnd_ - windowStart_), '\0');
-    if (reached < windowEnd_) file.readAt(windowStart_, span_.data(), span_.size());
+    span_.resize(static_cast<std::size_t>(windowEnd_ - windowStart_));
+    if (reached < windowEnd_) {
+      // Past the file's end (a range that a cut had taken away) it holds NUL bytes.
+      const std::size_t got = file.readAt(windowStart_, span_.data(), span_.size());
+      std::memset(span_.data() + got, 0, span_.size() - got);
+    }
     for (const Piece& piece : pieces_)
       std::memcpy(span_.data() + (piece.offset - windowStart_), held_.data() + piece.at,
                   piece.length);
@@ -76,11 +80,25 @@ void WriteBack::endWindow() {
 
 void WriteBack::cut(const std::string& name, std::uint64_t length) {
   endWindow();
-  fileFor(name).truncate(length);
+  // A file of that length already is left as it is: a cut would change its
+  // times, which a sync then has to write.
+  File& file = fileFor(name);
+  if (file.size() != length) file.truncate(length);
+}
+
+void WriteBack::close(const std::string& name) {
+  if (name == windowName_) endWindow();
+  const auto found = open_.find(name);
+  if (found == open_.end()) return;
+  std::unique_ptr<File> file = std::move(found->second);
+  open_.erase(found);
+  file->close();
 }
 
 void WriteBack::syncAll() {
   endWindow();
+  // Every file opened, written or not: what a restore stopped before this
+  // one did to it since its last sync is durable only with this sync.
   while (!open_.empty()) {
     std::unique_ptr<File> file = std::move(open_.begin()->second);
     open_.erase(open_.begin());

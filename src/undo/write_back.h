@@ -34,9 +34,12 @@ class WriteBack {
   void cut(const std::string& name, std::uint64_t length);
   // Writes the window out.
   void endWindow();
-  // Ends the window and makes every file written since the last sync
+  // Ends the window and makes every file opened since the last sync
   // durable, closing it: what the restore did so far survives a power cut.
   void syncAll();
+  // Closes `name` without a sync, before it is renamed over or removed: what
+  // was written into it is no longer needed.
+  void close(const std::string& name);
 
  private:
   struct Piece {
@@ -47,7 +50,7 @@ class WriteBack {
   File& fileFor(const std::string& name);
 
   Platform& platform_;
-  std::map<std::string, std::unique_ptr<File>> open_;  // written since the last sync
+  std::map<std::string, std::unique_ptr<File>> open_;  // opened since the last sync
   std::string windowName_;
   std::uint64_t windowStart_ = 0;
   std::uint64_t windowEnd_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/platform_wrapper.h"
 #include "run/run_sequence.h"
 #include "support/records.h"
+#include "undo/journal_reader.h"
 #include "undo/undo_fixtures.h"
 #include "undo/write_back.h"
 
@@ -88,6 +89,42 @@ TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan)
   // 24,000 ranges go back in spans of at most 1 MiB each.
   const std::size_t gab = night.files.at("GAB.GRD").size();
   EXPECT_LE(restoring.writes["GAB.GRD"], static_cast<long>(gab / chunk + 2));
+}
+
+TEST(UndoReadingTest, TheReaderInChunksTellsEveryCutAsTheWholeReadingDoes) {
+  GameDir game;
+  prepare(game, nights()[0]);
+  ASSERT_EQ(runKeepingUndo(game), exitDone);
+  const std::string whole = game.read("GRMAINT.UND");
+  std::string garbled = whole;
+  garbled[whole.size() / 2] ^= 0x20;
+  for (const std::string& bytes : {whole, garbled}) {
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+      SCOPED_TRACE("the first " + std::to_string(length) + " bytes");
+      const std::string_view cut = std::string_view(bytes).substr(0, length);
+      const ParsedJournal parsed = parseJournal(cut);
+      game.write("CUT.UND", cut);
+      std::unique_ptr<File> file = game.platform().openFile("CUT.UND", OpenMode::readOnly);
+      JournalReader reader(*file, length);
+      ASSERT_EQ(reader.headerValid(), parsed.headerValid);
+      EXPECT_EQ(reader.date(), parsed.date);
+      JournalRecord record;
+      std::size_t count = 0;
+      while (reader.next(record)) {
+        ASSERT_LT(count, parsed.records.size());
+        EXPECT_EQ(reader.index(), count);
+        EXPECT_EQ(record.bytes, parsed.records[count].bytes);
+        EXPECT_EQ(record.name, parsed.records[count].name);
+        ++count;
+      }
+      EXPECT_EQ(count, parsed.records.size());
+      EXPECT_EQ(reader.validLength(), parsed.validLength);
+      EXPECT_EQ(reader.badTail(), parsed.badTail);
+      EXPECT_EQ(reader.cutShort(), parsed.cutShort);
+      EXPECT_EQ(reader.damage(), parsed.damage);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // Writes each put of `puts` straight into `bytes`, in turn.
