@@ -59,7 +59,12 @@ bool JournalReader::next(JournalRecord& record) {
     at_ += scan.length;
     validLength_ = at_;
     ++count_;
-    if (damage_.empty()) damage_ = recordDamage(record);
+    // A range of the file the record before it named is judged already.
+    const bool judged = record.type == RecordType::range && record.name == lastRangeName_;
+    if (damage_.empty() && !judged) {
+      damage_ = recordDamage(record);
+      if (damage_.empty() && record.type == RecordType::range) lastRangeName_ = record.name;
+    }
     return true;
   }
   endAtTail(runsPastEnd);

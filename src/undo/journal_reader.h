@@ -62,6 +62,7 @@ class JournalReader {
   std::size_t count_ = 0;
   std::string date_;
   std::string damage_;
+  std::string lastRangeName_;
   bool headerValid_ = false;
   bool ended_ = false;
   bool badTail_ = false;

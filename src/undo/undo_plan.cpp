@@ -62,6 +62,7 @@ class Facts {
         runBoot = record.other;
         endSums.reset();
         lengths_.clear();
+        lastLength_ = lengths_.end();
         break;
       case RecordType::end:
         endSums = record.sums;
@@ -138,9 +139,13 @@ class Facts {
     switch (record.type) {
       case RecordType::fileState:
         lengths_[record.name] = record.existed ? record.size : 0;
+        lastLength_ = lengths_.end();
         break;
       case RecordType::range: {
-        const auto found = lengths_.find(record.name);
+        // Ranges come in runs of one file: its entry is looked up once a run.
+        if (lastLength_ == lengths_.end() || lastLength_->first != record.name)
+          lastLength_ = lengths_.find(record.name);
+        const auto found = lastLength_;
         if (found == lengths_.end() || record.offset > found->second ||
             found->second - record.offset < record.bytes.size())
           damage("a range of " + record.name + " lies past the length the file had", true);
@@ -148,6 +153,7 @@ class Facts {
       }
       case RecordType::moved: {
         lengths_.erase(record.name);
+        lastLength_ = lengths_.end();
         if (!damageResuming_.empty()) break;
         try {
           const std::optional<std::uint64_t> length = keptLength(platform_, record.other);
@@ -177,7 +183,9 @@ class Facts {
     const bool aboutFile = record.type == RecordType::fileState ||
                            record.type == RecordType::range || record.type == RecordType::whole ||
                            record.type == RecordType::moved;
-    if (!aboutFile || std::find(seen_.begin(), seen_.end(), record.name) != seen_.end()) return;
+    if (!aboutFile || (!seen_.empty() && lastSeen_ == record.name)) return;
+    lastSeen_ = record.name;
+    if (std::find(seen_.begin(), seen_.end(), record.name) != seen_.end()) return;
     if (!addOnce(seen_, record.name)) {
       tooManyNames = true;
       return;
@@ -194,7 +202,9 @@ class Facts {
   UndoPlan& plan_;
   bool firstCounts_ = true;
   std::map<std::string, std::uint64_t> lengths_;
+  std::map<std::string, std::uint64_t>::const_iterator lastLength_ = lengths_.end();
   std::vector<std::string> seen_;
+  std::string lastSeen_;
   std::string damageBeginning_;
   std::string damageResuming_;
   std::optional<RunFailure> failure_;

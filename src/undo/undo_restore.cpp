@@ -139,14 +139,16 @@ class Restore {
       default:
         break;
     }
-    touched_.insert(record.name);
+    if (touched_.empty() || record.name != lastTouched_) {
+      touched_.insert(record.name);
+      lastTouched_ = record.name;
+    }
     done_ = index;
-    unnoted_ = true;
   }
 
-  // The last note, and the restore's end.
+  // The restore's end, which notes all as done.
   void finish() {
-    if (unnoted_) checkpoint();
+    syncDone();
     journal_.append({.type = RecordType::undone});
     journal_.sync();
   }
@@ -167,23 +169,27 @@ class Restore {
   // directory, and only then the note that the records from done_ on are
   // done.
   void checkpoint() {
-    files_.syncAll();
-    for (const std::string& name : putBackWhole_) platform_.syncFile(name);
-    platform_.syncDirectory();
+    syncDone();
     journal_.append({.type = RecordType::undoProgress, .offset = done_});
     journal_.sync();
     putBackWhole_.clear();
     touched_.clear();
-    unnoted_ = false;
+    lastTouched_.clear();
+  }
+
+  void syncDone() {
+    files_.syncAll();
+    for (const std::string& name : putBackWhole_) platform_.syncFile(name);
+    platform_.syncDirectory();
   }
 
   Platform& platform_;
   RestoreJournal& journal_;
   WriteBack files_;
   std::set<std::string> touched_;  // names of the records done since the last note
+  std::string lastTouched_;
   std::vector<std::string> putBackWhole_;
   std::uint64_t done_ = 0;
-  bool unnoted_ = false;
 };
 
 }  // namespace
