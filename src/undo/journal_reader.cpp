@@ -60,10 +60,11 @@ bool JournalReader::next(JournalRecord& record) {
     validLength_ = at_;
     ++count_;
     // A range of the file the record before it named is judged already.
-    const bool judged = record.type == RecordType::range && record.name == lastRangeName_;
+    const bool ranges = record.type == RecordType::range || record.type == RecordType::pieces;
+    const bool judged = ranges && record.name == lastRangeName_;
     if (damage_.empty() && !judged) {
       damage_ = recordDamage(record);
-      if (damage_.empty() && record.type == RecordType::range) lastRangeName_ = record.name;
+      if (damage_.empty() && ranges) lastRangeName_ = record.name;
     }
     return true;
   }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform_wrapper.h"
+#include "undo/kept_ranges.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -75,12 +76,14 @@ class JournalingPlatform : public PlatformWrapper {
   };
   struct Covered {
     bool existed = false;
-    std::uint64_t size = 0;                       // at the first opening
-    std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
+    std::uint64_t size = 0;  // at the first opening
+    KeptRanges kept;
     Held held;
     bool unsynced = true;  // opened, or changed since the run last synced it
   };
 
+  // The first opening for writing of a file the directory's listing showed.
+  std::unique_ptr<File> openListedFile(const std::string& name, OpenMode mode);
   // Adds to the day's journal when it can be trusted; false when not.
   bool continueDay(const DayJournal& parsed, const std::vector<std::string>& oldKept);
   // Discards the old undo data and its kept files and begins a new journal.
@@ -102,6 +105,11 @@ class JournalingPlatform : public PlatformWrapper {
   std::string pending_;
   std::map<std::string, Covered> covered_;
   std::set<std::string> keptWhole_;
+  // The regular files of the directory as this run's undo data began, kept
+  // up to date by the run's renames and removals; empty when not listed.
+  std::set<std::string> present_;
+  bool listed_ = false;
+  bool oldJournal_ = false;             // a journal stood there when the run began
   std::set<std::string> touched_;       // every file the day's undo data covers
   std::vector<std::string> keptFiles_;  // of the whole day
   std::uint64_t nextKept_ = 1;

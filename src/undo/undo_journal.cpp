@@ -1,6 +1,7 @@
 #include "undo/undo_journal.h"
 
 #include <array>
+#include <cstdint>
 
 namespace grmaint {
 namespace {
@@ -32,6 +33,23 @@ void putBytes(std::string& out, std::string_view bytes) {
   out.append(bytes);
 }
 
+void putVarint(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+// Appends a record of `type` around `body`: its length, type and checksum.
+void frame(RecordType type, std::string_view body, std::string& out) {
+  const std::size_t start = out.size();
+  putNumber(out, body.size(), 4);
+  out.push_back(static_cast<char>(type));
+  out += body;
+  putNumber(out, fnv1a(std::string_view(out).substr(start)), 8);
+}
+
 // Reads a body; every read past its end marks it bad instead of reading.
 class Reader {
  public:
@@ -53,6 +71,26 @@ class Reader {
     return value == 1;
   }
   std::string_view bytes() { return piece(static_cast<std::size_t>(number(4))); }
+  // LEB128 of at most 64 bits; a longer one marks the body bad.
+  std::uint64_t varint() {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (!take(1)) return 0;
+      const auto byte = static_cast<unsigned char>(bytes_[at_ - 1]);
+      if (shift == 63 && byte > 1) break;
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+    good_ = false;
+    return 0;
+  }
+  std::string_view bytesOf(std::uint64_t count) {
+    if (count > bytes_.size() - at_) {
+      good_ = false;
+      return {};
+    }
+    return piece(static_cast<std::size_t>(count));
+  }
   bool good() const { return good_; }
   bool atEnd() const { return at_ == bytes_.size(); }
 
@@ -124,6 +162,7 @@ std::string encodeBody(const JournalRecord& record) {
       break;
     case RecordType::undoBegun:
     case RecordType::undone:
+    case RecordType::pieces:  // made by encodePieces
       break;
   }
   return body;
@@ -185,6 +224,25 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       for (std::uint64_t i = 0; i < count && in.good(); ++i) record.numbers.push_back(in.number(8));
       break;
     }
+    case RecordType::pieces: {
+      // Each piece's distance from the end of the one before, its length and
+      // bytes; none empty, none reaching past 2^64.
+      record.name = in.text();
+      std::uint64_t end = 0;
+      while (in.good() && !in.atEnd()) {
+        const std::uint64_t gap = in.varint();
+        const std::uint64_t length = in.varint();
+        if (!in.good() || length == 0 || gap > UINT64_MAX - end || length > UINT64_MAX - end - gap)
+          return false;
+        const std::string_view bytes = in.bytesOf(length);
+        if (!in.good()) return false;
+        record.pieces.push_back({end + gap, bytes.size()});
+        record.bytes.append(bytes);
+        end += gap + length;
+      }
+      if (record.pieces.empty()) return false;
+      break;
+    }
     case RecordType::undoBegun:
     case RecordType::undone:
       break;
@@ -201,6 +259,7 @@ std::string validity(const JournalRecord& record) {
   switch (record.type) {
     case RecordType::fileState:
     case RecordType::range:
+    case RecordType::pieces:
     case RecordType::whole:
     case RecordType::moved:
       if (!isCoveredName(record.name)) return badName(record.name);
@@ -265,12 +324,20 @@ std::string encodeHeader(std::string_view date) {
 }
 
 void encodeRecord(const JournalRecord& record, std::string& out) {
-  const std::string body = encodeBody(record);
-  const std::size_t start = out.size();
-  putNumber(out, body.size(), 4);
-  out.push_back(static_cast<char>(record.type));
-  out += body;
-  putNumber(out, fnv1a(std::string_view(out).substr(start)), 8);
+  frame(record.type, encodeBody(record), out);
+}
+
+void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, std::string& out) {
+  std::string body;
+  putText(body, name);
+  std::uint64_t end = 0;
+  for (const KeptPiece& piece : pieces) {
+    putVarint(body, piece.offset - end);
+    putVarint(body, piece.bytes.size());
+    body.append(piece.bytes);
+    end = piece.offset + piece.bytes.size();
+  }
+  frame(RecordType::pieces, body, out);
 }
 
 bool readHeader(std::string_view bytes, std::string& date) {
@@ -305,6 +372,7 @@ RecordScan scanRecord(std::string_view bytes, JournalRecord& record, bool check)
   record.sums.clear();
   record.names.clear();
   record.numbers.clear();
+  record.pieces.clear();
   record.existed = false;
   record.offset = 0;
   record.size = 0;
@@ -342,7 +410,19 @@ ParsedJournal parseJournal(std::string_view bytes) {
     if (scan.result == RecordScan::more) journal.cutShort = startsAsRecord(bytes.substr(at));
     if (scan.result != RecordScan::whole) break;
     if (journal.damage.empty()) journal.damage = validity(record);
-    journal.records.push_back(std::move(record));
+    if (record.type == RecordType::pieces) {
+      // Read as one range record a piece.
+      std::size_t from = 0;
+      for (const RecordPiece& piece : record.pieces) {
+        journal.records.push_back({.type = RecordType::range,
+                                   .name = record.name,
+                                   .offset = piece.offset,
+                                   .bytes = record.bytes.substr(from, piece.length)});
+        from += piece.length;
+      }
+    } else {
+      journal.records.push_back(std::move(record));
+    }
     at += scan.length;
     journal.validLength = at;
   }

@@ -141,13 +141,20 @@ class Facts {
         lengths_[record.name] = record.existed ? record.size : 0;
         lastLength_ = lengths_.end();
         break;
-      case RecordType::range: {
+      case RecordType::range:
+      case RecordType::pieces: {
         // Ranges come in runs of one file: its entry is looked up once a run.
         if (lastLength_ == lengths_.end() || lastLength_->first != record.name)
           lastLength_ = lengths_.find(record.name);
-        const auto found = lastLength_;
-        if (found == lengths_.end() || record.offset > found->second ||
-            found->second - record.offset < record.bytes.size())
+        const auto within = [this](std::uint64_t offset, std::uint64_t length) {
+          return lastLength_ != lengths_.end() && offset <= lastLength_->second &&
+                 lastLength_->second - offset >= length;
+        };
+        bool inside =
+            record.type == RecordType::range ? within(record.offset, record.bytes.size()) : true;
+        for (const RecordPiece& piece : record.pieces)
+          inside = inside && within(piece.offset, piece.length);
+        if (!inside)
           damage("a range of " + record.name + " lies past the length the file had", true);
         break;
       }
@@ -180,9 +187,9 @@ class Facts {
   // What the restore does to each file, by the earliest record of it: that
   // one tells what the file was before the day.
   void listEffect(const JournalRecord& record) {
-    const bool aboutFile = record.type == RecordType::fileState ||
-                           record.type == RecordType::range || record.type == RecordType::whole ||
-                           record.type == RecordType::moved;
+    const bool ranges = record.type == RecordType::range || record.type == RecordType::pieces;
+    const bool aboutFile = ranges || record.type == RecordType::fileState ||
+                           record.type == RecordType::whole || record.type == RecordType::moved;
     if (!aboutFile || (!seen_.empty() && lastSeen_ == record.name)) return;
     lastSeen_ = record.name;
     if (std::find(seen_.begin(), seen_.end(), record.name) != seen_.end()) return;
@@ -192,7 +199,7 @@ class Facts {
     }
     if (record.type == RecordType::moved)
       plan_.putBack.push_back(record.name);
-    else if (record.existed || record.type == RecordType::range)
+    else if (record.existed || ranges)
       plan_.restored.push_back(record.name);
     else
       plan_.removed.push_back(record.name);

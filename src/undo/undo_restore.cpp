@@ -110,6 +110,19 @@ class Restore {
       case RecordType::range:
         files_.put(record.name, record.offset, record.bytes);
         break;
+      case RecordType::pieces: {
+        // A record's pieces never overlap, so their order does not matter to
+        // the bytes; from the last to the first, they go on downwards from
+        // the span of the record after them, as that one's did.
+        std::size_t end = record.bytes.size();
+        for (std::size_t k = record.pieces.size(); k > 0; --k) {
+          const RecordPiece& piece = record.pieces[k - 1];
+          end -= piece.length;
+          files_.put(record.name, piece.offset,
+                     std::string_view(record.bytes).substr(end, piece.length));
+        }
+        break;
+      }
       case RecordType::fileState:
         if (record.existed) {
           files_.cut(record.name, record.size);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shipped template units pass systemd-analyze verify, the service rates
-# 2.0 or lower in systemd-analyze security, and the unit's own settings agree:
+# 2.0 or lower in systemd-analyze security (the rating the documents give),
+# and the unit's own settings agree:
 # the directory it runs in is the one it may write and whose mounts it needs,
 # the user follows the instance name, a refused run is a success, and a start
 # outlasts the 10 minutes a run may wait for another run's lock.
@@ -23,6 +24,10 @@ rating=$(cd "$work" && systemd-analyze security --offline=true --no-pager grmain
 echo "systemd-analyze security: $rating"
 awk -v r="${rating%% *}" 'BEGIN { exit !(r != "" && r + 0 <= 2.0) }' ||
   { echo "the service rates above 2.0"; exit 1; }
+# The documents give the rating this systemd-analyze gives.
+for page in README.md doc/grmaint.1 doc/operating.md; do
+  grep -q "rates it ${rating%% *}," "$src/$page" || { echo "$page does not give the rating ${rating%% *}"; exit 1; }
+done
 
 value() { sed -n "s/^$1=//p" "$service"; }
 [ "$(value WorkingDirectory)" = /srv/%i ] || { echo "WorkingDirectory is not /srv/%i"; exit 1; }
@@ -42,7 +47,7 @@ grep -q '^Persistent=true$' "$src/doc/systemd/grmaint@.timer" || { echo "the tim
 # as a denied fchown once cost every rewritten file its group's access).
 # (Not for a sanitizer build, whose runtime makes calls of its own and
 # cannot run under ptrace.)
-if ldd "$program" 2>/dev/null | grep -q 'libasan\|libubsan'; then
+if ldd "$program" 2>/dev/null | grep 'libasan\|libubsan' >/dev/null; then
   echo "the system calls of a sanitizer build are not checked against the filter"
 elif command -v strace >/dev/null && [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   members() {

@@ -108,14 +108,29 @@ TEST(UndoReadingTest, TheReaderInChunksTellsEveryCutAsTheWholeReadingDoes) {
       JournalReader reader(*file, length);
       ASSERT_EQ(reader.headerValid(), parsed.headerValid);
       EXPECT_EQ(reader.date(), parsed.date);
+      // The whole reading gives a range record for each piece of a
+      // pieces record.
       JournalRecord record;
       std::size_t count = 0;
-      while (reader.next(record)) {
+      std::size_t index = 0;
+      const auto same = [&](std::uint64_t offset, std::string_view old) {
         ASSERT_LT(count, parsed.records.size());
-        EXPECT_EQ(reader.index(), count);
-        EXPECT_EQ(record.bytes, parsed.records[count].bytes);
         EXPECT_EQ(record.name, parsed.records[count].name);
+        EXPECT_EQ(offset, parsed.records[count].offset);
+        EXPECT_EQ(old, parsed.records[count].bytes);
         ++count;
+      };
+      while (reader.next(record)) {
+        EXPECT_EQ(reader.index(), index++);
+        if (record.type != RecordType::pieces) {
+          same(record.offset, record.bytes);
+          continue;
+        }
+        std::size_t from = 0;
+        for (const RecordPiece& piece : record.pieces) {
+          same(piece.offset, std::string_view(record.bytes).substr(from, piece.length));
+          from += piece.length;
+        }
       }
       EXPECT_EQ(count, parsed.records.size());
       EXPECT_EQ(reader.validLength(), parsed.validLength);
