@@ -43,6 +43,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
+    if (facts) nameOwners(*facts, source);
     // Root, with --as root as without --as, is foreseen as the user its run
     // becomes.
     if (facts) facts->user = runningUser(*facts);
@@ -71,6 +72,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   Report report;
   report.date = calendarText(date);
   report.directory = directory;
+  report.directoryPath = system.directoryName ? system.directoryName(directory) : directory;
   report.lastRun = game.lastRunDate;
   report.leftOut = copied.leftOut;
   report.playerFile = game.holds(std::string(playerRecord::fileName));
@@ -95,7 +97,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
       dayMarkerAfterLog = *marker->second.modifiedNanoseconds > *log->second.modifiedNanoseconds;
     }
   }
-  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
+  report.pastErrors =
+      readErrorLog(source, game.lastRunDate, dayMarkerAfterLog, lastGoodRun(history));
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.undo = undo;
@@ -109,7 +112,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
   // A copy removed under the report reads as a game without its files.
   privateCopy->requireIntact();
-  report.findings = checkGame(report, game, facts);
+  report.findings = checkGame(report, game, facts, access ? &access->asked() : nullptr);
   return report;
 }
 
