@@ -48,7 +48,7 @@ class WatchingPlatform final : public PlatformWrapper {
 
 // An ordinary night whose expiry keeps several MiB of undo data: every
 // message is due, each one's old text a range of its own.
-Night longExpiryNight(std::size_t messages) {
+Night everyMessageDueNight(std::size_t messages) {
   Night night = nights()[1];
   std::string gab;
   gab.reserve(messages * gabRecord::recordLength);
@@ -64,7 +64,7 @@ constexpr std::size_t chunk = 1024 * 1024;
 
 TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan) {
   GameDir game;
-  const Night night = longExpiryNight(24000);
+  const Night night = everyMessageDueNight(24000);
   prepare(game, night);
   const auto before = gameFiles(game);
   ASSERT_EQ(runKeepingUndo(game), exitDone);
