@@ -5,9 +5,9 @@
 //      parses is written back the same, and the tail reader reads only the
 //      file's end;
 //   2  a game directory with undo data made of records the fuzzer picks
-//      (ranges among them as pieces records), some of them then damaged: --undo --dry-run changes nothing, a
-//      refused --undo changes nothing, and --undo ends with 0, 1 or 2,
-//      leaving no file open.
+//      (ranges among them as pieces records), some of them then damaged:
+//      --undo --dry-run changes nothing, a refused --undo changes nothing,
+//      and --undo ends with 0, 1 or 2, leaving no file open.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -54,8 +54,7 @@ void journalBytes(const std::string& bytes) {
     for (const JournalRecord& range : alone.records) {
       const JournalRecord& parsed = journal.records[next++];
       if (range.type != RecordType::range || parsed.type != RecordType::range ||
-          parsed.name != range.name || parsed.offset != range.offset ||
-          parsed.bytes != range.bytes)
+          parsed.name != range.name || parsed.offset != range.offset || parsed.bytes != range.bytes)
         std::abort();
       pieces.push_back({.offset = parsed.offset, .bytes = parsed.bytes});
     }
