@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "undo/fast_hash.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -16,6 +17,11 @@ namespace grmaint {
 // its length and checksum, or something else (a link, a directory). Throws
 // the RunFailure of any other failure.
 FileSum sumOf(Platform& platform, const std::string& name);
+// The same, for a file whose first `summedLength` bytes, as they are now,
+// `summed` was fed already: only the bytes after them are read. A file that
+// is shorter now is read whole.
+FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summed,
+              std::uint64_t summedLength);
 
 // The whole file, or nothing when it is not there or no regular file. Throws
 // the RunFailure of any other failure, and outOfRange past `limit` bytes.
