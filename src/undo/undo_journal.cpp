@@ -71,7 +71,8 @@ class Reader {
     return value == 1;
   }
   std::string_view bytes() { return piece(static_cast<std::size_t>(number(4))); }
-  // LEB128 of at most 64 bits; a longer one marks the body bad.
+  // LEB128 of at most 64 bits in its shortest form; a longer one marks the
+  // body bad, as no run writes it.
   std::uint64_t varint() {
     std::uint64_t value = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -79,7 +80,10 @@ class Reader {
       const auto byte = static_cast<unsigned char>(bytes_[at_ - 1]);
       if (shift == 63 && byte > 1) break;
       value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) return value;
+      if ((byte & 0x80) == 0) {
+        if (byte == 0 && shift > 0) break;
+        return value;
+      }
     }
     good_ = false;
     return 0;
