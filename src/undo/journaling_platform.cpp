@@ -48,6 +48,7 @@ class JournalFile final : public FileWrapper {
     platform_.beforeCut(name_, *target(), length);
     platform_.forgetHeld(name_);
     FileWrapper::truncate(length);
+    platform_.afterCut(name_, length);
   }
 
  private:
@@ -181,6 +182,13 @@ FileSum JournalingPlatform::finalSum(const std::string& name) {
   Covered& covered = found->second;
   // The last read, which no read after it has replaced.
   sumHeld(covered, std::numeric_limits<std::uint64_t>::max());
+  // Summed whole already: the file is the regular file the run opened, of the
+  // length its writes left.
+  if (covered.length && covered.summed.length == *covered.length)
+    return {.name = name,
+            .kind = FileSum::regular,
+            .size = *covered.length,
+            .hash = covered.summed.hash.value()};
   return sumOf(target(), name, covered.summed.hash, covered.summed.length);
 }
 
@@ -241,7 +249,9 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
     covered_[name] = std::move(covered);
     touched_.insert(name);
   }
-  return std::make_unique<JournalFile>(*this, PlatformWrapper::openFile(name, mode), name);
+  std::unique_ptr<File> file = PlatformWrapper::openFile(name, mode);
+  opened(name, *file, mode);
+  return std::make_unique<JournalFile>(*this, std::move(file), name);
 }
 
 std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name, OpenMode mode) {
@@ -266,6 +276,7 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
     giveUp(failure.what());
     return file;
   }
+  opened(name, *file, mode);
   return std::make_unique<JournalFile>(*this, std::move(file), name);
 }
 
@@ -280,6 +291,7 @@ void JournalingPlatform::forgetBytes(const std::string& name) noexcept {
   if (found == covered_.end()) return;
   found->second.held.bytes.clear();
   found->second.summed = Summed{};
+  found->second.length.reset();
 }
 
 void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
@@ -378,6 +390,8 @@ void JournalingPlatform::afterWrite(const std::string& name, std::uint64_t offse
                                     std::string_view data) noexcept {
   const auto found = covered_.find(name);
   if (found == covered_.end()) return;
+  std::optional<std::uint64_t>& length = found->second.length;
+  if (length) length = std::max(*length, offset + data.size());
   Held& held = found->second.held;
   if (offset >= held.offset && offset - held.offset <= held.bytes.size() &&
       data.size() <= held.bytes.size() - (offset - held.offset)) {
@@ -389,7 +403,26 @@ void JournalingPlatform::afterWrite(const std::string& name, std::uint64_t offse
 
 void JournalingPlatform::forgetHeld(const std::string& name) noexcept {
   const auto found = covered_.find(name);
-  if (found != covered_.end()) found->second.held.bytes.clear();
+  if (found == covered_.end()) return;
+  found->second.held.bytes.clear();
+  found->second.length.reset();
+}
+
+void JournalingPlatform::afterCut(const std::string& name, std::uint64_t length) noexcept {
+  const auto found = covered_.find(name);
+  if (found != covered_.end()) found->second.length = length;
+}
+
+void JournalingPlatform::opened(const std::string& name, File& file, OpenMode mode) noexcept {
+  const auto found = covered_.find(name);
+  if (found == covered_.end()) return;
+  found->second.length.reset();
+  if (mode != OpenMode::readWrite) return;
+  try {
+    found->second.length = file.size();
+  } catch (const std::exception&) {
+    // Not known: the end record reads the file.
+  }
 }
 
 void JournalingPlatform::beforeCut(const std::string& name, File& file,

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,8 +86,13 @@ class JournalingPlatform : public PlatformWrapper {
   // comes from these reads, not from reading the file again at the end.
   void afterRead(const std::string& name, std::uint64_t offset, std::string_view bytes) noexcept;
   void afterWrite(const std::string& name, std::uint64_t offset, std::string_view data) noexcept;
-  // The file's bytes are no longer known (a cut, a failed write).
+  // The file's bytes and length are no longer known (a cut, a failed write);
+  // a cut that passed leaves the length it asked for.
   void forgetHeld(const std::string& name) noexcept;
+  void afterCut(const std::string& name, std::uint64_t length) noexcept;
+  // The length of the file opened for writing, as its opening found it; for
+  // an append, which writes wherever the end is, nothing.
+  void opened(const std::string& name, File& file, OpenMode mode) noexcept;
 
  private:
   // Bytes of a file as they are in it now, from its last read.
@@ -108,6 +114,10 @@ class JournalingPlatform : public PlatformWrapper {
     Held held;
     Summed summed;
     bool unsynced = true;  // opened, or changed since the run last synced it
+    // The file's length now, as its opening and the writes and cuts since
+    // left it; nothing when it is not known (an append, a failed write, a
+    // rename). A file summed up to it needs no opening for the end record.
+    std::optional<std::uint64_t> length;
   };
 
   // The first opening for writing of a file the directory's listing showed.
