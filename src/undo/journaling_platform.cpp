@@ -177,6 +177,7 @@ void JournalingPlatform::finish() noexcept {
 }
 
 FileSum JournalingPlatform::finalSum(const std::string& name) {
+  if (std::optional<FileSum> replaced = wholeSums_.find(name)) return *replaced;
   const auto found = covered_.find(name);
   if (found == covered_.end()) return sumOf(target(), name);
   Covered& covered = found->second;
@@ -216,6 +217,9 @@ void JournalingPlatform::noteCounts(const std::vector<std::uint64_t>& numbers) n
 }
 
 std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, OpenMode mode) {
+  if (mode != OpenMode::readOnly) wholeSums_.forget(name);
+  if (journal_ && mode == OpenMode::readOnly && isCoveredName(name))
+    return wholeSums_.watchReads(name, PlatformWrapper::openFile(name, mode));
   if (!journal_ || mode == OpenMode::readOnly || !isCoveredName(name))
     return PlatformWrapper::openFile(name, mode);
   if (covered_.count(name) == 0 && listed_ && present_.count(name) != 0)
@@ -280,10 +284,25 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
   return std::make_unique<JournalFile>(*this, std::move(file), name);
 }
 
+std::unique_ptr<File> JournalingPlatform::openReplacement(const std::string& tempName,
+                                                          const std::string& targetName) {
+  std::unique_ptr<File> file = PlatformWrapper::openReplacement(tempName, targetName);
+  if (!journal_) return file;
+  return wholeSums_.watchWrites(tempName, std::move(file));
+}
+
 void JournalingPlatform::rename(const std::string& from, const std::string& to, bool synced) {
   keepBeforeReplacing(to);
   forgetBytes(from);
-  PlatformWrapper::rename(from, to, synced);
+  try {
+    PlatformWrapper::rename(from, to, synced);
+  } catch (...) {
+    // Either name may hold either file now.
+    wholeSums_.forget(from);
+    wholeSums_.forget(to);
+    throw;
+  }
+  wholeSums_.renamed(from, to);
 }
 
 void JournalingPlatform::forgetBytes(const std::string& name) noexcept {
@@ -324,6 +343,12 @@ void JournalingPlatform::expectRewrites(const std::string& name) {
 }
 
 void JournalingPlatform::removeFile(const std::string& name) {
+  wholeSums_.forget(name);
+  removeKeeping(name);
+  wholeSums_.removed(name);
+}
+
+void JournalingPlatform::removeKeeping(const std::string& name) {
   if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
   std::uint64_t size = 0;
   try {

@@ -27,6 +27,7 @@
 #include "platform/platform_wrapper.h"
 #include "undo/fast_hash.h"
 #include "undo/kept_ranges.h"
+#include "undo/whole_sums.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -68,6 +69,10 @@ class JournalingPlatform : public PlatformWrapper {
   bool kept() const { return kept_; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
+  // A replacement's writes, and the reads of a file opened for reading, are
+  // summed, so that a file they cover whole needs no read for the end record.
+  std::unique_ptr<File> openReplacement(const std::string& tempName,
+                                        const std::string& targetName) override;
   void removeFile(const std::string& name) override;
   void syncFile(const std::string& name) override;
   // The file is kept whole at its first change this run (in one record, with
@@ -120,6 +125,8 @@ class JournalingPlatform : public PlatformWrapper {
     std::optional<std::uint64_t> length;
   };
 
+  // The removal, with what the removed file held kept first.
+  void removeKeeping(const std::string& name);
   // The first opening for writing of a file the directory's listing showed.
   std::unique_ptr<File> openListedFile(const std::string& name, OpenMode mode);
   // Adds to the day's journal when it can be trusted; false when not.
@@ -159,6 +166,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::uint64_t journalEnd_ = 0;
   std::string pending_;
   std::map<std::string, Covered> covered_;
+  WholeSums wholeSums_;
   std::set<std::string> keptWhole_;
   std::set<std::string> wholeAtFirstChange_;
   // The regular files of the directory as this run's undo data began, kept
