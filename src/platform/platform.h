@@ -97,9 +97,10 @@ class DirectoryLock {
   virtual ~DirectoryLock() = default;
 };
 
-// How a lock is asked for. A maintenance run creates the lock file when it
-// is missing; a report only uses one that is there and that it may write, so
-// that it never creates anything in the game directory.
+// How a lock is asked for. A maintenance run takes the lock exclusively and
+// creates the lock file when it is missing; a report takes it shared, beside
+// other reports, and only uses a lock file that is there and that it may
+// write, so that it never creates anything in the game directory.
 enum class LockUse { run, report };
 
 // The file in the game directory whose lock the POSIX platform takes (the
@@ -193,11 +194,15 @@ class Platform {
     static_cast<void>(groups);
   }
 
-  // Takes the game's exclusive lock, waiting at most `request.limit` while
-  // another process holds it, and throws RunFailure(lockHeld) after that.
-  // Only a user who may write the game directory can hold the lock, so a
-  // user who may only read it can never delay a run. For LockUse::report the
-  // result is empty when there is no lock file or it may not be written.
+  // Takes the game's lock (exclusive for a run, shared for a report; see
+  // LockUse), waiting at most `request.limit` while another process holds it
+  // in a way that excludes this one, and throws RunFailure(lockHeld) after
+  // that. Only a user who may write the game directory can hold the lock, so
+  // a user who may only read it can never delay a run. For LockUse::report
+  // the result is empty when there is no lock file or the file system is
+  // read-only, and a lock file that may not be opened fails with
+  // permissionDenied naming it. On Windows, whose lock is a named mutex, a
+  // report holds it as a run does, for the report's short while.
   virtual std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) = 0;
 };
 

@@ -569,7 +569,9 @@ class PosixPlatform final : public Platform {
     // it cannot take a new file.
     int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     if (fd < 0 && use == LockUse::report) {
-      if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM) return -1;
+      // No lock file, or a read-only mount: no run can be changing the game
+      // now. One that this user may not open is another's to hold.
+      if (errno == ENOENT || errno == EROFS) return -1;
       failWithErrno("open", lockFileName, errno);
     }
     bool made = false;
@@ -602,11 +604,13 @@ class PosixPlatform final : public Platform {
     return ::fchmod(fd, bits) == 0;
   }
 
-  // Takes flock on `fd`, waiting until `deadline`; the wait is told once
-  // for the whole request, however many times it starts again.
+  // Takes flock on `fd`, exclusive for a run and shared for a report,
+  // waiting until `deadline`; the wait is told once for the whole request,
+  // however many times it starts again.
   void waitForLock(int fd, std::chrono::steady_clock::time_point deadline,
                    const LockRequest& request, bool& told) {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int kind = request.use == LockUse::report ? LOCK_SH : LOCK_EX;
+    while (::flock(fd, kind | LOCK_NB) != 0) {
       // Interrupted or held, the wait ends at the deadline all the same.
       if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock", directory_, errno);
       checkInterrupted();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "data/record_ranges.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
+#include "report/game_view.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -155,9 +157,19 @@ struct GameSnapshot {
 // preview, only the marks of the records (the messages the run tells itself).
 enum class SnapshotDepth { whole, marks };
 
-// Reads the copy that `run`'s platform reaches. Files that are not there are
+// For a snapshot of marks after tonight's preview: the snapshot of the game
+// before it, and for each record file the stretches of its bytes that the
+// run may have changed (nothing: any of them). Only the records that those
+// stretches touch are read again; the others keep their marks from before.
+struct KnownChanges {
+  const GameSnapshot* before = nullptr;
+  std::function<std::optional<std::vector<ByteRange>>(const std::string& name)> changed;
+};
+
+// Reads the game that `run`'s platform reaches. Files that are not there are
 // not opened, so reading creates nothing.
-GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth = SnapshotDepth::whole);
+GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth = SnapshotDepth::whole,
+                              const KnownChanges* changes = nullptr);
 
 // A field as stored without its trailing blanks and NUL bytes.
 std::string trimmedField(std::string_view field);

@@ -44,7 +44,7 @@ void expectReports(const GameDir& game, const std::string& date) {
   EXPECT_EQ(checkJson.status, check.status) << checkJson.err;
   EXPECT_TRUE(parseJson(checkJson.out, &error)) << error;
   EXPECT_EQ(imageOf(game.path()), before);
-  EXPECT_TRUE(harness.privateDirectoriesGone());
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
 TEST(ReportBadInputTest, ShortAndFilledFiles) {
@@ -113,7 +113,7 @@ TEST(ReportBadInputTest, AFileOfMoreRecordsThanAReportReadsIsRefused) {
                                   " holds 150001 records, more than a report reads (150000)\n");
       }
       EXPECT_EQ(imageOf(game.path()), before);
-      EXPECT_TRUE(harness.privateDirectoriesGone());
+      EXPECT_TRUE(harness.temporaryAreaEmpty());
     }
   }
 }

@@ -1,0 +1,382 @@
+#include "report/game_view.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "data/game_files.h"
+#include "undo/undo_journal.h"
+
+namespace grmaint {
+
+// Changed bytes of a file, kept over its real bytes: `bytes`, or where that
+// is empty `fill` repeated, from `start` up to `end`.
+struct Piece {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string bytes;
+  char fill = '\0';
+};
+
+// One file of the view. An open file keeps its entry when the name is
+// renamed or removed, as an open file does its inode.
+struct ViewEntry {
+  std::unique_ptr<File> base;  // the real file, open for reading; none for a file made
+  std::uint64_t baseLength = 0;  // the real bytes still seen, from the start
+  std::uint64_t length = 0;
+  std::vector<Piece> pieces;  // sorted, apart, all below `length`
+  std::string foundName;      // the name the view found the real file under; "" for one made
+  std::uint64_t foundLength = 0;
+  bool countOnly = false;  // the undo data's journal
+  bool discarded = false;  // its written bytes are no longer held
+};
+
+namespace {
+
+// Reads of the real files go in blocks of this size at most, as a copy did.
+constexpr std::size_t blockSize = readBlockSize;
+// Unchanged bytes between two changed ones that are kept with them rather
+// than in a piece of their own.
+constexpr std::size_t joinedGap = 32;
+// The journal's bytes are held while it is no longer than this: long enough
+// for the note of a run that could keep no undo data, which the report
+// reads back; a night's journal itself is only counted.
+constexpr std::uint64_t heldJournalBytes = 64 * 1024;
+
+// The failure of an operation on a name the view does not hold, told as the
+// system tells it.
+[[noreturn]] void failMissing(const std::string& operation, const std::string& name,
+                              const std::string& shown = "") {
+  const std::string reason = std::strerror(ENOENT);
+  throw RunFailure(FailureCode::notFound,
+                   (shown.empty() ? operation + " " + name : shown) + ": " + reason, operation,
+                   name, reason);
+}
+
+bool oneOf(const std::string& name, const auto& names, bool ignoreCase) {
+  for (const auto& known : names) {
+    if (sameFileName(name, std::string(known), ignoreCase)) return true;
+  }
+  return false;
+}
+
+bool endsWithGrd(const std::string& name, bool ignoreCase) {
+  constexpr std::size_t suffixLength = 4;
+  return name.size() > suffixLength &&
+         sameFileName(name.substr(name.size() - suffixLength), ".GRD", ignoreCase);
+}
+
+// The first piece that ends after `offset`.
+std::vector<Piece>::iterator firstAfter(std::vector<Piece>& pieces, std::uint64_t offset) {
+  return std::partition_point(pieces.begin(), pieces.end(),
+                              [offset](const Piece& p) { return p.end <= offset; });
+}
+
+// Reads the real bytes of `entry` from `offset` into `buffer`, NUL bytes
+// past what the real file still holds.
+void readBase(ViewEntry& entry, std::uint64_t offset, char* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count && entry.base && offset + done < entry.baseLength) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {blockSize, count - done, entry.baseLength - offset - done}));
+    const std::size_t got = entry.base->readAt(offset + done, buffer + done, wanted);
+    done += got;
+    if (got < wanted) break;  // shorter than found: the rest reads as NUL
+  }
+  std::fill(buffer + done, buffer + count, '\0');
+}
+
+void copyPiece(const Piece& piece, std::uint64_t from, std::uint64_t to, char* out) {
+  const auto count = static_cast<std::size_t>(to - from);
+  if (piece.bytes.empty())
+    std::fill_n(out, count, piece.fill);
+  else
+    std::memcpy(out, piece.bytes.data() + (from - piece.start), count);
+}
+
+std::size_t readEntry(ViewEntry& entry, std::uint64_t offset, char* buffer, std::size_t count) {
+  if (offset >= entry.length) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, entry.length - offset));
+  const std::uint64_t stop = offset + count;
+  std::uint64_t at = offset;
+  for (auto piece = firstAfter(entry.pieces, offset); at < stop; ++piece) {
+    const std::uint64_t plainEnd =
+        piece == entry.pieces.end() ? stop : std::min(stop, std::max(at, piece->start));
+    if (plainEnd > at) {
+      readBase(entry, at, buffer + (at - offset), static_cast<std::size_t>(plainEnd - at));
+      at = plainEnd;
+    }
+    if (piece == entry.pieces.end() || at >= stop) break;
+    const std::uint64_t pieceEnd = std::min(stop, piece->end);
+    copyPiece(*piece, at, pieceEnd, buffer + (at - offset));
+    at = pieceEnd;
+  }
+  return count;
+}
+
+// Cuts every piece out of [start, end).
+void clearSpan(std::vector<Piece>& pieces, std::uint64_t start, std::uint64_t end) {
+  auto first = firstAfter(pieces, start);
+  auto last = first;
+  std::vector<Piece> kept;
+  for (; last != pieces.end() && last->start < end; ++last) {
+    if (last->start < start) {
+      Piece left = *last;
+      left.end = start;
+      if (!left.bytes.empty()) left.bytes.resize(static_cast<std::size_t>(start - left.start));
+      kept.push_back(std::move(left));
+    }
+    if (last->end > end) {
+      Piece right = *last;
+      right.start = end;
+      if (!right.bytes.empty()) right.bytes.erase(0, static_cast<std::size_t>(end - last->start));
+      kept.push_back(std::move(right));
+    }
+  }
+  const auto at = pieces.erase(first, last);
+  pieces.insert(at, std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+}
+
+// Puts `piece` in place of whatever covered its span, joined with a
+// neighbour of the same repeated byte.
+void putPiece(std::vector<Piece>& pieces, Piece piece) {
+  clearSpan(pieces, piece.start, piece.end);
+  auto at = firstAfter(pieces, piece.start);
+  if (piece.bytes.empty() && at != pieces.begin()) {
+    Piece& left = *std::prev(at);
+    if (left.bytes.empty() && left.end == piece.start && left.fill == piece.fill) {
+      left.end = piece.end;
+      if (at != pieces.end() && at->bytes.empty() && at->start == left.end &&
+          at->fill == left.fill) {
+        left.end = at->end;
+        pieces.erase(at);
+      }
+      return;
+    }
+  }
+  if (piece.bytes.empty() && at != pieces.end() && at->bytes.empty() && at->start == piece.end &&
+      at->fill == piece.fill) {
+    at->start = piece.start;
+    return;
+  }
+  pieces.insert(at, std::move(piece));
+}
+
+// Keeps the part of `data` that differs from `old` (both from `offset`), as
+// pieces of changed bytes at most joinedGap unchanged bytes apart.
+void keepChanges(std::vector<Piece>& pieces, std::uint64_t offset, std::string_view data,
+                 std::string_view old) {
+  std::size_t i = 0;
+  while (i < data.size()) {
+    while (i < data.size() && data[i] == old[i]) ++i;
+    if (i == data.size()) break;
+    std::size_t last = i;
+    for (std::size_t k = i + 1; k < data.size() && k <= last + joinedGap; ++k) {
+      if (data[k] != old[k]) last = k;
+    }
+    const std::string_view changed = data.substr(i, last + 1 - i);
+    Piece piece{.start = offset + i, .end = offset + last + 1, .bytes = {}, .fill = '\0'};
+    if (changed.find_first_not_of(changed.front()) == std::string_view::npos)
+      piece.fill = changed.front();
+    else
+      piece.bytes.assign(changed);
+    putPiece(pieces, std::move(piece));
+    i = last + 1;
+  }
+}
+
+void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
+  if (data.empty()) return;
+  const std::uint64_t end = offset + data.size();
+  if (entry.countOnly) {
+    if (!entry.discarded && std::max(entry.length, end) <= heldJournalBytes) {
+      putPiece(entry.pieces, {.start = offset, .end = end, .bytes = std::string(data), .fill = '\0'});
+    } else {
+      entry.pieces.clear();
+      entry.discarded = true;
+    }
+    entry.length = std::max(entry.length, end);
+    return;
+  }
+  std::string old(data.size(), '\0');
+  readEntry(entry, offset, old.data(), old.size());
+  keepChanges(entry.pieces, offset, data, old);
+  entry.length = std::max(entry.length, end);
+}
+
+void truncateEntry(ViewEntry& entry, std::uint64_t length) {
+  if (length < entry.length) clearSpan(entry.pieces, length, entry.length);
+  entry.baseLength = std::min(entry.baseLength, length);
+  entry.length = length;
+}
+
+// The first stretch of data of `entry` at or after `offset`: the real
+// file's, where the pieces and the end of its bytes leave it so.
+DataRegion dataOf(ViewEntry& entry, std::uint64_t offset) {
+  constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
+  if (!entry.base || offset >= entry.baseLength) return {offset, unknown};
+  DataRegion region = entry.base->dataFrom(offset);
+  // Past the real bytes, what the file holds reads as data.
+  if (region.start >= entry.baseLength) region.start = std::max(offset, entry.baseLength);
+  if (region.end >= entry.baseLength) region.end = unknown;
+  const auto piece = firstAfter(entry.pieces, offset);
+  if (piece == entry.pieces.end()) return region;
+  if (piece->start <= region.start) return {std::max(offset, piece->start), unknown};
+  if (piece->start <= region.end) region.end = unknown;
+  return region;
+}
+
+class ViewFile final : public File {
+ public:
+  ViewFile(std::shared_ptr<ViewEntry> entry, bool append)
+      : entry_(std::move(entry)), append_(append) {}
+
+  std::uint64_t size() override { return entry_->length; }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    return readEntry(*entry_, offset, buffer, count);
+  }
+  void writeAt(std::uint64_t offset, std::string_view data) override {
+    writeEntry(*entry_, append_ ? entry_->length : offset, data);
+  }
+  void truncate(std::uint64_t length) override { truncateEntry(*entry_, length); }
+  void flush() override {}
+  void close() override {}
+  DataRegion dataFrom(std::uint64_t offset) override { return dataOf(*entry_, offset); }
+
+ private:
+  std::shared_ptr<ViewEntry> entry_;
+  bool append_;
+};
+
+std::string reasonFor(const RunFailure& failure) {
+  return failure.code() == FailureCode::notAFile ? "not a regular file" : "unreadable";
+}
+
+}  // namespace
+
+GameView::GameView(Platform& source, const std::vector<DirectoryEntry>& entries)
+    : PlatformWrapper(source), ignoreCase_(source.namesIgnoreCase()) {
+  for (const DirectoryEntry& entry : entries) {
+    const std::string& name = entry.name;
+    // The undo data is the run's own: what cannot be read of it is no file
+    // the preview goes without, and is never named as one.
+    const bool journal = sameFileName(name, std::string(undoJournalName), ignoreCase_);
+    const bool undoData = journal || isKeptFileName(name);
+    const bool content = journal || (oneOf(name, gameFileNames, ignoreCase_) &&
+                                     !sameFileName(name, std::string(errorLogName), ignoreCase_));
+    // The temporary files, which a run removes, and the error log, which it
+    // only appends to (the report reads its tail where it stands), are
+    // empty in the view, and so is every other *.GRD file and every file
+    // the undo data moved aside, which the run only removes.
+    const bool placeholder = oneOf(name, temporaryFileNames, ignoreCase_) ||
+                             sameFileName(name, std::string(errorLogName), ignoreCase_) ||
+                             endsWithGrd(name, ignoreCase_) || isKeptFileName(name);
+    if (!content && !placeholder) continue;
+    if (entry.type == EntryType::directory || entry.type == EntryType::other) {
+      if (!undoData)
+        leftOut_.push_back(
+            {name, entry.type == EntryType::directory ? "directory" : "not a regular file"});
+      continue;
+    }
+    auto made = std::make_shared<ViewEntry>();
+    made->countOnly = journal;
+    if (content) {
+      try {
+        made->base = source.openFile(name, OpenMode::readOnly);
+        // What the file holds when it is opened: a file that keeps growing
+        // never keeps the preview going.
+        made->length = made->baseLength = made->foundLength = made->base->size();
+        // A file that may be opened but not read is told now, not halfway.
+        char first = 0;
+        if (made->length > 0) made->base->readAt(0, &first, 1);
+      } catch (const RunFailure& failure) {
+        if (!undoData) leftOut_.push_back({name, reasonFor(failure)});
+        continue;
+      }
+    }
+    made->foundName = name;
+    names_.emplace_back(name, std::move(made));
+  }
+}
+
+GameView::~GameView() = default;
+
+std::shared_ptr<ViewEntry>* GameView::find(const std::string& name) {
+  for (auto& [known, entry] : names_)
+    if (sameFileName(known, name, ignoreCase_)) return &entry;
+  return nullptr;
+}
+
+const std::shared_ptr<ViewEntry>* GameView::find(const std::string& name) const {
+  for (const auto& [known, entry] : names_)
+    if (sameFileName(known, name, ignoreCase_)) return &entry;
+  return nullptr;
+}
+
+void GameView::place(const std::string& name, std::shared_ptr<ViewEntry> entry) {
+  if (std::shared_ptr<ViewEntry>* old = find(name)) {
+    *old = std::move(entry);
+    return;
+  }
+  names_.emplace_back(name, std::move(entry));
+}
+
+std::unique_ptr<File> GameView::openFile(const std::string& name, OpenMode mode) {
+  if (std::shared_ptr<ViewEntry>* entry = find(name))
+    return std::make_unique<ViewFile>(*entry, mode == OpenMode::append);
+  if (mode == OpenMode::readOnly) failMissing("open", name);
+  auto made = std::make_shared<ViewEntry>();
+  made->countOnly = sameFileName(name, std::string(undoJournalName), ignoreCase_);
+  names_.emplace_back(name, made);
+  return std::make_unique<ViewFile>(std::move(made), mode == OpenMode::append);
+}
+
+std::unique_ptr<File> GameView::openReplacement(const std::string& tempName,
+                                                const std::string&) {
+  auto made = std::make_shared<ViewEntry>();
+  made->countOnly = sameFileName(tempName, std::string(undoJournalName), ignoreCase_);
+  place(tempName, made);
+  return std::make_unique<ViewFile>(std::move(made), false);
+}
+
+void GameView::renameFile(const std::string& from, const std::string& to) {
+  std::shared_ptr<ViewEntry>* entry = find(from);
+  if (entry == nullptr) failMissing("rename", to, "rename " + from + " to " + to);
+  if (sameFileName(from, to, ignoreCase_)) return;
+  std::shared_ptr<ViewEntry> moved = std::move(*entry);
+  removeFile(from);
+  place(to, std::move(moved));
+}
+
+void GameView::removeFile(const std::string& name) {
+  const auto found = std::find_if(names_.begin(), names_.end(), [&](const auto& each) {
+    return sameFileName(each.first, name, ignoreCase_);
+  });
+  if (found == names_.end()) failMissing("delete", name);
+  names_.erase(found);
+}
+
+std::vector<DirectoryEntry> GameView::listDirectory() {
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(names_.size());
+  for (const auto& each : names_) entries.push_back({each.first, EntryType::regularFile});
+  return entries;
+}
+
+std::optional<std::vector<ByteRange>> GameView::changedRanges(const std::string& name) const {
+  const std::shared_ptr<ViewEntry>* found = find(name);
+  if (found == nullptr) return std::nullopt;
+  const ViewEntry& entry = **found;
+  if (entry.foundName.empty() || !sameFileName(entry.foundName, name, ignoreCase_))
+    return std::nullopt;
+  std::vector<ByteRange> ranges;
+  ranges.reserve(entry.pieces.size() + 1);
+  for (const Piece& piece : entry.pieces) ranges.push_back({piece.start, piece.end});
+  // Bytes cut off, or added past the real ones: NUL bytes, or gone.
+  const std::uint64_t end = std::max(entry.length, entry.foundLength);
+  if (entry.baseLength < end) ranges.push_back({entry.baseLength, end});
+  return ranges;
+}
+
+}  // namespace grmaint
