@@ -201,15 +201,15 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot, SnapshotDepth depth,
                   marks.freePlayers, [&] { return isFreePlayerRecord(run); });
     } else {
       snapshot.players.reserve(reservedSlots(run.playerCount));
-      eachRecord(run, snapshot, playerRecord::fileName, run.playerCount,
-                 playerRecord::recordLength, depth, [&](RecordNumber, bool damaged) {
-                 snapshot.players.push_back({.name = StoredField<playerRecord::nameWidth>(
-                                                 channel.fieldView(playerRecord::nameField)),
-                                             .lastDate = StoredField<playerRecord::lastDateWidth>(
-                                                 channel.fieldView(playerRecord::lastDateField)),
-                                             .free = isFreePlayerRecord(run),
-                                             .damaged = damaged});
-               });
+      eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
+                 depth, [&](RecordNumber, bool damaged) {
+                   snapshot.players.push_back({.name = StoredField<playerRecord::nameWidth>(
+                                                   channel.fieldView(playerRecord::nameField)),
+                                               .lastDate = StoredField<playerRecord::lastDateWidth>(
+                                                   channel.fieldView(playerRecord::lastDateField)),
+                                               .free = isFreePlayerRecord(run),
+                                               .damaged = damaged});
+                 });
     }
   }
   if (snapshot.holds(std::string(stateRecord::fileName))) {
@@ -224,18 +224,19 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot, SnapshotDepth depth,
           [&] { return channel.fieldView(stateRecord::locationField) == holdingLocation; });
     } else {
       snapshot.states.reserve(reservedSlots(run.stateCount));
-      eachRecord(run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
-                 depth, [&](RecordNumber, bool damaged) {
-                 snapshot.states.push_back({.location = StoredField<stateRecord::locationWidth>(
-                                                channel.fieldView(stateRecord::locationField)),
-                                            .heldSince = StoredField<stateRecord::heldSinceWidth>(
-                                                channel.fieldView(stateRecord::heldSinceField)),
-                                            .teamFlag = StoredField<stateRecord::teamFlagWidth>(
-                                                channel.fieldView(stateRecord::teamFlagField)),
-                                            .teamNumber = StoredField<stateRecord::teamNumberWidth>(
-                                                channel.fieldView(stateRecord::teamNumberField)),
-                                            .damaged = damaged});
-               });
+      eachRecord(
+          run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, depth,
+          [&](RecordNumber, bool damaged) {
+            snapshot.states.push_back({.location = StoredField<stateRecord::locationWidth>(
+                                           channel.fieldView(stateRecord::locationField)),
+                                       .heldSince = StoredField<stateRecord::heldSinceWidth>(
+                                           channel.fieldView(stateRecord::heldSinceField)),
+                                       .teamFlag = StoredField<stateRecord::teamFlagWidth>(
+                                           channel.fieldView(stateRecord::teamFlagField)),
+                                       .teamNumber = StoredField<stateRecord::teamNumberWidth>(
+                                           channel.fieldView(stateRecord::teamNumberField)),
+                                       .damaged = damaged});
+          });
     }
   }
   if (snapshot.holds(std::string(teamRecord::fileName))) {
@@ -245,12 +246,11 @@ void readRecordFiles(RunState& run, GameSnapshot& snapshot, SnapshotDepth depth,
       return members.substr(0, teamRecord::noMembers.size()) == teamRecord::noMembers;
     };
     if (!whole) {
-      markRecords(run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength,
-                  changes,
-                  marksBefore(before ? before->teams : snapshot.teams,
-                              [&](const TeamSlot& slot) { return noMembers(slot.members); }),
-                  marks.emptyTeams,
-                  [&] { return noMembers(channel.fieldView(teamRecord::membersField)); });
+      markRecords(
+          run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, changes,
+          marksBefore(before ? before->teams : snapshot.teams,
+                      [&](const TeamSlot& slot) { return noMembers(slot.members); }),
+          marks.emptyTeams, [&] { return noMembers(channel.fieldView(teamRecord::membersField)); });
     } else {
       snapshot.teams.reserve(reservedSlots(run.teamCount));
       eachRecord(

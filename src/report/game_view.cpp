@@ -22,7 +22,7 @@ struct Piece {
 // One file of the view. An open file keeps its entry when the name is
 // renamed or removed, as an open file does its inode.
 struct ViewEntry {
-  std::unique_ptr<File> base;  // the real file, open for reading; none for a file made
+  std::unique_ptr<File> base;    // the real file, open for reading; none for a file made
   std::uint64_t baseLength = 0;  // the real bytes still seen, from the start
   std::uint64_t length = 0;
   std::vector<Piece> pieces;  // sorted, apart, all below `length`
@@ -78,8 +78,8 @@ std::vector<Piece>::iterator firstAfter(std::vector<Piece>& pieces, std::uint64_
 void readBase(ViewEntry& entry, std::uint64_t offset, char* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count && entry.base && offset + done < entry.baseLength) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
-        {blockSize, count - done, entry.baseLength - offset - done}));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>({blockSize, count - done, entry.baseLength - offset - done}));
     const std::size_t got = entry.base->readAt(offset + done, buffer + done, wanted);
     done += got;
     if (got < wanted) break;  // shorter than found: the rest reads as NUL
@@ -191,7 +191,8 @@ void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
   const std::uint64_t end = offset + data.size();
   if (entry.countOnly) {
     if (!entry.discarded && std::max(entry.length, end) <= heldJournalBytes) {
-      putPiece(entry.pieces, {.start = offset, .end = end, .bytes = std::string(data), .fill = '\0'});
+      putPiece(entry.pieces,
+               {.start = offset, .end = end, .bytes = std::string(data), .fill = '\0'});
     } else {
       entry.pieces.clear();
       entry.discarded = true;
@@ -332,8 +333,7 @@ std::unique_ptr<File> GameView::openFile(const std::string& name, OpenMode mode)
   return std::make_unique<ViewFile>(std::move(made), mode == OpenMode::append);
 }
 
-std::unique_ptr<File> GameView::openReplacement(const std::string& tempName,
-                                                const std::string&) {
+std::unique_ptr<File> GameView::openReplacement(const std::string& tempName, const std::string&) {
   auto made = std::make_shared<ViewEntry>();
   made->countOnly = sameFileName(tempName, std::string(undoJournalName), ignoreCase_);
   place(tempName, made);

@@ -285,9 +285,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
   KnownChanges changes;
   if (gameView != nullptr) {
     changes.before = &before;
-    changes.changed = [gameView](const std::string& name) {
-      return gameView->changedRanges(name);
-    };
+    changes.changed = [gameView](const std::string& name) { return gameView->changedRanges(name); };
   }
   const GameSnapshot after =
       readGameSnapshot(run, SnapshotDepth::marks, gameView != nullptr ? &changes : nullptr);

@@ -14,8 +14,8 @@
 #include "data/run_summary.h"
 #include "platform/operation_log.h"
 #include "report/calendar.h"
-#include "report/game_view.h"
 #include "report/game_snapshot.h"
+#include "report/game_view.h"
 #include "report/report_model.h"
 
 namespace grmaint {
