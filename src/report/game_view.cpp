@@ -30,6 +30,11 @@ struct ViewEntry {
   std::uint64_t foundLength = 0;
   bool countOnly = false;  // the undo data's journal
   bool discarded = false;  // its written bytes are no longer held
+  // The bytes of the last read, as the file holds them now: a record
+  // channel writes inside the window it has just read, so what a write
+  // changes is told without reading the bytes again.
+  std::uint64_t heldOffset = 0;
+  std::string held;
 };
 
 namespace {
@@ -43,6 +48,9 @@ constexpr std::size_t joinedGap = 32;
 // for the note of a run that could keep no undo data, which the report
 // reads back; a night's journal itself is only counted.
 constexpr std::uint64_t heldJournalBytes = 64 * 1024;
+// The longest read whose bytes are held for the writes that follow it: a
+// record channel's window.
+constexpr std::size_t longestHeldRead = readBlockSize;
 
 // The failure of an operation on a name the view does not hold, told as the
 // system tells it.
@@ -95,28 +103,23 @@ void copyPiece(const Piece& piece, std::uint64_t from, std::uint64_t to, char* o
     std::memcpy(out, piece.bytes.data() + (from - piece.start), count);
 }
 
+// The real bytes first, each block with one read, then the pieces over them.
 std::size_t readEntry(ViewEntry& entry, std::uint64_t offset, char* buffer, std::size_t count) {
   if (offset >= entry.length) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, entry.length - offset));
   const std::uint64_t stop = offset + count;
-  std::uint64_t at = offset;
-  for (auto piece = firstAfter(entry.pieces, offset); at < stop; ++piece) {
-    const std::uint64_t plainEnd =
-        piece == entry.pieces.end() ? stop : std::min(stop, std::max(at, piece->start));
-    if (plainEnd > at) {
-      readBase(entry, at, buffer + (at - offset), static_cast<std::size_t>(plainEnd - at));
-      at = plainEnd;
-    }
-    if (piece == entry.pieces.end() || at >= stop) break;
-    const std::uint64_t pieceEnd = std::min(stop, piece->end);
-    copyPiece(*piece, at, pieceEnd, buffer + (at - offset));
-    at = pieceEnd;
+  readBase(entry, offset, buffer, count);
+  for (auto piece = firstAfter(entry.pieces, offset);
+       piece != entry.pieces.end() && piece->start < stop; ++piece) {
+    const std::uint64_t from = std::max(offset, piece->start);
+    copyPiece(*piece, from, std::min(stop, piece->end), buffer + (from - offset));
   }
   return count;
 }
 
 // Cuts every piece out of [start, end).
 void clearSpan(std::vector<Piece>& pieces, std::uint64_t start, std::uint64_t end) {
+  if (pieces.empty() || pieces.back().end <= start) return;  // a file written from its start on
   auto first = firstAfter(pieces, start);
   auto last = first;
   std::vector<Piece> kept;
@@ -142,7 +145,8 @@ void clearSpan(std::vector<Piece>& pieces, std::uint64_t start, std::uint64_t en
 // neighbour of the same repeated byte.
 void putPiece(std::vector<Piece>& pieces, Piece piece) {
   clearSpan(pieces, piece.start, piece.end);
-  auto at = firstAfter(pieces, piece.start);
+  auto at = pieces.empty() || pieces.back().end <= piece.start ? pieces.end()
+                                                               : firstAfter(pieces, piece.start);
   if (piece.bytes.empty() && at != pieces.begin()) {
     Piece& left = *std::prev(at);
     if (left.bytes.empty() && left.end == piece.start && left.fill == piece.fill) {
@@ -163,13 +167,32 @@ void putPiece(std::vector<Piece>& pieces, Piece piece) {
   pieces.insert(at, std::move(piece));
 }
 
+// The first index from `from` on where `a` and `b` differ, or their length:
+// equal stretches are passed over eight bytes at a time.
+std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t from) {
+  constexpr std::size_t stretch = 64;
+  while (a.size() - from >= stretch && std::memcmp(a.data() + from, b.data() + from, stretch) == 0)
+    from += stretch;
+  constexpr std::size_t word = sizeof(std::uint64_t);
+  while (a.size() - from >= word) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + from, word);
+    std::memcpy(&y, b.data() + from, word);
+    if (x != y) break;
+    from += word;
+  }
+  while (from < a.size() && a[from] == b[from]) ++from;
+  return from;
+}
+
 // Keeps the part of `data` that differs from `old` (both from `offset`), as
 // pieces of changed bytes at most joinedGap unchanged bytes apart.
 void keepChanges(std::vector<Piece>& pieces, std::uint64_t offset, std::string_view data,
                  std::string_view old) {
   std::size_t i = 0;
   while (i < data.size()) {
-    while (i < data.size() && data[i] == old[i]) ++i;
+    i = firstDifference(data, old, i);
     if (i == data.size()) break;
     std::size_t last = i;
     for (std::size_t k = i + 1; k < data.size() && k <= last + joinedGap; ++k) {
@@ -200,13 +223,23 @@ void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
     entry.length = std::max(entry.length, end);
     return;
   }
-  std::string old(data.size(), '\0');
-  readEntry(entry, offset, old.data(), old.size());
-  keepChanges(entry.pieces, offset, data, old);
+  std::string& held = entry.held;
+  const bool inHeld = offset >= entry.heldOffset && end <= entry.heldOffset + held.size();
+  std::string read;
+  if (!inHeld) {
+    read.resize(data.size());
+    readEntry(entry, offset, read.data(), read.size());
+  }
+  const auto at = static_cast<std::size_t>(offset - entry.heldOffset);
+  keepChanges(entry.pieces, offset, data,
+              inHeld ? std::string_view(held).substr(at, data.size()) : std::string_view(read));
+  // A channel reads its next window before it writes there again.
+  if (offset < entry.heldOffset + held.size() && end > entry.heldOffset) held.clear();
   entry.length = std::max(entry.length, end);
 }
 
 void truncateEntry(ViewEntry& entry, std::uint64_t length) {
+  entry.held.clear();
   if (length < entry.length) clearSpan(entry.pieces, length, entry.length);
   entry.baseLength = std::min(entry.baseLength, length);
   entry.length = length;
@@ -235,7 +268,15 @@ class ViewFile final : public File {
 
   std::uint64_t size() override { return entry_->length; }
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-    return readEntry(*entry_, offset, buffer, count);
+    const std::size_t got = readEntry(*entry_, offset, buffer, count);
+    if (entry_->countOnly) return got;
+    if (got <= longestHeldRead) {
+      entry_->held.assign(buffer, got);
+      entry_->heldOffset = offset;
+    } else {
+      entry_->held.clear();
+    }
+    return got;
   }
   void writeAt(std::uint64_t offset, std::string_view data) override {
     writeEntry(*entry_, append_ ? entry_->length : offset, data);

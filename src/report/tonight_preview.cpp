@@ -273,7 +273,9 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
   preview.takeTouchedNames();  // what came before is no part of the run
   preview.guardWith(access);
   RunSummary summary;
-  const int status = runMaintenance(preview, &summary, true);
+  // The undo data as the run keeps it, measured: the view counts its bytes
+  // and keeps none of them.
+  const int status = runMaintenance(preview, &summary, true, true);
   preview.guardWith(nullptr);
   const PreviewPlatform::TouchedNames touched = preview.takeTouchedNames();
 

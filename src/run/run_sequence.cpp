@@ -225,10 +225,10 @@ LockRequest runLockRequest(Platform& platform) {
   return request;
 }
 
-int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo) {
+int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo, bool undoMeasured) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
-  if (keepUndo) undo.emplace(platform);
+  if (keepUndo) undo.emplace(platform, undoMeasured);
   RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
   bool pastGuard = false;

@@ -35,10 +35,12 @@ LockRequest runLockRequest(Platform& platform);
 // Runs the whole maintenance sequence once and returns its exit status; fills
 // `summary`, when given, with what the run did. With `keepUndo`, as the
 // program runs it, the run keeps the night's undo data (GRMAINT.UND) from
-// the recording of the day on; without, as a preview runs it, it keeps none.
-// A run that gets past the daily guard appends its line to the history
-// (GRMAINT.LOG), timed by the platform's monotonic clock.
-int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false);
+// the recording of the day on; without, it keeps none. With `undoMeasured`
+// too, as a preview runs it, the undo data is only measured (see
+// JournalingPlatform). A run that gets past the daily guard appends its line
+// to the history (GRMAINT.LOG), timed by the platform's monotonic clock.
+int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
+                   bool undoMeasured = false);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.

@@ -178,7 +178,7 @@ void JournalingPlatform::finish() noexcept {
     JournalRecord end{.type = RecordType::end};
     for (const std::string& name :
          summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
-      end.sums.push_back(sumOf(target(), name));
+      end.sums.push_back(sumOf(target(), name, !measured_));
     add(end);
     writePending();
     journal_->flush();

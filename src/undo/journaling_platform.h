@@ -30,7 +30,11 @@ namespace grmaint {
 
 class JournalingPlatform : public PlatformWrapper {
  public:
-  explicit JournalingPlatform(Platform& target) : PlatformWrapper(target) {}
+  // With `measured`, as a preview of the run keeps it, the undo data is only
+  // measured: its end record holds the files' lengths without reading them
+  // for their checksums, at the same length, since nothing reads it back.
+  explicit JournalingPlatform(Platform& target, bool measured = false)
+      : PlatformWrapper(target), measured_(measured) {}
   ~JournalingPlatform() override;
 
   // Starts keeping undo data for the run of `today` (MM-DD-YYYY): a journal of
@@ -105,6 +109,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::uint64_t nextKept_ = 1;
   bool toldFailure_ = false;
   bool kept_ = false;
+  bool measured_;
 };
 
 }  // namespace grmaint

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t blockSize = 1024 * 1024;
 }  // namespace
 
-FileSum sumOf(Platform& platform, const std::string& name) {
+FileSum sumOf(Platform& platform, const std::string& name, bool readBytes) {
   FileSum sum;
   sum.name = name;
   std::unique_ptr<File> file;
@@ -23,6 +23,11 @@ FileSum sumOf(Platform& platform, const std::string& name) {
     return sum;
   }
   sum.kind = FileSum::regular;
+  if (!readBytes) {
+    sum.size = file->size();
+    file->close();
+    return sum;
+  }
   FastHash hash;
   std::string block(blockSize, '\0');
   for (std::uint64_t offset = 0;;) {

@@ -14,8 +14,9 @@ namespace grmaint {
 
 // The file as it stands, read in blocks of 1 MiB: absent, a regular file with
 // its length and checksum, or something else (a link, a directory). Throws
-// the RunFailure of any other failure.
-FileSum sumOf(Platform& platform, const std::string& name);
+// the RunFailure of any other failure. Without `readBytes` the file is not
+// read and its checksum is 0, for undo data that is only measured.
+FileSum sumOf(Platform& platform, const std::string& name, bool readBytes = true);
 
 // The whole file, or nothing when it is not there or no regular file. Throws
 // the RunFailure of any other failure, and outOfRange past `limit` bytes.
