@@ -50,7 +50,8 @@ add_custom_target(compressed_docs ALL DEPENDS ${man_pages} ${doc_build}/changelo
 
 install(TARGETS grmaint grreport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md ${doc_build}/copyright ${doc_build}/changelog.gz
+# The operator's page, not the developers' README.
+install(FILES doc/operating.md ${doc_build}/copyright ${doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY doc/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Installed, not enabled: a game is enabled with grmaint@NAME.timer. The

@@ -1,9 +1,10 @@
-// Makes a small demo game directory, dated relative to today: players of
+// Makes a small demo game directory, dated relative to today (or to the day
+// --date gives, so that a page showing the game stays the same): players of
 // different ages (one gone for weeks and in a team, one gone and alone, one
 // with no date), a team, a held player due for release, gab messages old and
 // new, a configuration due for rollover and an announcement file.
 //
-// Usage: make-demo-game DIRECTORY [--ordinary]
+// Usage: make-demo-game DIRECTORY [--ordinary] [--date YYYY-MM-DD]
 //        make-demo-game --record-lengths
 // With --ordinary the next rollover lies months ahead, so the run releases the
 // held player and erases the old messages instead of starting a new season.
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,16 +41,31 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// YYYY-MM-DD as a day of the calendar, or nothing.
+std::optional<chr::sys_days> isoDay(std::string_view text) {
+  int y = 0;
+  unsigned m = 0;
+  unsigned d = 0;
+  char end = 0;
+  if (text.size() != 10 ||
+      std::sscanf(std::string(text).c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &end) != 3) {
+    return std::nullopt;
+  }
+  const chr::year_month_day day{chr::year(y), chr::month(m), chr::day(d)};
+  if (!day.ok()) return std::nullopt;
+  return chr::sys_days{day};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace grmaint;
   const char* const usage =
-      "usage: make-demo-game DIRECTORY [--ordinary]\n"
+      "usage: make-demo-game DIRECTORY [--ordinary] [--date YYYY-MM-DD]\n"
       "       make-demo-game --record-lengths\n"
-      "Makes a small Gullwind Reef game in DIRECTORY, dated relative to today;\n"
-      "with --ordinary its next rollover lies months ahead. --record-lengths\n"
-      "prints each record file's name and record length.\n";
+      "Makes a small Gullwind Reef game in DIRECTORY, dated relative to today\n"
+      "or to the --date day; with --ordinary its next rollover lies months\n"
+      "ahead. --record-lengths prints each record file's name and record length.\n";
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::cout << usage;
@@ -65,16 +82,29 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const bool ordinary = argc == 3 && std::string_view(argv[2]) == "--ordinary";
+  bool ordinary = false;
+  std::optional<chr::sys_days> fixedDay;
+  bool usable = argc >= 2;
+  for (int k = 2; k < argc && usable; ++k) {
+    const std::string_view option = argv[k];
+    if (option == "--ordinary" && !ordinary) {
+      ordinary = true;
+    } else if (option == "--date" && !fixedDay && k + 1 < argc) {
+      fixedDay = isoDay(argv[++k]);
+      usable = fixedDay.has_value();
+    } else {
+      usable = false;
+    }
+  }
   // A directory whose name starts with a dash is far more likely a mistyped option.
-  if ((argc != 2 && !ordinary) || first.empty() || first.front() == '-') {
+  if (!usable || first.empty() || first.front() == '-') {
     std::cerr << usage;
     return 2;
   }
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
 
-  const chr::sys_days today = chr::floor<chr::days>(chr::system_clock::now());
+  const chr::sys_days today = fixedDay.value_or(chr::floor<chr::days>(chr::system_clock::now()));
   const auto ago = [&](int days) { return dateText(today - chr::days(days)); };
   const chr::year_month_day ymd{today};
   const chr::year_month start = ymd.year() / ymd.month() + chr::months(ordinary ? 3 : 0);

@@ -9,7 +9,7 @@
 namespace grmaint {
 
 // The codes are shown and logged by the error trap; they are stable from run
-// to run and listed in the README.
+// to run and listed in grmaint(1).
 enum class FailureCode : int {
   notFound = 1,          // a file that must exist does not
   notAFile = 2,          // a directory or other non-file stands in the way

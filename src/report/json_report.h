@@ -1,5 +1,5 @@
-// The report as one JSON document (its schema is in the README and
-// grreport(1)), and the writer that makes it.
+// The report as one JSON document (its schema is in grreport(1)), and the
+// writer that makes it.
 #pragma once
 
 #include <string>

@@ -64,14 +64,15 @@ TEST(StepLabelsTest, EveryLabelHasANameAndAText) {
   EXPECT_EQ(stepMeaning(labelFromNumber(1)), "unknown step");
 }
 
-// The README's list of labels covers every label, by its number or a range.
-TEST(StepLabelsTest, TheReadmeListsEveryLabel) {
-  const std::string readme = textOf(fs::path(GRMAINT_SOURCE_DIR) / ".." / "README.md");
-  const std::size_t start = readme.find("LABEL is the step in progress:");
+// grmaint(1)'s list of labels covers every label, by its number or a range
+// ("1000 to 1420").
+TEST(StepLabelsTest, TheManPageListsEveryLabel) {
+  const std::string page = textOf(fs::path(GRMAINT_SOURCE_DIR) / ".." / "doc" / "grmaint.1");
+  const std::size_t start = page.find("The label names the step in progress:");
   ASSERT_NE(start, std::string::npos);
-  const std::string list = readme.substr(start, readme.find("\n\n", start) - start);
+  const std::string list = page.substr(start, page.find("\n.", start) - start);
   std::vector<std::pair<int, int>> ranges;
-  const std::regex item(R"(([0-9]+)(?:(?:–|-)([0-9]+))?)");
+  const std::regex item(R"(([0-9]+)(?: to ([0-9]+))?)");
   for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it) {
     const int low = std::stoi((*it)[1]);
     ranges.emplace_back(low, (*it)[2].matched ? std::stoi((*it)[2]) : low);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package builds and unpacks into a scratch root with its licence,
-# changelog, compressed manual pages and the systemd units; every version in
-# it is the package's; its program runs on a demo game: once done, then
-# refused the same day.
+# changelog, the operator's page (not the developers' README), compressed
+# manual pages and the systemd units; every version in it is the package's;
+# its program runs on a demo game: once done, then refused the same day.
 # Usage: deb_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,10 +18,11 @@ done
 dpkg-deb -x "$deb" "$work/root"
 doc=usr/share/doc/grmaint
 for file in usr/bin/grmaint usr/bin/grreport usr/share/man/man1/grmaint.1.gz usr/share/man/man1/grreport.1.gz \
-            $doc/copyright $doc/changelog.gz $doc/README.md $doc/examples/override.conf \
+            $doc/copyright $doc/changelog.gz $doc/operating.md $doc/examples/override.conf \
             usr/lib/systemd/system/grmaint@.service usr/lib/systemd/system/grmaint@.timer; do
   [ -f "$work/root/$file" ] || { echo "missing $file"; exit 1; }
 done
+[ ! -e "$work/root/$doc/README.md" ] || { echo "the package ships the developers' README"; exit 1; }
 grep -qx "ExecStart=/usr/bin/grmaint" "$work/root/usr/lib/systemd/system/grmaint@.service" ||
   { echo "the packaged service does not start /usr/bin/grmaint"; exit 1; }
 # Shipped, never enabled by the package itself.

@@ -4,7 +4,7 @@
 set -euo pipefail
 page=$1
 shift
-warnings=$(groff -ww -man -z "$page" 2>&1)
+warnings=$(groff -t -ww -man -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 if command -v man >/dev/null; then
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shipped template units pass systemd-analyze verify, the service rates
-# 2.0 or lower in systemd-analyze security, and the unit's own settings agree:
+# 2.0 or lower in systemd-analyze security (the rating the documents give),
+# and the unit's own settings agree:
 # the directory it runs in is the one it may write and whose mounts it needs,
 # the user follows the instance name, a refused run is a success, and a start
 # outlasts the 10 minutes a run may wait for another run's lock.
@@ -23,6 +24,10 @@ rating=$(cd "$work" && systemd-analyze security --offline=true --no-pager grmain
 echo "systemd-analyze security: $rating"
 awk -v r="${rating%% *}" 'BEGIN { exit !(r != "" && r + 0 <= 2.0) }' ||
   { echo "the service rates above 2.0"; exit 1; }
+# The documents give the rating this systemd-analyze gives.
+for page in README.md doc/grmaint.1 doc/operating.md; do
+  grep -q "rates it ${rating%% *}," "$src/$page" || { echo "$page does not give the rating ${rating%% *}"; exit 1; }
+done
 
 value() { sed -n "s/^$1=//p" "$service"; }
 [ "$(value WorkingDirectory)" = /srv/%i ] || { echo "WorkingDirectory is not /srv/%i"; exit 1; }

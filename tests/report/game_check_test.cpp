@@ -351,7 +351,7 @@ TEST(ReportCheckTest, AFailureTheLogCannotRecordIsShownSo) {
   EXPECT_EQ(game.read("GRMAINT.ERR"), "");
 }
 
-// The README's recovery: the cause fixed, DATE.GRD removed and the run
+// The recovery of grmaint(1): the cause fixed, DATE.GRD removed and the run
 // started again the same day. The failure before it is over.
 TEST(ReportCheckTest, TheRecoveryOfTheSameDayLeavesNoFailureBehind) {
   GameDir game;
