@@ -206,34 +206,4 @@ class Platform {
   virtual std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) = 0;
 };
 
-// A new, empty directory in the system's temporary area that only this user
-// can enter, for as long as the object lives; destroying it removes it with
-// the files in it (one that cannot be removed is left, for a later report to
-// remove). Its name, grreport-PID-XXXXXX, carries the process id.
-class PrivateDirectory {
- public:
-  PrivateDirectory() = default;
-  PrivateDirectory(const PrivateDirectory&) = delete;
-  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-  virtual ~PrivateDirectory() = default;
-
-  // Where it is, for messages.
-  virtual const std::string& path() const = 0;
-  // A platform over the files of this directory, as it was made: on POSIX
-  // it works from the descriptor opened when the directory was made, never
-  // from its path.
-  virtual std::unique_ptr<Platform> platform() = 0;
-  // Throws RunFailure(notFound) when the directory was removed since it was
-  // made (another process cleaned the temporary area): what was read from it
-  // since then is no copy of the game.
-  virtual void requireIntact() const = 0;
-};
-
-// The failure of requireIntact for the private directory at `path`.
-[[noreturn]] inline void failPrivateDirectoryRemoved(const std::string& path) {
-  throw RunFailure(FailureCode::notFound,
-                   "the copy in " + path + " was removed while the report read it", path,
-                   "removed while the report read it");
-}
-
 }  // namespace grmaint

@@ -247,10 +247,6 @@ class PosixDirectoryLock final : public DirectoryLock {
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
-  // Over the directory open as `fd`, which the platform takes; `directory`
-  // only names it in messages.
-  PosixPlatform(int fd, std::string directory)
-      : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
     if (pendingDirectorySync_ >= 0) ::close(pendingDirectorySync_);
@@ -677,14 +673,6 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   prepareProcess();
   return std::make_unique<PosixPlatform>(directory);
 }
-
-namespace posix {
-
-std::unique_ptr<Platform> platformOverDirectory(int fd, std::string directory) {
-  return std::make_unique<PosixPlatform>(fd, std::move(directory));
-}
-
-}  // namespace posix
 
 std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name) {
   const std::string path = name == "." ? directory : directory + "/" + name;

@@ -1,4 +1,4 @@
-// Reading a copy of a game directory: the record files, then the text files
+// Reading a game directory: the record files, then the text files
 // (the day of the last run, the season schedule and the ship roster).
 #include "report/game_snapshot.h"
 
@@ -16,7 +16,6 @@
 #include "data/who_file.h"
 #include "players/day_count.h"
 #include "report/calendar.h"
-#include "report/directory_copy.h"
 #include "rollover/announcements.h"
 #include "run/config.h"
 
@@ -140,7 +139,7 @@ void refusePastLimit(RunState& run, std::string_view name, RecordNumber count) {
 void readMessages(RunState& run, GameSnapshot& snapshot) {
   FileChannel& channel = run.channel;
   const std::string freeCode(gabRecord::codeWidth, ' ');
-  // Today asked of the copy's clock once, as a pure question of the day.
+  // Today asked of the preview's clock once, as a pure question of the day.
   const TodayParts todayParts = todayPartsOf(run.platform.now());
   const std::optional<CalendarDate> today = parseCalendarDate(todayParts.text);
   GabCounts& messages = snapshot.messages;
@@ -280,7 +279,7 @@ void noteLength(RunState& run, GameSnapshot& snapshot, std::string_view name) {
     snapshot.recordFileBytes[std::string(name)] =
         run.platform.openFile(std::string(name), OpenMode::readOnly)->size();
   } catch (const RunFailure&) {
-    // Left out of the copy, or unreadable there: nothing to tell.
+    // Left out of the preview, or unreadable there: nothing to tell.
   }
 }
 
@@ -307,7 +306,7 @@ std::optional<ShipLine> shipLine(std::string_view line) {
                   .amount = numericValue(parts[2])};
 }
 
-// Runs `read` on the text file `name` when the copy holds it; a file that
+// Runs `read` on the text file `name` when the game holds it; a file that
 // cannot be read counts as not there.
 template <typename Read>
 bool readText(RunState& run, const GameSnapshot& snapshot, const std::string& name, Read read) {

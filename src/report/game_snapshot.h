@@ -1,4 +1,4 @@
-// What one copy of a game directory holds, read through the file channel the
+// What a game directory holds, read through the file channel the
 // way the maintenance reads it: record counts, the fields the report shows,
 // and whether a record is damaged (cut short by the end of its file, or
 // holding bytes that are neither text nor the NUL of never-written bytes).
@@ -72,7 +72,7 @@ struct TeamSlot {
 };
 
 // What tells the changes of a run, a bit for each record: all that the
-// snapshot of a copy after tonight's preview keeps of its record files.
+// snapshot of the game after tonight's preview keeps of its record files.
 struct RecordMarks {
   std::vector<bool> freePlayers;  // SAILORS.GRD record n is free, at index n - 1
   std::vector<bool> heldStates;   // GREEF.GRD record n holds the holding location
@@ -91,7 +91,7 @@ inline constexpr std::size_t laterDatesKept = 5;
 // past the game's own tables (48 players and 12 teams) and past the largest
 // games the maintenance is measured on (100,000 players). The snapshot keeps
 // the shown fields of each record, about 120 bytes for a player with its
-// state and team record, and the copy after the preview a bit each; the
+// state and team record, and the game after the preview a bit each; the
 // report itself keeps only the first items of its lists. So all three files
 // at this many records, of any content (0xFF bytes that JSON escapes
 // sixfold included), keep a report or a dry run under 32 MiB (24 MiB at
@@ -134,7 +134,7 @@ struct ScheduleText {
 };
 
 struct GameSnapshot {
-  std::vector<std::string> names;  // the copy's file names
+  std::vector<std::string> names;  // the game's file names
   bool ignoreCase = false;
   std::vector<PlayerSlot> players;  // record n at index n - 1
   std::vector<StateSlot> states;
@@ -153,7 +153,7 @@ struct GameSnapshot {
 };
 
 // What a snapshot keeps: the game as the report shows it (the shown fields
-// of every record, the messages counted), or, for the copy after tonight's
+// of every record, the messages counted), or, for the game after tonight's
 // preview, only the marks of the records (the messages the run tells itself).
 enum class SnapshotDepth { whole, marks };
 

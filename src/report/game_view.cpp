@@ -39,7 +39,7 @@ struct ViewEntry {
 
 namespace {
 
-// Reads of the real files go in blocks of this size at most, as a copy did.
+// Reads of the real files go in blocks of this size at most.
 constexpr std::size_t blockSize = readBlockSize;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than in a piece of their own.

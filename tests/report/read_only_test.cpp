@@ -1,6 +1,6 @@
 // A report changes nothing in the game directory: every file keeps its bytes
 // and the listing stays the same, whatever tonight's run would do there, and
-// the private copies are gone afterwards.
+// nothing is made anywhere else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
