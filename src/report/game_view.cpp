@@ -405,6 +405,13 @@ std::vector<DirectoryEntry> GameView::listDirectory() {
   return entries;
 }
 
+std::uint64_t GameView::keptBytes() const {
+  std::uint64_t bytes = 0;
+  for (const auto& each : names_)
+    for (const Piece& piece : each.second->pieces) bytes += piece.bytes.size();
+  return bytes;
+}
+
 std::optional<std::vector<ByteRange>> GameView::changedRanges(const std::string& name) const {
   const std::shared_ptr<ViewEntry>* found = find(name);
   if (found == nullptr) return std::nullopt;

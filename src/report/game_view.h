@@ -66,6 +66,9 @@ class GameView final : public PlatformWrapper {
   // under that name, or nothing when the name no longer leads to that file
   // (it was replaced, renamed, made, or was never there).
   std::optional<std::vector<ByteRange>> changedRanges(const std::string& name) const;
+  // The bytes of changes the view holds for the files under their names now
+  // (a run of one repeated byte holds none), which is what its memory follows.
+  std::uint64_t keptBytes() const;
 
  private:
   std::shared_ptr<ViewEntry>* find(const std::string& name);
