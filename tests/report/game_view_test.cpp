@@ -207,7 +207,8 @@ TEST(GameViewTest, TheGamesFilesAreTakenAndTheOthersLeftAlone) {
   const auto source = makeRealPlatform(game.path());
   GameView view(*source, source->listDirectory());
   std::vector<std::string> leftOut;
-  for (const LeftOutEntry& entry : view.leftOut()) leftOut.push_back(entry.name + " " + entry.reason);
+  for (const LeftOutEntry& entry : view.leftOut())
+    leftOut.push_back(entry.name + " " + entry.reason);
   std::sort(leftOut.begin(), leftOut.end());
   EXPECT_EQ(leftOut,
             (std::vector<std::string>{"SAILORS.GRD not a regular file", "TEAM.GRD directory"}));
