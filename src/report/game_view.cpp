@@ -187,13 +187,25 @@ std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t 
 }
 
 // Keeps the part of `data` that differs from `old` (both from `offset`), as
-// pieces of changed bytes at most joinedGap unchanged bytes apart.
+// pieces of changed bytes at most joinedGap unchanged bytes apart. A change
+// to a stretch of one repeated byte (an erased record) is kept as that whole
+// stretch, the bytes it leaves as they were included, so that the records a
+// night erases one after another make one piece.
 void keepChanges(std::vector<Piece>& pieces, std::uint64_t offset, std::string_view data,
                  std::string_view old) {
+  constexpr std::size_t shortestStretch = 8;
   std::size_t i = 0;
   while (i < data.size()) {
     i = firstDifference(data, old, i);
     if (i == data.size()) break;
+    std::size_t stretch = i;
+    while (stretch < data.size() && data[stretch] == data[i]) ++stretch;
+    if (stretch - i >= shortestStretch) {
+      putPiece(pieces,
+               {.start = offset + i, .end = offset + stretch, .bytes = {}, .fill = data[i]});
+      i = stretch;
+      continue;
+    }
     std::size_t last = i;
     for (std::size_t k = i + 1; k < data.size() && k <= last + joinedGap; ++k) {
       if (data[k] != old[k]) last = k;

@@ -403,10 +403,19 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
         if (nextDifference == limit) break;
         last = nextDifference;
       }
-      add({.type = RecordType::range,
-           .name = name,
-           .offset = gapStart + i,
-           .bytes = std::string(old.substr(i, last + 1 - i))});
+      if (measured_) {
+        if (covered.rangeOverhead == 0) {
+          std::string record;
+          encodeRecord({.type = RecordType::range, .name = name}, record);
+          covered.rangeOverhead = record.size();
+        }
+        pendingMeasured_ += covered.rangeOverhead + (last + 1 - i);
+      } else {
+        add({.type = RecordType::range,
+             .name = name,
+             .offset = gapStart + i,
+             .bytes = std::string(old.substr(i, last + 1 - i))});
+      }
       covered.kept[gapStart + i] = gapStart + last + 1;
       if (covered.kept.size() > rememberedRanges) covered.kept.erase(covered.kept.begin());
       i = last + 1 < old.size() ? firstDifference(old, now, last + 1, old.size()) : old.size();
@@ -417,10 +426,16 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
 void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record, pending_); }
 
 void JournalingPlatform::writePending() {
-  if (pending_.empty()) return;
-  journal_->writeAt(journalEnd_, pending_);
-  journalEnd_ += pending_.size();
-  pending_.clear();
+  if (!pending_.empty()) {
+    journal_->writeAt(journalEnd_, pending_);
+    journalEnd_ += pending_.size();
+    pending_.clear();
+  }
+  if (pendingMeasured_ > 0) {
+    journal_->truncate(journalEnd_ + pendingMeasured_);
+    journalEnd_ += pendingMeasured_;
+    pendingMeasured_ = 0;
+  }
 }
 
 void JournalingPlatform::removeKeptFiles(const std::vector<std::string>& names) noexcept {
@@ -437,6 +452,7 @@ void JournalingPlatform::giveUp(const std::string& reason) noexcept {
   // The journal file is made anew: the one in hand may be the one that failed.
   journal_.reset();
   pending_.clear();
+  pendingMeasured_ = 0;
   covered_.clear();
   keptWhole_.clear();
   removeKeptFiles(keptFiles_);

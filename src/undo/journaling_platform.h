@@ -31,8 +31,10 @@ namespace grmaint {
 class JournalingPlatform : public PlatformWrapper {
  public:
   // With `measured`, as a preview of the run keeps it, the undo data is only
-  // measured: its end record holds the files' lengths without reading them
-  // for their checksums, at the same length, since nothing reads it back.
+  // measured, since nothing reads it back: the old bytes of the ranges kept
+  // are not written (the journal is grown by their records' length, with NUL
+  // bytes), and its end record holds the files' lengths without reading
+  // them for their checksums. The journal comes out as long as the run's.
   explicit JournalingPlatform(Platform& target, bool measured = false)
       : PlatformWrapper(target), measured_(measured) {}
   ~JournalingPlatform() override;
@@ -80,7 +82,8 @@ class JournalingPlatform : public PlatformWrapper {
     std::uint64_t size = 0;                       // at the first opening
     std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
     Held held;
-    bool unsynced = true;  // opened, or changed since the run last synced it
+    bool unsynced = true;           // opened, or changed since the run last synced it
+    std::size_t rangeOverhead = 0;  // a measured range record's length without its bytes
   };
 
   // Adds to the day's journal when it can be trusted; false when not.
@@ -102,6 +105,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::unique_ptr<File> journal_;
   std::uint64_t journalEnd_ = 0;
   std::string pending_;
+  std::uint64_t pendingMeasured_ = 0;  // the length of range records only measured
   std::map<std::string, Covered> covered_;
   std::set<std::string> keptWhole_;
   std::set<std::string> touched_;       // every file the day's undo data covers
