@@ -3,12 +3,14 @@
 // run it previews does once more, and tells when it had to read without
 // the lock.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "platform/platform_wrapper.h"
@@ -126,38 +128,63 @@ TEST(ReportLockTest, TheLockIsHeldFromTheFirstReadToTheLastAndTheGameIsReadOnceB
   }
 }
 
-// A user who may read the game but not open its lock (the lock file is the
-// writers') reads it without the lock, and the report says so.
-TEST(ReportLockTest, AReaderWhoMayNotOpenTheLockIsToldTheGameMayChangeUnderIt) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to read as another user";
-  GameDir game;
+// A game that others write, readable by all, with the writers' lock file.
+void readableGame(const GameDir& game) {
   smallGame(game);
   game.write("GRMAINT.LCK", "");
   ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0600), 0);
   for (const auto& entry : fs::directory_iterator(game.path()))
     if (entry.path().filename() != "GRMAINT.LCK") fs::permissions(entry.path(), fs::perms(0644));
   fs::permissions(game.path(), fs::perms(0755));
-  GameDir scratch;
-  fs::permissions(scratch.path(), fs::perms(0777));
-  const std::string outPath = scratch.path() + "/out";
+}
+
+// Runs `body` as the user nobody in a child and returns its exit status.
+int asNobody(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     constexpr uid_t nobody = 65534;
-    if (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0)
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+        ::setresuid(nobody, nobody, nobody) != 0)
       std::_Exit(30);
-    const ReportOutput output = runReport({"--check", game.path()}, realReportSystem());
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out < 0 || ::write(out, output.out.data(), output.out.size()) < 0) std::_Exit(31);
-    std::_Exit(output.status);
+    std::_Exit(body());
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A user who may read the game but not open its lock (the lock file is the
+// writers') reads it without the lock: the report says so, and grmaint's
+// look at the undo data still answers.
+TEST(ReportLockTest, AReaderWhoMayNotOpenTheLockReadsWithoutItAndIsToldSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to read as another user";
+  GameDir game;
+  readableGame(game);
+  GameDir scratch;
+  fs::permissions(scratch.path(), fs::perms(0777));
+  const std::string outPath = scratch.path() + "/out";
+  const int checked = asNobody([&] {
+    const ReportOutput output = runReport({"--check", game.path()}, realReportSystem());
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0 || ::write(out, output.out.data(), output.out.size()) < 0) return 31;
+    return output.status;
+  });
+  EXPECT_EQ(checked, 1);
   EXPECT_NE(scratch.read("out").find("GRMAINT.LCK: the report read the game without its lock"),
             std::string::npos)
       << scratch.read("out");
+  const int looked = asNobody([&] {
+    const int err = ::open((scratch.path() + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(err, STDERR_FILENO);
+    ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    if (::chdir(game.path().c_str()) != 0) return 32;
+    ::execl(GRMAINT_PROGRAM, GRMAINT_PROGRAM, "--undo", "--dry-run", nullptr);
+    return 33;
+  });
+  EXPECT_EQ(looked, 2);  // nothing to undo
+  EXPECT_EQ(scratch.read("err").find("cannot read the undo data"), std::string::npos)
+      << scratch.read("err");
 }
 
 // Run again on the same day (its day marker removed), the night adds to the
