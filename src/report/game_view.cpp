@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include "data/game_files.h"
@@ -10,12 +11,14 @@
 
 namespace grmaint {
 
-// Changed bytes of a file, kept over its real bytes: `bytes`, or where that
-// is empty `fill` repeated, from `start` up to `end`.
+// Changed bytes of a file, kept over its real bytes from `start` up to
+// `end`: the bytes of its file's pool from `at` on, or `fill` repeated. A
+// piece is small, for a night may change a few fields of every record.
 struct Piece {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-  std::string bytes;
+  std::uint32_t at = 0;
+  bool literal = false;
   char fill = '\0';
 };
 
@@ -25,8 +28,10 @@ struct ViewEntry {
   std::unique_ptr<File> base;    // the real file, open for reading; none for a file made
   std::uint64_t baseLength = 0;  // the real bytes still seen, from the start
   std::uint64_t length = 0;
-  std::vector<Piece> pieces;  // sorted, apart, all below `length`
-  std::string foundName;      // the name the view found the real file under; "" for one made
+  std::deque<Piece> pieces;  // sorted, apart, all below `length`
+  std::string pool;          // the bytes of the literal pieces, and of pieces since overwritten
+  std::size_t poolLooked = 1 << 20;  // the pool's length at which its waste is looked at next
+  std::string foundName;             // the name the view found the real file under; "" for one made
   std::uint64_t foundLength = 0;
   bool countOnly = false;  // the undo data's journal
   bool discarded = false;  // its written bytes are no longer held
@@ -76,7 +81,7 @@ bool endsWithGrd(const std::string& name, bool ignoreCase) {
 }
 
 // The first piece that ends after `offset`.
-std::vector<Piece>::iterator firstAfter(std::vector<Piece>& pieces, std::uint64_t offset) {
+std::deque<Piece>::iterator firstAfter(std::deque<Piece>& pieces, std::uint64_t offset) {
   return std::partition_point(pieces.begin(), pieces.end(),
                               [offset](const Piece& p) { return p.end <= offset; });
 }
@@ -95,12 +100,13 @@ void readBase(ViewEntry& entry, std::uint64_t offset, char* buffer, std::size_t 
   std::fill(buffer + done, buffer + count, '\0');
 }
 
-void copyPiece(const Piece& piece, std::uint64_t from, std::uint64_t to, char* out) {
+void copyPiece(const ViewEntry& entry, const Piece& piece, std::uint64_t from, std::uint64_t to,
+               char* out) {
   const auto count = static_cast<std::size_t>(to - from);
-  if (piece.bytes.empty())
+  if (!piece.literal)
     std::fill_n(out, count, piece.fill);
   else
-    std::memcpy(out, piece.bytes.data() + (from - piece.start), count);
+    std::memcpy(out, entry.pool.data() + piece.at + (from - piece.start), count);
 }
 
 // The real bytes first, each block with one read, then the pieces over them.
@@ -112,59 +118,75 @@ std::size_t readEntry(ViewEntry& entry, std::uint64_t offset, char* buffer, std:
   for (auto piece = firstAfter(entry.pieces, offset);
        piece != entry.pieces.end() && piece->start < stop; ++piece) {
     const std::uint64_t from = std::max(offset, piece->start);
-    copyPiece(*piece, from, std::min(stop, piece->end), buffer + (from - offset));
+    copyPiece(entry, *piece, from, std::min(stop, piece->end), buffer + (from - offset));
   }
   return count;
 }
 
 // Cuts every piece out of [start, end).
-void clearSpan(std::vector<Piece>& pieces, std::uint64_t start, std::uint64_t end) {
+void clearSpan(std::deque<Piece>& pieces, std::uint64_t start, std::uint64_t end) {
   if (pieces.empty() || pieces.back().end <= start) return;  // a file written from its start on
   auto first = firstAfter(pieces, start);
   auto last = first;
-  std::vector<Piece> kept;
+  std::deque<Piece> kept;
   for (; last != pieces.end() && last->start < end; ++last) {
     if (last->start < start) {
       Piece left = *last;
       left.end = start;
-      if (!left.bytes.empty()) left.bytes.resize(static_cast<std::size_t>(start - left.start));
-      kept.push_back(std::move(left));
+      kept.push_back(left);
     }
     if (last->end > end) {
       Piece right = *last;
       right.start = end;
-      if (!right.bytes.empty()) right.bytes.erase(0, static_cast<std::size_t>(end - last->start));
-      kept.push_back(std::move(right));
+      if (right.literal) right.at += static_cast<std::uint32_t>(end - last->start);
+      kept.push_back(right);
     }
   }
   const auto at = pieces.erase(first, last);
-  pieces.insert(at, std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+  pieces.insert(at, kept.begin(), kept.end());
+}
+
+// A literal piece of `bytes` from `start`, its bytes added to the pool. The
+// pool of a file is bounded: more changed bytes than it takes are refused.
+Piece literalPiece(ViewEntry& entry, std::uint64_t start, std::string_view bytes) {
+  if (entry.pool.size() + bytes.size() > std::numeric_limits<std::uint32_t>::max())
+    failOutOfRange("the changes the preview keeps");
+  Piece piece{.start = start,
+              .end = start + bytes.size(),
+              .at = static_cast<std::uint32_t>(entry.pool.size()),
+              .literal = true,
+              .fill = '\0'};
+  entry.pool.append(bytes);
+  return piece;
+}
+
+Piece fillPiece(std::uint64_t start, std::uint64_t end, char fill) {
+  return {.start = start, .end = end, .at = 0, .literal = false, .fill = fill};
+}
+
+// Whether `right` goes on where `left` ends, its bytes too.
+bool continues(const Piece& left, const Piece& right) {
+  if (left.end != right.start || left.literal != right.literal) return false;
+  return left.literal ? left.at + (left.end - left.start) == right.at : left.fill == right.fill;
 }
 
 // Puts `piece` in place of whatever covered its span, joined with a
-// neighbour of the same repeated byte.
-void putPiece(std::vector<Piece>& pieces, Piece piece) {
+// neighbour that it goes on from (the same repeated byte, or the bytes
+// after its own in the pool).
+void putPiece(ViewEntry& entry, const Piece& piece) {
+  std::deque<Piece>& pieces = entry.pieces;
   clearSpan(pieces, piece.start, piece.end);
   auto at = pieces.empty() || pieces.back().end <= piece.start ? pieces.end()
                                                                : firstAfter(pieces, piece.start);
-  if (piece.bytes.empty() && at != pieces.begin()) {
-    Piece& left = *std::prev(at);
-    if (left.bytes.empty() && left.end == piece.start && left.fill == piece.fill) {
-      left.end = piece.end;
-      if (at != pieces.end() && at->bytes.empty() && at->start == left.end &&
-          at->fill == left.fill) {
-        left.end = at->end;
-        pieces.erase(at);
-      }
-      return;
-    }
+  if (at != pieces.begin() && continues(*std::prev(at), piece)) {
+    std::prev(at)->end = piece.end;
+    return;
   }
-  if (piece.bytes.empty() && at != pieces.end() && at->bytes.empty() && at->start == piece.end &&
-      at->fill == piece.fill) {
+  if (at != pieces.end() && !piece.literal && continues(piece, *at)) {
     at->start = piece.start;
     return;
   }
-  pieces.insert(at, std::move(piece));
+  pieces.insert(at, piece);
 }
 
 // The first index from `from` on where `a` and `b` differ, or their length:
@@ -191,7 +213,7 @@ std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t 
 // to a stretch of one repeated byte (an erased record) is kept as that whole
 // stretch, the bytes it leaves as they were included, so that the records a
 // night erases one after another make one piece.
-void keepChanges(std::vector<Piece>& pieces, std::uint64_t offset, std::string_view data,
+void keepChanges(ViewEntry& entry, std::uint64_t offset, std::string_view data,
                  std::string_view old) {
   constexpr std::size_t shortestStretch = 8;
   std::size_t i = 0;
@@ -201,8 +223,7 @@ void keepChanges(std::vector<Piece>& pieces, std::uint64_t offset, std::string_v
     std::size_t stretch = i;
     while (stretch < data.size() && data[stretch] == data[i]) ++stretch;
     if (stretch - i >= shortestStretch) {
-      putPiece(pieces,
-               {.start = offset + i, .end = offset + stretch, .bytes = {}, .fill = data[i]});
+      putPiece(entry, fillPiece(offset + i, offset + stretch, data[i]));
       i = stretch;
       continue;
     }
@@ -211,14 +232,35 @@ void keepChanges(std::vector<Piece>& pieces, std::uint64_t offset, std::string_v
       if (data[k] != old[k]) last = k;
     }
     const std::string_view changed = data.substr(i, last + 1 - i);
-    Piece piece{.start = offset + i, .end = offset + last + 1, .bytes = {}, .fill = '\0'};
     if (changed.find_first_not_of(changed.front()) == std::string_view::npos)
-      piece.fill = changed.front();
+      putPiece(entry, fillPiece(offset + i, offset + last + 1, changed.front()));
     else
-      piece.bytes.assign(changed);
-    putPiece(pieces, std::move(piece));
+      putPiece(entry, literalPiece(entry, offset + i, changed));
     i = last + 1;
   }
+}
+
+// Drops the bytes of the pool that no piece shows any more, once they are
+// most of it: a file written over and over (the reset's passes) keeps what
+// it holds now, not every write.
+void compactPool(ViewEntry& entry) {
+  // Looked at each time the pool doubles, so that it costs little a write.
+  if (entry.pool.size() < entry.poolLooked) return;
+  entry.poolLooked = 2 * entry.pool.size();
+  std::uint64_t live = 0;
+  for (const Piece& piece : entry.pieces)
+    if (piece.literal) live += piece.end - piece.start;
+  if (entry.pool.size() < 2 * live) return;
+  std::string pool;
+  pool.reserve(static_cast<std::size_t>(live));
+  for (Piece& piece : entry.pieces) {
+    if (!piece.literal) continue;
+    const std::uint32_t at = static_cast<std::uint32_t>(pool.size());
+    pool.append(entry.pool, piece.at, static_cast<std::size_t>(piece.end - piece.start));
+    piece.at = at;
+  }
+  entry.pool = std::move(pool);
+  entry.poolLooked = std::max<std::size_t>(2 * entry.pool.size(), 1 << 20);
 }
 
 void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
@@ -226,10 +268,10 @@ void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
   const std::uint64_t end = offset + data.size();
   if (entry.countOnly) {
     if (!entry.discarded && std::max(entry.length, end) <= heldJournalBytes) {
-      putPiece(entry.pieces,
-               {.start = offset, .end = end, .bytes = std::string(data), .fill = '\0'});
+      putPiece(entry, literalPiece(entry, offset, data));
     } else {
       entry.pieces.clear();
+      entry.pool.clear();
       entry.discarded = true;
     }
     entry.length = std::max(entry.length, end);
@@ -243,11 +285,12 @@ void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
     readEntry(entry, offset, read.data(), read.size());
   }
   const auto at = static_cast<std::size_t>(offset - entry.heldOffset);
-  keepChanges(entry.pieces, offset, data,
+  keepChanges(entry, offset, data,
               inHeld ? std::string_view(held).substr(at, data.size()) : std::string_view(read));
   // A channel reads its next window before it writes there again.
   if (offset < entry.heldOffset + held.size() && end > entry.heldOffset) held.clear();
   entry.length = std::max(entry.length, end);
+  compactPool(entry);
 }
 
 void truncateEntry(ViewEntry& entry, std::uint64_t length) {
@@ -420,7 +463,8 @@ std::vector<DirectoryEntry> GameView::listDirectory() {
 std::uint64_t GameView::keptBytes() const {
   std::uint64_t bytes = 0;
   for (const auto& each : names_)
-    for (const Piece& piece : each.second->pieces) bytes += piece.bytes.size();
+    for (const Piece& piece : each.second->pieces)
+      if (piece.literal) bytes += piece.end - piece.start;
   return bytes;
 }
 
@@ -430,9 +474,17 @@ std::optional<std::vector<ByteRange>> GameView::changedRanges(const std::string&
   const ViewEntry& entry = **found;
   if (entry.foundName.empty() || !sameFileName(entry.foundName, name, ignoreCase_))
     return std::nullopt;
+  // Stretches a few unchanged bytes apart are told as one: a reader goes
+  // through a record or two more, and a night that changes a field of every
+  // record tells one stretch.
+  constexpr std::uint64_t joined = 256;
   std::vector<ByteRange> ranges;
-  ranges.reserve(entry.pieces.size() + 1);
-  for (const Piece& piece : entry.pieces) ranges.push_back({piece.start, piece.end});
+  for (const Piece& piece : entry.pieces) {
+    if (!ranges.empty() && piece.start <= ranges.back().end + joined)
+      ranges.back().end = piece.end;
+    else
+      ranges.push_back({piece.start, piece.end});
+  }
   // Bytes cut off, or added past the real ones: NUL bytes, or gone.
   const std::uint64_t end = std::max(entry.length, entry.foundLength);
   if (entry.baseLength < end) ranges.push_back({entry.baseLength, end});

@@ -63,8 +63,9 @@ class GameView final : public PlatformWrapper {
   }
 
   // The stretches of `name` that may differ from the file the view found
-  // under that name, or nothing when the name no longer leads to that file
-  // (it was replaced, renamed, made, or was never there).
+  // under that name (with a few unchanged bytes between them at times), or
+  // nothing when the name no longer leads to that file (it was replaced,
+  // renamed, made, or was never there).
   std::optional<std::vector<ByteRange>> changedRanges(const std::string& name) const;
   // The bytes of changes the view holds for the files under their names now
   // (a run of one repeated byte holds none), which is what its memory follows.
