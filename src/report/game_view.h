@@ -3,15 +3,18 @@
 // deletes kept in memory over them, so that the game directory is only
 // listed and read, and nothing is ever made anywhere else.
 //
-// Memory: a file's changes are kept as pieces over its real bytes, and only
-// the bytes whose value a write changes (a run of one repeated byte, such as
-// an erased record, as its range and that byte). So the view follows what
-// tonight changes, not the game's size. The undo data's journal is counted,
-// not kept: its bytes are held only while it is no longer than a note. The
-// worst case is a rollover night, whose reset rewrites every record of
-// GREEF.GRD, WHO.GRD and TEAM.GRD: about the changed fields of those three
-// files (a few MiB for 100,000 players), beside the files it writes whole
-// (the text files, a few KiB).
+// Memory: a file's changes are kept as pieces over its real bytes (24 bytes
+// each), and only the bytes whose value a write changes (a stretch of one
+// repeated byte, such as an erased record, as its range and that byte). So
+// the view follows what tonight changes, not the game's size: the erasure of
+// every message of any GAB.GRD is one piece. The undo data's journal is
+// counted, not kept: its bytes are held only while it is no longer than a
+// note. A rollover night changes little here: its reset rewrites at most the
+// 48 records of GREEF.GRD, WHO.GRD and TEAM.GRD that the game's tables hold,
+// and its text files, a few KiB. The worst case is a night that changes a
+// few fields of every record of the largest files a report reads, such as
+// the release of 150,000 held players (a location and a date in each state
+// record, a location in each who record): about 11 MiB of pieces.
 #pragma once
 
 #include <cstdint>
