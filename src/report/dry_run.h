@@ -10,9 +10,27 @@
 
 namespace grmaint {
 
+// The exit statuses of a dry run beside those it shares with a run (3 not a
+// game directory, 64 bad usage): what tonight's run would do, so that
+// `grmaint -n && grmaint` goes ahead only on a night that ends normally
+// without a warning.
+enum DryRunStatus : int {
+  dryRunDone = 0,     // would end normally (or wipe the empty game) with no warning
+  dryRunNotMade = 1,  // the preview could not be made or written
+  dryRunRefused = 2,  // would be refused: already run today
+  dryRunFails = 4,    // would fail through the error trap
+  dryRunWarned = 5,   // would end normally with a night warning (a wipe, a mass
+                      // removal, a suspect clock, low space)
+};
+
+// The status for the preview in `report`. Only the night warnings make a
+// normal night 5: the other findings are about the game, not tonight.
+DryRunStatus dryRunStatus(const Report& report);
+
 // Makes tonight's preview of `source`'s directory, as on `source`'s clock,
-// and hands it to `show`; returns 0, or 1 when `show` could not write it or,
-// with a line on standard error, when the preview could not be made.
+// and hands it to `show`; returns its dryRunStatus, or 1 when `show` could
+// not write it or, with a line on standard error, when the preview could not
+// be made.
 int dryRunPreview(const ReportSystem& system, Platform& source, const std::string& directory,
                   const std::function<bool(std::string_view)>& show);
 

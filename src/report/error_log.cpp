@@ -80,7 +80,7 @@ std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut) {
 }
 
 ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>& lastRunDate,
-                          bool dayMarkerAfterLog) {
+                          bool dayMarkerAfterLog, const std::optional<LoggedMoment>& lastGoodRun) {
   ErrorLogView view;
   std::vector<ErrorRecord> records;
   try {
@@ -103,13 +103,19 @@ ErrorLogView readErrorLog(Platform& directory, const std::optional<std::string>&
       lastRunDate ? parseCalendarDate(*lastRunDate) : std::nullopt;
   for (const ErrorRecord& record : records) {
     // A record whose date is no day cannot be placed; it counts as recent.
-    if (lastRun && record.day) {
+    if (record.day) {
       const long day = dayNumber(*record.day);
-      if (day < dayNumber(*lastRun) || (dayMarkerAfterLog && day == dayNumber(*lastRun))) continue;
+      if (lastRun &&
+          (day < dayNumber(*lastRun) || (dayMarkerAfterLog && day == dayNumber(*lastRun))))
+        continue;
+      if (lastGoodRun) {
+        const long goodDay = dayNumber(lastGoodRun->day);
+        if (day < goodDay || (day == goodDay && record.time <= lastGoodRun->time)) continue;
+      }
     }
     view.sinceLastRun.push_back(record);
   }
-  if (lastRun) {
+  if (lastRun || lastGoodRun) {
     view.lastRunNormal = view.sinceLastRun.empty();
   } else if (!records.empty()) {
     view.lastRunNormal = false;

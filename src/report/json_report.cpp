@@ -356,7 +356,7 @@ std::string jsonFindings(const Report& report) {
   json.beginObject();
   heading(json, report);
   json.member("tonight", outcomeText(report.tonight.outcome));
-  json.memberInteger("exit_status", report.findings.empty() ? 0 : 1);
+  json.memberInteger("exit_status", checkStatus(report.findings));
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -62,6 +62,20 @@ HistoryView historyViewOf(Platform& game) {
   return view;
 }
 
+std::optional<LoggedMoment> lastGoodRun(const HistoryView& view) {
+  std::optional<LoggedMoment> good;
+  for (const HistoryEntry& entry : view.entries) {
+    if (entry.outcome == HistoryEntry::Outcome::undone) {
+      // The undo put the game back to before the day's runs.
+      good.reset();
+    } else if (entry.outcome == HistoryEntry::Outcome::done) {
+      if (const std::optional<CalendarDate> day = parseCalendarDate(entry.date))
+        good = LoggedMoment{*day, entry.time};
+    }
+  }
+  return good;
+}
+
 std::string outcomeField(const HistoryEntry& entry) {
   switch (entry.outcome) {
     case HistoryEntry::Outcome::done:

@@ -3,10 +3,12 @@
 // the last lines of the history GRMAINT.LOG.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "report/error_log.h"
 #include "undo/history_log.h"
 
 namespace grmaint {
@@ -42,6 +44,10 @@ struct HistoryView {
 // The last historyLinesShown lines of the history, read from its end only;
 // never fails.
 HistoryView historyViewOf(Platform& game);
+
+// The end of the last run among the history's lines that was done (a wipe
+// included) and that no undo took back since; nothing when they hold none.
+std::optional<LoggedMoment> lastGoodRun(const HistoryView& view);
 
 // "done", "failed:CODE@LABEL" or "undone", as the history line says it.
 std::string outcomeField(const HistoryEntry& entry);

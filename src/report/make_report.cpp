@@ -77,6 +77,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   Report report;
   report.date = calendarText(date);
   report.directory = directory;
+  report.directoryPath = system.directoryName ? system.directoryName(directory) : directory;
   report.lastRun = game.lastRunDate;
   report.leftOut = std::move(leftOut);
   report.playerFile = game.holds(std::string(playerRecord::fileName));
@@ -101,7 +102,8 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
       dayMarkerAfterLog = *marker->second.modifiedNanoseconds > *log->second.modifiedNanoseconds;
     }
   }
-  report.pastErrors = readErrorLog(source, game.lastRunDate, dayMarkerAfterLog);
+  report.pastErrors =
+      readErrorLog(source, game.lastRunDate, dayMarkerAfterLog, lastGoodRun(history));
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.undo = undo;

@@ -3,6 +3,7 @@
 // maintenance's own, on the report's date).
 #include "report/report_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/clock_text.h"
@@ -78,6 +79,14 @@ const char* outcomeText(TonightView::Outcome outcome) {
 
 const char* severityText(Severity severity) {
   return severity == Severity::failure ? "error" : "warning";
+}
+
+CheckStatus checkStatus(const std::vector<Finding>& findings) {
+  if (findings.empty()) return checkNothingFound;
+  const bool error = std::any_of(findings.begin(), findings.end(), [](const Finding& finding) {
+    return finding.severity == Severity::failure;
+  });
+  return error ? checkErrors : checkWarnings;
 }
 
 // The players, the teams and the gab messages as they stand.

@@ -181,9 +181,21 @@ struct Finding {
   std::optional<int> label;  // the step label, where one applies
 };
 
+// The exit statuses of grreport --check beside those the programs share (3
+// not a game directory, 64 bad usage): the most serious finding decides.
+enum CheckStatus : int {
+  checkNothingFound = 0,
+  checkNotMade = 1,   // the check could not be made (or written)
+  checkWarnings = 2,  // warnings only: tonight's run ends normally
+  checkErrors = 4,    // errors: tonight's run fails, or a file it needs is unusable
+};
+
+CheckStatus checkStatus(const std::vector<Finding>& findings);
+
 struct Report {
   std::string date;
   std::string directory;
+  std::string directoryPath;  // the directory as messages name it (its absolute path)
   std::optional<std::string> lastRun;
   std::vector<LeftOutEntry> leftOut;
   bool playerFile = false;  // the copy holds SAILORS.GRD

@@ -89,9 +89,11 @@ std::string reportUsage() {
          "  -h, --help     show this help and end\n"
          "  -V, --version  show the version and end\n"
          "\n"
-         "Exit status: 0 report written (with --check: nothing is wrong), 1 the report\n"
-         "could not be made (with --check: tonight's run fails or something is wrong),\n"
-         "3 DIR is not a game directory, 64 bad usage. With several DIRs, the highest.\n";
+         "Exit status: 0 report written, 1 the report could not be made, 3 DIR is not\n"
+         "a game directory, 64 bad usage; with --check: 0 nothing found, 1 the check\n"
+         "could not be made, 2 warnings only (tonight's run ends normally), 4 errors\n"
+         "(tonight's run fails, or a file it needs is unusable); with several DIRs,\n"
+         "the highest.\n";
 }
 
 }  // namespace grmaint

@@ -63,7 +63,7 @@ GameOutput reportOn(const std::string& directory, const ReportOptions& options,
     const CalendarDate date = options.date.value_or(dateOf(now));
     const Report report = makeReport(system, *source, directory, date, now, user);
     if (options.check) {
-      return {{report.findings.empty() ? 0 : 1,
+      return {{checkStatus(report.findings),
                options.json ? jsonFindings(report) : findingsText(report.findings), ""},
               true};
     }
@@ -117,7 +117,8 @@ int finishReport(const ReportOutput& output, bool outputClosed) {
   const std::string failure = writeStandardOutput(output.out, outputClosed);
   if (!failure.empty()) {
     std::fprintf(stderr, "grreport: cannot write the report: %s\n", failure.c_str());
-    if (status == 0) status = 1;
+    // The report or the findings that the status speaks of did not get out.
+    if (status == 0 || status == checkWarnings || status == checkErrors) status = checkNotMade;
   }
   return status;
 }

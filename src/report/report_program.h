@@ -14,7 +14,8 @@ ReportSystem realReportSystem();
 
 struct ReportOutput {
   // 0 report written, 1 no report could be made, 3 not a game directory,
-  // 64 bad usage; with --check 1 also for any finding.
+  // 64 bad usage; with --check the findings' CheckStatus (0, 2 or 4) in
+  // place of 0.
   int status = 0;
   std::string out;
   std::string err;
@@ -26,10 +27,10 @@ struct ReportOutput {
 // a directory that could not be checked says so on standard error only.
 ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSystem& system);
 
-// Writes the program's output and returns its exit status: a report that
-// could not be written whole (standard output closed, full or broken) is
-// exit status 1 with a message on standard error. A report interrupted by a
-// signal ends the process as that signal would.
+// Writes the program's output and returns its exit status: a report or
+// check that could not be written whole (standard output closed, full or
+// broken) is exit status 1 with a message on standard error. A report
+// interrupted by a signal ends the process as that signal would.
 int finishReport(const ReportOutput& output, bool outputClosed);
 
 }  // namespace grmaint

@@ -3,11 +3,14 @@
 // the past errors and tonight's run.
 #include "report/text_report.h"
 
+#include <algorithm>
+
 #include "data/step_labels.h"
 #include "players/day_count.h"
 #include "report/night_warnings.h"
 #include "report/record_ranges.h"
 #include "report/report_options.h"
+#include "run/run_sequence.h"
 
 namespace grmaint {
 namespace {
@@ -363,6 +366,14 @@ void list(ReportText& lines, std::string_view label, std::vector<std::string> it
   for (std::string& line : wrapList(label, items, labelWidth)) lines.add(line);
 }
 
+// Whether the error log holds a failure of a run of the report's day that
+// no run followed.
+bool failedToday(const Report& report) {
+  const std::vector<ErrorRecord>& since = report.pastErrors.sinceLastRun;
+  return std::any_of(since.begin(), since.end(),
+                     [&](const ErrorRecord& record) { return record.date == report.date; });
+}
+
 void outcome(ReportText& lines, const Report& report) {
   const TonightView& tonight = report.tonight;
   switch (tonight.outcome) {
@@ -375,6 +386,15 @@ void outcome(ReportText& lines, const Report& report) {
     case TonightView::Outcome::refused:
       words(lines, "  Outcome",
             "refused: grmaint has already run on " + report.date + " (DATE.GRD); nothing changes");
+      if (failedToday(report)) {
+        // What grmaint said under the failure, for the operator who reads
+        // this rather than the mail.
+        words(lines, "  Next step",
+              nextStep(report.directoryPath, true) +
+                  (report.undo.status == "ready"
+                       ? "; grmaint --undo takes this night back until the next run"
+                       : ""));
+      }
       break;
     case TonightView::Outcome::failed:
       words(lines, "  Outcome",

@@ -275,7 +275,7 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
   RunSummary summary;
   // The undo data as the run keeps it, measured: the view counts its bytes
   // and keeps none of them.
-  const int status = runMaintenance(preview, &summary, true, true);
+  const int status = runMaintenance(preview, &summary, true, ".", true);
   preview.guardWith(nullptr);
   const PreviewPlatform::TouchedNames touched = preview.takeTouchedNames();
 

@@ -56,6 +56,8 @@ std::string maintenanceUsage(bool slashHelp) {
          "\n"
          "Exit status: 0 done, 1 failed (GRMAINT.ERR and standard error say why),\n"
          "2 refused: already run today, 3 not a game directory, 64 bad usage;\n"
+         "for --dry-run: 0 would end normally, 1 no preview, 2 would be refused,\n"
+         "4 would fail, 5 would end normally with a warning;\n"
          "for --undo: 0 restored, 1 failed part-way (run it again), 2 refused.\n"
          "To run again on the day of a failure, remove DATE.GRD.\n";
 }
@@ -136,7 +138,8 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     if (dry) request.use = LockUse::report;
     return undoProgram(platform, dry, request, show);
   }
-  return runMaintenance(platform, nullptr, true);
+  return runMaintenance(platform, nullptr, true,
+                        system.directoryName ? system.directoryName() : std::string("."));
 }
 
 }  // namespace grmaint

@@ -31,7 +31,9 @@ struct MaintenanceSystem {
   std::function<std::string(std::string_view text)> writeOutput;
   // Makes tonight's preview for the directory and hands it to `show`, which
   // is false when it could not be written (and has said so); returns the
-  // exit status: 0 shown, 1 it could not be made or written.
+  // dry run's exit status: what tonight's run would do (0 end normally, 2 be
+  // refused, 4 fail, 5 end normally with a night warning), or 1 when the
+  // preview could not be made or written.
   std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show)> dryRun;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;

@@ -18,6 +18,7 @@
 #include "run/console.h"
 #include "run/error_trap.h"
 #include "text/lookup_tables.h"
+#include "text/text_helpers.h"
 #include "undo/history_log.h"
 #include "undo/journaling_platform.h"
 
@@ -125,11 +126,22 @@ std::string wipeNotice(std::size_t count) {
          (count == 1 ? " file" : " files") + " (*.GRD); the next run starts a new game\n";
 }
 
+std::string nextStep(const std::string& directoryName, bool dayRecorded) {
+  return "in " + printable(directoryName) + ": fix it, then " +
+         (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
+}
+
 namespace {
 
-// `pastGuard` tells whether the run got past the daily guard, so that the
-// history has a line of it.
-int runSequence(RunState& run, JournalingPlatform* undo, bool& pastGuard) {
+// How far a run got: past the daily guard, so that the history has a line
+// of it; past the recording of the day, so that a run again today must
+// remove DATE.GRD first.
+struct RunProgress {
+  bool pastGuard = false;
+  bool dayRecorded = false;
+};
+
+int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) {
   Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock> lock;
   try {
@@ -154,7 +166,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, bool& pastGuard) {
     return exitFailed;
   }
   if (!dailyGuard(run)) return exitRefused;
-  pastGuard = true;
+  progress.pastGuard = true;
 
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
@@ -163,6 +175,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, bool& pastGuard) {
     if (undo != nullptr) undo->begin(todayText(run));
     removeStaleReplacements(run);
     recordDay(run);
+    progress.dayRecorded = true;
     makeShipRoster(run);
     const bool wroteDefault = readConfig(run);
     StepLabel::enter(run, stepLabel::recordDay);
@@ -225,19 +238,30 @@ LockRequest runLockRequest(Platform& platform) {
   return request;
 }
 
-int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo, bool undoMeasured) {
+int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
+                   const std::string& directoryName, bool undoMeasured) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform, undoMeasured);
   RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
-  bool pastGuard = false;
-  const int status = runSequence(run, undo ? &*undo : nullptr, pastGuard);
+  RunProgress progress;
+  const int status = runSequence(run, undo ? &*undo : nullptr, progress);
+  if (run.summary.failure) {
+    // Right under the trap's line, so that the mail and the journal that
+    // carry the failure carry what to do about it.
+    try {
+      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded) + "\n");
+    } catch (const std::exception&) {
+      // Out of memory for the line: the failure line stands.
+    }
+  }
   if (undo) {
-    if (pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
+    if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
   }
-  if (pastGuard) noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
+  if (progress.pastGuard)
+    noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

@@ -38,16 +38,25 @@ LockRequest runLockRequest(Platform& platform);
 // the recording of the day on; without, it keeps none. With `undoMeasured`
 // too, as a preview runs it, the undo data is only measured (see
 // JournalingPlatform). A run that gets past the daily guard appends its line
-// to the history (GRMAINT.LOG), timed by the platform's monotonic clock.
+// to the history (GRMAINT.LOG), timed by the platform's monotonic clock. A
+// run that ends through the error trap follows the trap's line on standard
+// error with its line "grmaint: " and its nextStep for `directoryName`, the
+// game directory as the operator knows it (its absolute path).
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
-                   bool undoMeasured = false);
+                   const std::string& directoryName = ".", bool undoMeasured = false);
+
+// What to do after a run in `directoryName` failed, one sentence: "in DIR:
+// fix it, then start grmaint again". With `dayRecorded` (DATE.GRD holds
+// today's date) a run again today must remove DATE.GRD first, and the
+// sentence says so.
+std::string nextStep(const std::string& directoryName, bool dayRecorded);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.
 std::string wipeNotice(std::size_t count);
 
-// The line for the operator after the wipe notice or the failure line of a
-// night whose undo data was kept.
+// The line for the operator after the wipe notice, or after the failure's
+// next step, of a night whose undo data was kept.
 inline constexpr std::string_view undoHint =
     "grmaint: grmaint --undo takes this night back until the next run\n";
 

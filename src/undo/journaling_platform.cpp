@@ -13,18 +13,11 @@ constexpr std::uint64_t longestKeptText = 64ULL * 1024 * 1024;
 // A previous journal longer than this is not read back.
 constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 // Unchanged bytes between two changed ones that are kept with them rather
-// than starting a new record (whose own cost is about this).
-constexpr std::size_t joinedGap = 32;
+// than starting a new piece (whose own cost, its distance and length, is
+// about this).
+constexpr std::size_t joinedGap = 2;
 // The longest read whose bytes are held for the writes that follow it.
 constexpr std::size_t longestHeldRead = 1024 * 1024;
-// Kept ranges remembered per file; past this the lowest are forgotten. A
-// range forgotten and written again is kept again (with the bytes it holds
-// by then): the restore writes a file's ranges back from the last to the
-// first, so the earliest copy, from before the night, still wins. Passes
-// write a file from its start to its end, so nothing is kept twice in
-// practice, and the memory stays the same on any size of game.
-constexpr std::size_t rememberedRanges = 4096;
-
 const std::string journalName(undoJournalName);
 
 // A file opened for writing: what each write or cut destroys is kept first.
@@ -97,6 +90,7 @@ void JournalingPlatform::begin(const std::string& today) noexcept {
   try {
     std::vector<std::string> oldKept;
     const std::optional<std::string> old = readWhole(target(), journalName, longestJournal);
+    oldJournal_ = old.has_value();
     if (old) {
       const ParsedJournal parsed = parseJournal(*old);
       for (const JournalRecord& record : parsed.records)
@@ -146,16 +140,22 @@ bool JournalingPlatform::continueDay(const ParsedJournal& parsed,
 
 void JournalingPlatform::startNew(const std::vector<std::string>& oldKept) {
   // The old journal goes first, so that no journal is left that names a kept
-  // file already removed.
-  try {
-    target().removeFile(journalName);
-  } catch (const RunFailure& failure) {
-    if (failure.code() != FailureCode::notFound) throw;
+  // file already removed. Where none was read, the new one's opening takes
+  // whatever stands there away.
+  if (oldJournal_) {
+    try {
+      target().removeFile(journalName);
+    } catch (const RunFailure& failure) {
+      if (failure.code() != FailureCode::notFound) throw;
+    }
   }
   std::vector<std::string> stale = oldKept;
   try {
-    for (const DirectoryEntry& entry : target().listDirectory())
+    for (const DirectoryEntry& entry : target().listDirectory()) {
       if (isKeptFileName(entry.name)) stale.push_back(entry.name);
+      if (entry.type == EntryType::regularFile) present_.insert(entry.name);
+    }
+    listed_ = true;
   } catch (const RunFailure&) {
     // A directory that may not be listed: the old journal named its files.
   }
@@ -170,7 +170,6 @@ void JournalingPlatform::startNew(const std::vector<std::string>& oldKept) {
 void JournalingPlatform::finish() noexcept {
   if (!journal_) return;
   try {
-    writePending();
     // What the end record describes is on the disk before it is; a file the
     // run synced itself after its last change is not synced again.
     for (const auto& [name, covered] : covered_)
@@ -202,6 +201,8 @@ void JournalingPlatform::noteCounts(const std::vector<std::uint64_t>& numbers) n
 std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, OpenMode mode) {
   if (!journal_ || mode == OpenMode::readOnly || !isCoveredName(name))
     return PlatformWrapper::openFile(name, mode);
+  if (covered_.count(name) == 0 && listed_ && present_.count(name) != 0)
+    return openListedFile(name, mode);
   if (covered_.count(name) == 0) {
     Covered covered;
     try {
@@ -234,6 +235,31 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
   return std::make_unique<JournalFile>(*this, PlatformWrapper::openFile(name, mode), name);
 }
 
+std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name, OpenMode mode) {
+  // The file is there: opening it creates nothing, and what it held at its
+  // first opening is the opened file's length.
+  std::unique_ptr<File> file;
+  try {
+    file = PlatformWrapper::openFile(name, mode);
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notAFile) giveUp(name + " was opened where no file was");
+    throw;
+  }
+  try {
+    Covered covered;
+    covered.existed = true;
+    covered.size = file->size();
+    // Written with the record of the first change, as no opening is one.
+    add({.type = RecordType::fileState, .name = name, .existed = true, .size = covered.size});
+    covered_[name] = std::move(covered);
+    touched_.insert(name);
+  } catch (const std::exception& failure) {
+    giveUp(failure.what());
+    return file;
+  }
+  return std::make_unique<JournalFile>(*this, std::move(file), name);
+}
+
 void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
   keepBeforeReplacing(to);
   PlatformWrapper::renameFile(from, to);
@@ -246,6 +272,7 @@ void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::
 
 void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
   forgetHeld(to);
+  present_.insert(to);
   if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
     try {
       const std::optional<std::string> old = readWhole(target(), to, longestKeptText);
@@ -291,6 +318,7 @@ void JournalingPlatform::removeFile(const std::string& name) {
     return PlatformWrapper::removeFile(name);
   }
   keptFiles_.push_back(kept);
+  present_.erase(name);
   covered_.erase(name);
   keptWhole_.erase(name);
   touched_.insert(name);
@@ -362,80 +390,60 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
                                    std::uint64_t newOffset) {
   // The parts of [start, end) not kept yet hold the bytes from before the night.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
-  std::uint64_t at = start;
-  auto next = covered.kept.upper_bound(at);
-  if (next != covered.kept.begin()) at = std::max(at, std::prev(next)->second);
-  while (at < end) {
-    const std::uint64_t gapEnd = next == covered.kept.end() ? end : std::min(end, next->first);
-    if (gapEnd > at) gaps.emplace_back(at, gapEnd);
-    if (next == covered.kept.end()) break;
-    at = std::max(at, next->second);
-    ++next;
-  }
-  std::string read;
+  covered.kept.forEachGap(
+      start, end, [&gaps](std::uint64_t from, std::uint64_t to) { gaps.emplace_back(from, to); });
+  if (gaps.empty()) return;
+  // Their old bytes: held from the last read, or read with one call.
   const Held& held = covered.held;
-  for (const auto& gap : gaps) {
-    const std::uint64_t gapStart = gap.first;
-    const std::uint64_t gapEnd = gap.second;
-    std::string_view old;
-    if (gapStart >= held.offset && gapEnd <= held.offset + held.bytes.size()) {
-      old = std::string_view(held.bytes)
-                .substr(static_cast<std::size_t>(gapStart - held.offset),
-                        static_cast<std::size_t>(gapEnd - gapStart));
-    } else {
-      read.resize(static_cast<std::size_t>(gapEnd - gapStart));
-      read.resize(file.readAt(gapStart, read.data(), read.size()));
-      old = read;
-    }
-    // Only the bytes whose value changes: a write of a whole block that
-    // changes one record keeps that record. A cut changes every byte.
+  const std::uint64_t first = gaps.front().first;
+  const std::uint64_t last = gaps.back().second;
+  std::string read;
+  std::string_view old;
+  std::uint64_t oldOffset = first;
+  if (first >= held.offset && last <= held.offset + held.bytes.size()) {
+    old = held.bytes;
+    oldOffset = held.offset;
+  } else {
+    read.resize(static_cast<std::size_t>(last - first));
+    read.resize(file.readAt(first, read.data(), read.size()));
+    old = read;
+  }
+  // Only the bytes whose value changes, in one record: a write of a whole
+  // block that changes one record keeps that record. A cut changes every byte.
+  std::vector<KeptPiece> pieces;
+  for (const auto& [gapStart, gapEnd] : gaps) {
+    if (gapStart - oldOffset >= old.size()) break;  // past what a short read gave
+    const std::string_view was = old.substr(static_cast<std::size_t>(gapStart - oldOffset),
+                                            static_cast<std::size_t>(gapEnd - gapStart));
     const std::string_view now =
         newData.empty()
             ? std::string_view()
-            : newData.substr(static_cast<std::size_t>(gapStart - newOffset), old.size());
-    std::size_t i = newData.empty() ? 0 : firstDifference(old, now, 0, old.size());
-    while (i < old.size()) {
-      // Differences at most joinedGap bytes apart go into one range.
-      std::size_t last = newData.empty() ? old.size() - 1 : i;
-      while (last + 1 < old.size()) {
-        const std::size_t limit = std::min(old.size(), last + joinedGap + 1);
-        const std::size_t nextDifference = firstDifference(old, now, last + 1, limit);
+            : newData.substr(static_cast<std::size_t>(gapStart - newOffset), was.size());
+    std::size_t i = newData.empty() ? 0 : firstDifference(was, now, 0, was.size());
+    while (i < was.size()) {
+      // Differences at most joinedGap bytes apart go into one piece.
+      std::size_t stop = newData.empty() ? was.size() - 1 : i;
+      while (stop + 1 < was.size()) {
+        const std::size_t limit = std::min(was.size(), stop + joinedGap + 1);
+        const std::size_t nextDifference = firstDifference(was, now, stop + 1, limit);
         if (nextDifference == limit) break;
-        last = nextDifference;
+        stop = nextDifference;
       }
-      if (measured_) {
-        if (covered.rangeOverhead == 0) {
-          std::string record;
-          encodeRecord({.type = RecordType::range, .name = name}, record);
-          covered.rangeOverhead = record.size();
-        }
-        pendingMeasured_ += covered.rangeOverhead + (last + 1 - i);
-      } else {
-        add({.type = RecordType::range,
-             .name = name,
-             .offset = gapStart + i,
-             .bytes = std::string(old.substr(i, last + 1 - i))});
-      }
-      covered.kept[gapStart + i] = gapStart + last + 1;
-      if (covered.kept.size() > rememberedRanges) covered.kept.erase(covered.kept.begin());
-      i = last + 1 < old.size() ? firstDifference(old, now, last + 1, old.size()) : old.size();
+      pieces.push_back({.offset = gapStart + i, .bytes = was.substr(i, stop + 1 - i)});
+      covered.kept.add(gapStart + i, gapStart + stop + 1);
+      i = stop + 1 < was.size() ? firstDifference(was, now, stop + 1, was.size()) : was.size();
     }
   }
+  if (!pieces.empty()) encodePieces(name, pieces, pending_);
 }
 
 void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record, pending_); }
 
 void JournalingPlatform::writePending() {
-  if (!pending_.empty()) {
-    journal_->writeAt(journalEnd_, pending_);
-    journalEnd_ += pending_.size();
-    pending_.clear();
-  }
-  if (pendingMeasured_ > 0) {
-    journal_->truncate(journalEnd_ + pendingMeasured_);
-    journalEnd_ += pendingMeasured_;
-    pendingMeasured_ = 0;
-  }
+  if (pending_.empty()) return;
+  journal_->writeAt(journalEnd_, pending_);
+  journalEnd_ += pending_.size();
+  pending_.clear();
 }
 
 void JournalingPlatform::removeKeptFiles(const std::vector<std::string>& names) noexcept {
@@ -452,7 +460,6 @@ void JournalingPlatform::giveUp(const std::string& reason) noexcept {
   // The journal file is made anew: the one in hand may be the one that failed.
   journal_.reset();
   pending_.clear();
-  pendingMeasured_ = 0;
   covered_.clear();
   keptWhole_.clear();
   removeKeptFiles(keptFiles_);

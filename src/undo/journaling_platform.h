@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform_wrapper.h"
+#include "undo/kept_ranges.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -31,10 +32,8 @@ namespace grmaint {
 class JournalingPlatform : public PlatformWrapper {
  public:
   // With `measured`, as a preview of the run keeps it, the undo data is only
-  // measured, since nothing reads it back: the old bytes of the ranges kept
-  // are not written (the journal is grown by their records' length, with NUL
-  // bytes), and its end record holds the files' lengths without reading
-  // them for their checksums. The journal comes out as long as the run's.
+  // measured: its end record holds the files' lengths without reading them
+  // for their checksums, at the same length, since nothing reads it back.
   explicit JournalingPlatform(Platform& target, bool measured = false)
       : PlatformWrapper(target), measured_(measured) {}
   ~JournalingPlatform() override;
@@ -79,13 +78,14 @@ class JournalingPlatform : public PlatformWrapper {
   };
   struct Covered {
     bool existed = false;
-    std::uint64_t size = 0;                       // at the first opening
-    std::map<std::uint64_t, std::uint64_t> kept;  // start -> end of ranges kept
+    std::uint64_t size = 0;  // at the first opening
+    KeptRanges kept;
     Held held;
     bool unsynced = true;           // opened, or changed since the run last synced it
-    std::size_t rangeOverhead = 0;  // a measured range record's length without its bytes
   };
 
+  // The first opening for writing of a file the directory's listing showed.
+  std::unique_ptr<File> openListedFile(const std::string& name, OpenMode mode);
   // Adds to the day's journal when it can be trusted; false when not.
   bool continueDay(const ParsedJournal& parsed, const std::vector<std::string>& oldKept);
   // Discards the old undo data and its kept files and begins a new journal.
@@ -105,9 +105,13 @@ class JournalingPlatform : public PlatformWrapper {
   std::unique_ptr<File> journal_;
   std::uint64_t journalEnd_ = 0;
   std::string pending_;
-  std::uint64_t pendingMeasured_ = 0;  // the length of range records only measured
   std::map<std::string, Covered> covered_;
   std::set<std::string> keptWhole_;
+  // The regular files of the directory as this run's undo data began, kept
+  // up to date by the run's renames and removals; empty when not listed.
+  std::set<std::string> present_;
+  bool listed_ = false;
+  bool oldJournal_ = false;             // a journal stood there when the run began
   std::set<std::string> touched_;       // every file the day's undo data covers
   std::vector<std::string> keptFiles_;  // of the whole day
   std::uint64_t nextKept_ = 1;

@@ -1,6 +1,7 @@
 #include "undo/undo_journal.h"
 
 #include <array>
+#include <cstdint>
 
 namespace grmaint {
 namespace {
@@ -32,6 +33,23 @@ void putBytes(std::string& out, std::string_view bytes) {
   out.append(bytes);
 }
 
+void putVarint(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+// Appends a record of `type` around `body`: its length, type and checksum.
+void frame(RecordType type, std::string_view body, std::string& out) {
+  const std::size_t start = out.size();
+  putNumber(out, body.size(), 4);
+  out.push_back(static_cast<char>(type));
+  out += body;
+  putNumber(out, fnv1a(std::string_view(out).substr(start)), 8);
+}
+
 // Reads a body; every read past its end marks it bad instead of reading.
 class Reader {
  public:
@@ -53,6 +71,26 @@ class Reader {
     return value == 1;
   }
   std::string bytes() { return piece(static_cast<std::size_t>(number(4))); }
+  // LEB128 of at most 64 bits; a longer one marks the body bad.
+  std::uint64_t varint() {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (!take(1)) return 0;
+      const auto byte = static_cast<unsigned char>(bytes_[at_ - 1]);
+      if (shift == 63 && byte > 1) break;
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+    good_ = false;
+    return 0;
+  }
+  std::string bytesOf(std::uint64_t count) {
+    if (count > bytes_.size() - at_) {
+      good_ = false;
+      return {};
+    }
+    return piece(static_cast<std::size_t>(count));
+  }
   bool good() const { return good_; }
   bool atEnd() const { return at_ == bytes_.size(); }
 
@@ -124,6 +162,7 @@ std::string encodeBody(const JournalRecord& record) {
       break;
     case RecordType::undoBegun:
     case RecordType::undone:
+    case RecordType::pieces:  // made by encodePieces
       break;
   }
   return body;
@@ -192,6 +231,25 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       return false;
   }
   return in.good() && in.atEnd();
+}
+
+// A pieces body as the range records it stands for; false when it does not
+// parse (a piece empty, out of order, or reaching past 2^64).
+bool decodePieces(std::string_view body, std::vector<JournalRecord>& ranges) {
+  Reader in(body);
+  const std::string name = in.text();
+  std::uint64_t end = 0;
+  while (in.good() && !in.atEnd()) {
+    const std::uint64_t gap = in.varint();
+    const std::uint64_t length = in.varint();
+    if (!in.good() || length == 0 || gap > UINT64_MAX - end || length > UINT64_MAX - end - gap)
+      return false;
+    JournalRecord range{.type = RecordType::range, .name = name, .offset = end + gap};
+    range.bytes = in.bytesOf(length);
+    end = range.offset + length;
+    ranges.push_back(std::move(range));
+  }
+  return in.good() && !ranges.empty();
 }
 
 std::string validity(const JournalRecord& record) {
@@ -265,12 +323,20 @@ std::string encodeHeader(std::string_view date) {
 }
 
 void encodeRecord(const JournalRecord& record, std::string& out) {
-  const std::string body = encodeBody(record);
-  const std::size_t start = out.size();
-  putNumber(out, body.size(), 4);
-  out.push_back(static_cast<char>(record.type));
-  out += body;
-  putNumber(out, fnv1a(std::string_view(out).substr(start)), 8);
+  frame(record.type, encodeBody(record), out);
+}
+
+void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, std::string& out) {
+  std::string body;
+  putText(body, name);
+  std::uint64_t end = 0;
+  for (const KeptPiece& piece : pieces) {
+    putVarint(body, piece.offset - end);
+    putVarint(body, piece.bytes.size());
+    body.append(piece.bytes);
+    end = piece.offset + piece.bytes.size();
+  }
+  frame(RecordType::pieces, body, out);
 }
 
 ParsedJournal parseJournal(std::string_view bytes) {
@@ -302,11 +368,21 @@ ParsedJournal parseJournal(std::string_view bytes) {
     }
     Reader sumField(bytes.substr(at + 5 + length, 8));
     if (sumField.number(8) != fnv1a(bytes.substr(at, 5 + length))) break;
-    JournalRecord record;
     const auto type = static_cast<RecordType>(static_cast<unsigned char>(bytes[at + 4]));
-    if (!decodeBody(type, bytes.substr(at + 5, length), record)) break;
-    if (journal.damage.empty()) journal.damage = validity(record);
-    journal.records.push_back(std::move(record));
+    const std::string_view body = bytes.substr(at + 5, length);
+    if (type == RecordType::pieces) {
+      std::vector<JournalRecord> ranges;
+      if (!decodePieces(body, ranges)) break;
+      for (JournalRecord& range : ranges) {
+        if (journal.damage.empty()) journal.damage = validity(range);
+        journal.records.push_back(std::move(range));
+      }
+    } else {
+      JournalRecord record;
+      if (!decodeBody(type, body, record)) break;
+      if (journal.damage.empty()) journal.damage = validity(record);
+      journal.records.push_back(std::move(record));
+    }
     at += 13 + length;
     journal.validLength = at;
   }

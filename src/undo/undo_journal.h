@@ -11,7 +11,8 @@
 //           length and its bytes, a byte string a u32 length and its bytes.
 // A run appends, in order: begin (the machine's boot id), then for every
 // change before it is made the old state it destroys (a file's existence and
-// length at its first opening, the old bytes of a record range, the old
+// length at its first opening, the old bytes of the ranges a write changes
+// (one pieces record a write, each range once a night), the old
 // text of a file replaced whole, a file moved away instead of deleted), and
 // at its end what it did (its counts) and the checksum and length of every
 // game file as it left them.
@@ -50,8 +51,13 @@ enum class RecordType : std::uint8_t {
   changed = 10,       // names: files changed between two runs of the day
   undoProgress = 11,  // offset: how many records, from the first, are still to be undone
   counts = 12,        // numbers: what the run did, as its history line tells it
+  // name, then pieces: the old bytes of ranges of one file, in order, each as
+  // its distance from the end of the one before (from the file's start for
+  // the first) and its length, both LEB128, then its bytes. Read as one range
+  // record a piece.
+  pieces = 13,
 };
-inline constexpr RecordType lastRecordType = RecordType::counts;
+inline constexpr RecordType lastRecordType = RecordType::pieces;
 
 // A game file as a run left it.
 struct FileSum {
@@ -82,6 +88,15 @@ inline constexpr std::size_t journalHeaderSize = 38;
 std::string encodeHeader(std::string_view date);
 // Appends the record's encoding to `out`.
 void encodeRecord(const JournalRecord& record, std::string& out);
+
+// The old bytes of a range of a file, for a pieces record.
+struct KeptPiece {
+  std::uint64_t offset = 0;
+  std::string_view bytes;
+};
+// Appends one pieces record of `name` to `out`: `pieces` in order of their
+// offsets, apart from each other, none empty.
+void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, std::string& out);
 
 struct ParsedJournal {
   bool headerValid = false;

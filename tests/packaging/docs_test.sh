@@ -72,7 +72,7 @@ diagnostics=$(section grmaint.1 DIAGNOSTICS)
 codes=$(sed -n '/^enum class FailureCode/,/^};/s/.* = \([0-9]*\),.*/\1/p' "$src/src/platform/failure.h")
 [ "$(wc -w <<<"$codes")" -ge 7 ] || problem "failure.h gives the codes: $codes"
 for code in $codes; do
-  grep -A1 '^\.TP$' <<<"$diagnostics" | grep -qx "\.B $code" || problem "grmaint.1 lacks failure code $code"
+  grep -A1 '^\.TP$' <<<"$diagnostics" | grep -x "\.B $code" >/dev/null || problem "grmaint.1 lacks failure code $code"
 done
 grep -q 'in /srv/[a-z]*: fix it, then remove DATE.GRD and start grmaint again' <<<"$diagnostics" ||
   problem "grmaint.1 DIAGNOSTICS lacks the line after a failure"
@@ -111,7 +111,7 @@ for member in $(grep -oE '"[a-z_]+":' "$work/json" | tr -d '":' | sed -E 's/_(is
 done
 grep -q '"code_meaning":' "$work/json" || problem "the failing game's JSON has no failure"
 
-grep -A4 '^\.SH SEE ALSO' "$src/doc/grmaint.1" | grep -q '^\.BR grreport (1)' ||
+grep -A4 '^\.SH SEE ALSO' "$src/doc/grmaint.1" | grep '^\.BR grreport (1)' >/dev/null ||
   problem "grmaint(1) does not name grreport(1) under SEE ALSO"
 ! grep -n '1991' "$src/doc/grmaint.1" "$src/doc/grreport.1" || problem "a man page still dates 1991"
 
@@ -158,7 +158,7 @@ readme_order=$(sed -n 's/^report order: `\(.*\)`$/\1/p' "$readme")
 ## A new game is made as its user, in every page that starts one.
 
 for page in README.md doc/grmaint.1 doc/operating.md; do
-  sed 's/\\-/-/g; s/\\f[BIR]//g' "$src/$page" | grep -Eq 'runuser -u [a-z]+ -- touch [^ ]*SAILORS\.GRD' ||
+  sed 's/\\-/-/g; s/\\f[BIR]//g' "$src/$page" | grep -E 'runuser -u [a-z]+ -- touch [^ ]*SAILORS\.GRD' >/dev/null ||
     problem "$page does not make a new game's SAILORS.GRD as the game's user"
 done
 

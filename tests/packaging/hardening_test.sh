@@ -58,7 +58,7 @@ command=$(grep -o '"command": ".* -c [^ ]*/src/main.cpp"' "$build/compile_comman
           sed -e 's/^"command": "//' -e 's/"$//' -e 's/ -o [^ ]*/ -o fixture.o/' -e 's/ -c [^ ]*$/ -c fixture.cpp/')
 [ -n "$command" ] || { echo "no compile command for src/main.cpp in $build"; exit 1; }
 (cd "$work" && eval "$command -Wno-error")
-readelf -sW "$work/fixture.o" | grep -q '__snprintf_chk' ||
+readelf -sW "$work/fixture.o" | grep '__snprintf_chk' >/dev/null ||
   { echo "the programs' compile command does not fortify libc calls: $command"; exit 1; }
 echo "compile command fortifies: __snprintf_chk"
 

@@ -15,7 +15,7 @@ for file in bin/grmaint share/man/man1/grmaint.1.gz share/doc/grmaint/operating.
 done
 [ ! -e "$work/prefix/share/doc/grmaint/README.md" ] || { echo "the developers' README is installed"; exit 1; }
 for program in grmaint grreport; do
-  if readelf -SW "$work/prefix/bin/$program" | grep -q '\.symtab'; then
+  if readelf -SW "$work/prefix/bin/$program" | grep '\.symtab' >/dev/null; then
     echo "bin/$program is not stripped"
     exit 1
   fi

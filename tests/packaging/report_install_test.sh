@@ -16,5 +16,5 @@ cp -a "$work/game" "$work/before"
 diff -r "$work/before" "$work/game" || { echo "the game directory changed"; exit 1; }
 grep -q "^Tonight's run on " "$work/report.txt" || { echo "no tonight section"; exit 1; }
 if awk 'length > 80 { exit 1 }' "$work/report.txt"; then :; else echo "line over 80 columns"; exit 1; fi
-head -c 1 "$work/report.json" | grep -q '{' || { echo "no JSON document"; exit 1; }
+head -c 1 "$work/report.json" | grep '{' >/dev/null || { echo "no JSON document"; exit 1; }
 echo "install ok"

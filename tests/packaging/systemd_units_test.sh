@@ -47,7 +47,7 @@ grep -q '^Persistent=true$' "$src/doc/systemd/grmaint@.timer" || { echo "the tim
 # as a denied fchown once cost every rewritten file its group's access).
 # (Not for a sanitizer build, whose runtime makes calls of its own and
 # cannot run under ptrace.)
-if ldd "$program" 2>/dev/null | grep -q 'libasan\|libubsan'; then
+if ldd "$program" 2>/dev/null | grep 'libasan\|libubsan' >/dev/null; then
   echo "the system calls of a sanitizer build are not checked against the filter"
 elif command -v strace >/dev/null && [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   members() {

@@ -161,8 +161,13 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
     const int code = static_cast<int>(c.code);
     EXPECT_EQ(game.platform().consoleSinceClear(), trapMessage(code, c.label));
     EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(code, c.label));
-    // One diagnostics line, with the label's meaning, naming the file.
-    const std::string errors = game.platform().errors();
+    // One diagnostics line, with the label's meaning, naming the file; the
+    // next step under it.
+    const std::string all = game.platform().errors();
+    const std::string errors = all.substr(0, all.find('\n') + 1);
+    EXPECT_EQ(all.substr(errors.size()), "grmaint: in " + game.path() +
+                                             ": fix it, then remove DATE.GRD and start grmaint "
+                                             "again\n");
     EXPECT_EQ(errors.rfind("grmaint: error " + std::to_string(code) + " (", 0), 0u) << errors;
     EXPECT_NE(errors.find(") at step " + std::to_string(c.label) + " ("), std::string::npos);
     EXPECT_EQ(
@@ -293,7 +298,9 @@ TEST(MaintenanceRunTest, FailedDeletionInTheWipeIsReportedWithLabelSixteen) {
   EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(3, 16));
   EXPECT_EQ(game.platform().errors(),
             "grmaint: error 3 (permission denied) at step 16 (player record, empty-game wipe): "
-            "TEAM.GRD: injected remove failure\n");
+            "TEAM.GRD: injected remove failure\n"
+            "grmaint: in " +
+                game.path() + ": fix it, then remove DATE.GRD and start grmaint again\n");
   EXPECT_TRUE(game.exists("TEAM.GRD"));
 }
 

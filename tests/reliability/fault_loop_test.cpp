@@ -222,9 +222,15 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           if (outcome.status == exitFailed) {
             EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
                 << outcome.console;
-            // One diagnostics line, naming the failing operation's file.
-            EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
+            // One diagnostics line, naming the failing operation's file, and
+            // the next step under it.
+            const std::size_t end = outcome.errors.find('\n');
+            EXPECT_EQ(outcome.errors.find('\n', end + 1), outcome.errors.size() - 1)
+                << outcome.errors;
             EXPECT_EQ(outcome.errors.rfind(diagnosticsStart(code), 0), 0u) << outcome.errors;
+            EXPECT_EQ(outcome.errors.find("grmaint: in " + game.path() + ": fix it, then ", end),
+                      end + 1)
+                << outcome.errors;
             if (!persistent) {
               const std::string named = failing.fileName.empty() ? "" : ": " + failing.fileName;
               EXPECT_NE(outcome.errors.find(named + ": injected " +

@@ -24,8 +24,9 @@ const char* const gameFiles[] = {"SAILORS.GRD", "GREEF.GRD",   "TEAM.GRD", "WHO.
                                  "HELLO.TXT",   "GRMAINT.ERR"};
 
 // Both forms of the report: status 0, lines of at most 80 columns, a JSON
-// document that parses, and the directory as it was; the check gives 0 or 1
-// and its JSON parses too.
+// document that parses, and the directory as it was; the check gives 0, 2
+// or 4 (never 1: bad input is a finding, not a check that could not be
+// made) and its JSON parses too.
 void expectReports(const GameDir& game, const std::string& date) {
   const DirectoryImage before = imageOf(game.path());
   ReportHarness harness(game);
@@ -38,7 +39,7 @@ void expectReports(const GameDir& game, const std::string& date) {
   std::string error;
   EXPECT_TRUE(parseJson(json.out, &error)) << error;
   const ReportOutput check = harness.run({"--check", "--date", date});
-  EXPECT_TRUE(check.status == 0 || check.status == 1) << check.err;
+  EXPECT_TRUE(check.status == 0 || check.status == 2 || check.status == 4) << check.err;
   EXPECT_EQ(check.status == 0, check.out.empty()) << check.out;
   const ReportOutput checkJson = harness.run({"--check", "--json", "--date", date});
   EXPECT_EQ(checkJson.status, check.status) << checkJson.err;

@@ -119,14 +119,19 @@ void expectAgreement(const AgreementCase& each, const std::string& directory) {
   const ProgramRun shown = report({"--json"});
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(shown.status, 0) << shown.err;
+  const nlohmann::json findings = document(check);
   if (each.finding.empty()) {
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "");
   } else {
-    EXPECT_EQ(text.status, 1);
+    // The most serious finding decides: an error 4, warnings only 2.
+    const bool error =
+        std::any_of(findings["findings"].begin(), findings["findings"].end(),
+                    [](const nlohmann::json& finding) { return finding["severity"] == "error"; });
+    EXPECT_EQ(text.status, error ? 4 : 2);
     EXPECT_NE(text.out.find(each.finding), std::string::npos) << text.out;
   }
-  const nlohmann::json findings = document(check);
+  EXPECT_EQ(findings["exit_status"], text.status);
   const nlohmann::json whole = document(shown);
   EXPECT_EQ(whole["players"].size(), each.players) << shown.out;
 

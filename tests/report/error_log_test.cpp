@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "report/last_night.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -103,6 +104,70 @@ TEST(ReportErrorLogTest, ARunAgainOnTheDayOfAFailureEndsIt) {
     const ErrorLogView view = readErrorLog(game.platform(), each.lastRun, each.dayMarkerAfterLog);
     EXPECT_EQ(view.sinceLastRun.size(), each.since);
     EXPECT_EQ(view.lastRunNormal, each.normal);
+  }
+}
+
+HistoryEntry nightAt(const std::string& date, const std::string& time,
+                     HistoryEntry::Outcome outcome) {
+  HistoryEntry entry;
+  entry.date = date;
+  entry.time = time;
+  entry.outcome = outcome;
+  return entry;
+}
+
+// The history tells which run was last good: a record up to its end is past,
+// whatever the day in DATE.GRD and the file times say; a night taken back
+// since leaves the records to them.
+TEST(ReportErrorLogTest, ARecordUpToTheLastGoodRunInTheHistoryIsPast) {
+  using Outcome = HistoryEntry::Outcome;
+  // Failures at 02:30:05 on 04-08 and 04-09.
+  const std::string log = logRecord("04-08-1991", 3, 1300) + logRecord("04-09-1991", 3, 1300);
+  const struct {
+    const char* name;
+    std::vector<HistoryEntry> history;
+    std::size_t since;
+  } cases[] = {
+      {"no history", {}, 2},
+      {"a good run after the last failure",
+       {nightAt("04-09-1991", "02:30:04", Outcome::failed),
+        nightAt("04-09-1991", "09:00:00", Outcome::done)},
+       0},
+      {"a good run in the same second as the failure it followed",
+       {nightAt("04-09-1991", "02:30:05", Outcome::done)},
+       0},
+      {"a good run a second before the failure",
+       {nightAt("04-09-1991", "02:30:04", Outcome::done)},
+       1},
+      {"a good run between the failures", {nightAt("04-08-1991", "23:59:59", Outcome::done)}, 1},
+      {"only failed runs",
+       {nightAt("04-08-1991", "02:30:05", Outcome::failed),
+        nightAt("04-09-1991", "02:30:05", Outcome::failed)},
+       2},
+      {"the good run taken back",
+       {nightAt("04-09-1991", "09:00:00", Outcome::done),
+        nightAt("04-09-1991", "10:00:00", Outcome::undone)},
+       2},
+      {"a good run after the undo",
+       {nightAt("04-09-1991", "10:00:00", Outcome::undone),
+        nightAt("04-09-1991", "11:00:00", Outcome::done)},
+       0},
+      {"a good run on no day of the calendar",
+       {nightAt("02-30-1991", "09:00:00", Outcome::done)},
+       2},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    game.write("GRMAINT.ERR", log);
+    HistoryView history;
+    history.entries = each.history;
+    // No DATE.GRD (as after a wipe): the history alone tells.
+    const ErrorLogView view =
+        readErrorLog(game.platform(), std::nullopt, false, lastGoodRun(history));
+    EXPECT_EQ(view.sinceLastRun.size(), each.since);
+    EXPECT_EQ(view.lastRunNormal, each.since == 0);
+    EXPECT_EQ(view.records.size(), 2u);
   }
 }
 

@@ -122,7 +122,10 @@ void expectCheckThenRun(const CheckCase& each) {
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out, "");
   } else {
-    EXPECT_EQ(check.status, 1);
+    // Errors (a line of its own that starts so) give 4, warnings only 2.
+    const bool error =
+        check.out.rfind("error ", 0) == 0 || check.out.find("\nerror ") != std::string::npos;
+    EXPECT_EQ(check.status, error ? 4 : 2) << check.out;
     EXPECT_NE(check.out.find(each.finding), std::string::npos) << check.out;
   }
   const std::optional<Foreseen> foreseen = foreseenFailure(check.out);
@@ -289,7 +292,7 @@ TEST(ReportCheckTest, TheUserWhoMayNotListTheDirectoryIsToldWhyNotThatItIsNoGame
     const ProgramRun run = runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(), nobody);
     setMode(game, ".", fs::perms(0755));
     EXPECT_EQ(check.err, "");
-    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.status, 4);
     for (const std::string& finding : each.findings)
       EXPECT_NE(check.out.find(finding), std::string::npos) << check.out;
     // No file is said to be unreadable that the check could not look at.
@@ -363,7 +366,7 @@ TEST(ReportCheckTest, TheRecoveryOfTheSameDayLeavesNoFailureBehind) {
   EXPECT_EQ(runAs(GRMAINT_PROGRAM, {}, game.path(), scratch.path(), std::nullopt).status, 1);
   const ProgramRun failed = runAs(GRREPORT_PROGRAM, {"--check", game.path()}, scratch.path(),
                                   scratch.path(), std::nullopt);
-  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.status, 2);
   EXPECT_NE(failed.out.find("since the last good run"), std::string::npos) << failed.out;
 
   fs::remove(game.path() + "/WHO.GRD");
@@ -403,12 +406,12 @@ TEST(ReportCheckTest, JsonFindingsAreObjectsWithTheirCodeAndLabel) {
   const CalendarDate now = today();
   harness.today = {now.year, now.month, now.day, 12, 0, 0};
   const ReportOutput output = harness.run({"--check", "--json"});
-  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.status, 4);
   std::string error;
   std::optional<nlohmann::json> document = parseJson(output.out, &error);
   ASSERT_TRUE(document) << error;
   EXPECT_EQ((*document)["tonight"], "failed");
-  EXPECT_EQ((*document)["exit_status"], 1);
+  EXPECT_EQ((*document)["exit_status"], 4);
   nlohmann::json& findings = (*document)["findings"];
   ASSERT_EQ(findings.size(), 3u) << output.out;
   EXPECT_EQ(findings[0]["severity"], "error");

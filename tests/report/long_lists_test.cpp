@@ -264,7 +264,7 @@ TEST(ReportLongListsTest, FindingsForEachRecordAreTheFirstOnesAndACount) {
     game.write("GREEF.GRD", states);
     ReportHarness harness(game);
     const ReportOutput check = harness.run({"--check", "--date", "04-10-1991"});
-    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(check.status, 2) << check.err;
     EXPECT_EQ(countOf(check.out, "field 11 (team number), holds '99'"), 100u);
     std::vector<std::string> teamFindings;
     for (const std::string& line : linesOf(check.out)) {

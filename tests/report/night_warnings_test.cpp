@@ -97,7 +97,7 @@ TEST(NightWarningsTest, TheCheckWarnsOfADangerousNight) {
     const ReportOutput output = harness.run({"--check"});
     EXPECT_EQ(output.out, each.expected);
     EXPECT_EQ(output.err, "");
-    EXPECT_EQ(output.status, each.expected.empty() ? 0 : 1);
+    EXPECT_EQ(output.status, each.expected.empty() ? 0 : 2);
     // The room is asked for the user the run works as.
     ASSERT_EQ(asked.size(), 1U);
     EXPECT_EQ(asked[0], effectiveUser().uid == 0 ? 0U : effectiveUser().uid);
@@ -114,7 +114,8 @@ TEST(NightWarningsTest, TheDryRunGivesTheSameWarnings) {
     return dryRunPreview(harness.system(), source, game.path(), show);
   };
   game.platform().setDate(4, 10, 1991);
-  ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 0);
+  // A normal night with a warning.
+  ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 5);
   const std::string shown = game.platform().console();
   const std::string findings =
       "\nFindings\nwarning DATE.GRD: the last run was 43 days ago; the clock may be wrong, or "

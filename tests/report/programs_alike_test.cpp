@@ -169,7 +169,7 @@ TEST(ProgramsAlikeTest, TheCheckOfSeveralGamesGivesABlockEachAndTheHighestStatus
   gameWithAWarning(warned);
   GameDir none;
   const ProgramRun alone = runProgram(GRREPORT_PROGRAM, {"--check", warned.path()});
-  ASSERT_EQ(alone.status, 1);
+  ASSERT_EQ(alone.status, 2);
   ASSERT_NE(alone.out.find("warning GRMAINT.CFG: "), std::string::npos) << alone.out;
   const ProgramRun cleanAlone = runProgram(GRREPORT_PROGRAM, {"--check", clean.path()});
   ASSERT_EQ(cleanAlone.status, 0);
@@ -178,7 +178,7 @@ TEST(ProgramsAlikeTest, TheCheckOfSeveralGamesGivesABlockEachAndTheHighestStatus
   // Each game's findings, headed by its directory; a directory that cannot
   // be checked is said on standard error and raises the status.
   const ProgramRun both = runProgram(GRREPORT_PROGRAM, {clean.path(), "--check", warned.path()});
-  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.status, 2);
   EXPECT_EQ(both.out, clean.path() + ":\nnothing found\n\n" + warned.path() + ":\n" + alone.out);
   EXPECT_EQ(both.err, "");
   const ProgramRun three =
@@ -205,7 +205,7 @@ TEST(ProgramsAlikeTest, TheCheckOfSeveralGamesGivesABlockEachAndTheHighestStatus
     const std::optional<nlohmann::json> document = parseJson(single.out, &error);
     ASSERT_TRUE(document) << error;
     EXPECT_EQ((*array)[static_cast<std::size_t>(index)], *document);
-    EXPECT_EQ((*document)["exit_status"], index);
+    EXPECT_EQ((*document)["exit_status"], 2 * index);
   }
   const ProgramRun noGame =
       runProgram(GRREPORT_PROGRAM, {"--check", "--json", none.path(), "."}, none.path());

@@ -95,7 +95,7 @@ TEST(ReportLockTest, TheLockIsHeldFromTheFirstReadToTheLastAndTheGameIsReadOnceB
   auto copyPlatform = std::make_unique<TestPlatform>(copy.path());
   copyPlatform->setNow({1991, 4, 10, 12, 0, 0});
   WatchedGame run(std::move(copyPlatform));
-  ASSERT_EQ(runMaintenance(run, nullptr, true, true), 0);
+  ASSERT_EQ(runMaintenance(run, nullptr, true, ".", true), 0);
   ReportHarness harness(game);
   ReportSystem system = harness.system();
   WatchedGame* watched = nullptr;

@@ -93,12 +93,18 @@ TEST(ReportSafetyTest, AReaderWaitingForARunSaysSoUnderItsOwnName) {
     const char* program;
     std::vector<std::string> arguments;
     const char* said;
+    int status;
   };
   const Case cases[] = {
-      {GRREPORT_PROGRAM, {"."}, "grreport: another run is working on the game; waiting for it\n"},
+      {GRREPORT_PROGRAM,
+       {"."},
+       "grreport: another run is working on the game; waiting for it\n",
+       0},
+      // The small game's last run is long before today: a night warning.
       {GRMAINT_PROGRAM,
        {"--dry-run"},
-       "grmaint: another run is working on the game; waiting for it\n"},
+       "grmaint: another run is working on the game; waiting for it\n",
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -128,7 +134,7 @@ TEST(ReportSafetyTest, AReaderWaitingForARunSaysSoUnderItsOwnName) {
     ::close(held);
     const int status = exitOf(child);
     EXPECT_EQ(scratch.read("err"), c.said);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, c.status);
   }
 }
 

@@ -295,7 +295,7 @@ TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees)
       return dryRunPreview(harness.system(), source, game.path(), show);
     };
     game.platform().setDate(each.month, each.day, each.year);
-    ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 0);
+    const int foreseen = maintenanceProgram({"--dry-run"}, game.platform(), system);
     const std::string dryRun = game.platform().console();
     EXPECT_EQ(game.platform().errors(), "");
     EXPECT_EQ(imageOf(game.path()), before);
@@ -313,6 +313,17 @@ TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees)
                        : status == 1                    ? "fails "
                        : changesOf(before, after).wiped ? "no pla"
                                                         : "done: ");
+    // The dry run's status foresees the run's: refused 2, failed 4, a wipe
+    // (always warned of) 5, a normal night 0 or, with a warning, 5.
+    if (status == 2) {
+      EXPECT_EQ(foreseen, 2);
+    } else if (status == 1) {
+      EXPECT_EQ(foreseen, 4);
+    } else if (changesOf(before, after).wiped) {
+      EXPECT_EQ(foreseen, 5);
+    } else {
+      EXPECT_TRUE(foreseen == 0 || foreseen == 5) << foreseen;
+    }
     std::set<std::string> gone;
     for (const auto& [name, bytes] : before) {
       if (after.count(name) == 0) gone.insert(name);

@@ -179,7 +179,11 @@ TEST(RolloverRunTest, OutOfRangeEndsTheRunThroughTheErrorTrap) {
                            0),
               0u)
         << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // The failure line, then what to do.
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+    EXPECT_TRUE(errors.ends_with("\ngrmaint: in " + game.path() +
+                                 ": fix it, then remove DATE.GRD and start grmaint again\n"))
+        << errors;
   }
 }
 

@@ -25,6 +25,11 @@ std::string trapConsole(int code, int label) {
 
 const std::string stars(51, '*');
 
+// The line under the failure line of a run that recorded its day.
+std::string nextStepLine(const GameDir& game) {
+  return "grmaint: in " + game.path() + ": fix it, then remove DATE.GRD and start grmaint again\n";
+}
+
 // The trap takes a label, never a bare number.
 static_assert(!std::is_invocable_v<decltype(&errorTrap), RunState&, const RunFailure&, int>);
 static_assert(std::is_invocable_v<decltype(&errorTrap), RunState&, const RunFailure&, Label>);
@@ -48,7 +53,8 @@ TEST(ErrorTrapTest, ShowsTheFailureAndAppendsOneRecord) {
             stars + "\r\n03-15-1991, 02:30:05: Error 3 in line 1380 \r\n");
   EXPECT_EQ(game.platform().errors(),
             "grmaint: error 3 (permission denied) at step 1380 (player file): SAILORS.GRD: "
-            "injected open failure\n");
+            "injected open failure\n" +
+                nextStepLine(game));
   EXPECT_EQ(game.platform().openFiles(), 0);
 }
 
@@ -88,7 +94,8 @@ TEST(ErrorTrapTest, LabelOfTheInnermostStepInProgress) {
     EXPECT_EQ(game.platform().consoleSinceClear(), trapConsole(4, c.label));
     EXPECT_EQ(game.platform().errors(),
               "grmaint: error 4 (disk full) at step " + std::to_string(c.label) + " (" + c.covers +
-                  "): SAILORS.GRD: injected " + test::operationName(c.operation) + " failure\n");
+                  "): SAILORS.GRD: injected " + test::operationName(c.operation) + " failure\n" +
+                  nextStepLine(game));
   }
 }
 
@@ -107,7 +114,8 @@ TEST(ErrorTrapTest, UnwritableLogStillShowsTheMessage) {
     // The diagnostics name the run's failure, not the log's.
     EXPECT_EQ(game.platform().errors(),
               "grmaint: error 5 (read, write or system failure) at step 1380 (player file): "
-              "SAILORS.GRD: injected open failure\n");
+              "SAILORS.GRD: injected open failure\n" +
+                  nextStepLine(game));
     if (game.exists("GRMAINT.ERR")) {
       EXPECT_EQ(game.read("GRMAINT.ERR"), "");
     }

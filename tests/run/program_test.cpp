@@ -169,7 +169,10 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
   EXPECT_EQ(failed.err,
             "grmaint: error 6 (number or index out of range) at step 2000 (rollover check): "
             "text of 3 characters has no character 4\n"
-            "grmaint: grmaint --undo takes this night back until the next run\n");
+            "grmaint: in " +
+                failing.path() +
+                ": fix it, then remove DATE.GRD and start grmaint again\n"
+                "grmaint: grmaint --undo takes this night back until the next run\n");
   const ProgramRun refused = runProgram(GRMAINT_PROGRAM, {}, failing.path());
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, "");
@@ -209,7 +212,9 @@ TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
   EXPECT_NE(result.out.find("\nError 3 in line number 4 \n"), std::string::npos) << result.out;
   EXPECT_EQ(result.err,
             "grmaint: error 3 (permission denied) at step 4 (lock and daily guard): .: "
-            "Permission denied\n");
+            "Permission denied\n"
+            "grmaint: in " +
+                game.path() + ": fix it, then start grmaint again\n");
   EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "HELLO.TXT", "SAILORS.GRD"}));
 }
 
@@ -251,7 +256,11 @@ TEST(ProgramTest, AConsoleClosedFullOrGoneNeverChangesTheRun) {
       const ProgramRun result = runProgram(GRMAINT_PROGRAM, {}, game.path(), output);
       EXPECT_EQ(result.signal, 0);
       EXPECT_EQ(result.status, expected.status);
-      EXPECT_EQ(result.err, expected.err);
+      // The next step after a failure names the game's own directory.
+      std::string err = expected.err;
+      if (const std::size_t at = err.find(reference.path()); at != std::string::npos)
+        err.replace(at, reference.path().size(), game.path());
+      EXPECT_EQ(result.err, err);
       EXPECT_EQ(comparable(game), comparable(reference));
     }
   }

@@ -226,10 +226,13 @@ TEST(RunSequenceTest, DirectoryInPlaceOfTheDayMarker) {
   std::filesystem::create_directory(game.path() + "/DATE.GRD");
   EXPECT_EQ(game.run(), exitFailed);
   EXPECT_NE(game.platform().console().find("Error 2 in line number 6 \n"), std::string::npos);
-  // The system's own words for the real failure.
+  // The system's own words for the real failure; the day was not recorded,
+  // so that a run again needs no DATE.GRD removed.
   EXPECT_EQ(game.platform().errors(),
             "grmaint: error 2 (not a file) at step 6 (recording the day, roster, configuration): "
-            "DATE.GRD: Is a directory\n");
+            "DATE.GRD: Is a directory\n"
+            "grmaint: in " +
+                game.path() + ": fix it, then start grmaint again\n");
   EXPECT_FALSE(game.exists("SHIPS.GRD"));
   EXPECT_FALSE(game.exists("DATE.GRD.TMP"));
 }

@@ -106,7 +106,7 @@ std::vector<std::string> GameDir::gameNames() const {
   return result;
 }
 
-int GameDir::run() { return runMaintenance(*platform_); }
+int GameDir::run() { return runMaintenance(*platform_, nullptr, false, path_); }
 
 RunState& GameDir::state() {
   if (!state_) {

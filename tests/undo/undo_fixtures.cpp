@@ -83,7 +83,9 @@ void failOperation(GameDir& game, long nth, FailureCode code) {
 }
 
 int runKeepingUndo(Platform& platform) { return runMaintenance(platform, nullptr, true); }
-int runKeepingUndo(GameDir& game) { return runKeepingUndo(game.platform()); }
+int runKeepingUndo(GameDir& game) {
+  return runMaintenance(game.platform(), nullptr, true, game.path());
+}
 
 UndoResult undo(Platform& platform, bool dryRun) {
   UndoResult result;

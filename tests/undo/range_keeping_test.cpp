@@ -1,0 +1,208 @@
+// The night's undo data keeps the old bytes of each changed range once,
+// whatever the night writes again, and no more than the changed bytes.
+#include <gtest/gtest.h>
+
+#include "undo/journaling_platform.h"
+#include "undo/kept_ranges.h"
+#include "undo/undo_fixtures.h"
+#include "undo/undo_journal.h"
+
+namespace grmaint::undoTest {
+namespace {
+
+using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+Ranges gapsOf(const KeptRanges& kept, std::uint64_t start, std::uint64_t end) {
+  Ranges gaps;
+  kept.forEachGap(start, end,
+                  [&gaps](std::uint64_t a, std::uint64_t b) { gaps.emplace_back(a, b); });
+  return gaps;
+}
+
+TEST(KeptRangesTest, GapsAreThePartsNotKeptAndRangesThatMeetBecomeOne) {
+  const struct {
+    const char* what;
+    Ranges added;
+    std::pair<std::uint64_t, std::uint64_t> asked;
+    Ranges gaps;
+    std::size_t separate;
+  } cases[] = {
+      {"nothing kept", {}, {5, 9}, {{5, 9}}, 0},
+      {"empty ranges are nothing", {{4, 4}}, {0, 8}, {{0, 8}}, 0},
+      {"inside a kept range", {{0, 10}}, {2, 8}, {}, 1},
+      {"around a kept range", {{4, 6}}, {0, 10}, {{0, 4}, {6, 10}}, 1},
+      {"touching ranges joined", {{0, 4}, {4, 8}}, {0, 8}, {}, 1},
+      {"added out of order",
+       {{20, 30}, {0, 5}, {10, 15}},
+       {0, 40},
+       {{5, 10}, {15, 20}, {30, 40}},
+       3},
+      {"one range over several", {{0, 2}, {4, 6}, {8, 10}, {3, 9}}, {0, 12}, {{2, 3}, {10, 12}}, 2},
+      {"overlapping the last", {{0, 5}, {3, 12}}, {0, 14}, {{12, 14}}, 1},
+      {"before the first, touching it", {{10, 20}, {5, 10}}, {0, 25}, {{0, 5}, {20, 25}}, 1},
+      {"between two, touching neither", {{0, 2}, {8, 10}, {4, 6}}, {0, 10}, {{2, 4}, {6, 8}}, 3},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    KeptRanges kept;
+    for (const auto& [a, b] : each.added) kept.add(a, b);
+    EXPECT_EQ(gapsOf(kept, each.asked.first, each.asked.second), each.gaps);
+    EXPECT_EQ(kept.separateRanges(), each.separate);
+  }
+}
+
+TEST(KeptRangesTest, NoRangeIsForgottenHoweverMany) {
+  KeptRanges kept;
+  for (std::uint64_t i = 0; i < 100000; ++i) kept.add(i * 10, i * 10 + 3);
+  EXPECT_EQ(kept.separateRanges(), 100000u);
+  EXPECT_TRUE(gapsOf(kept, 0, 3).empty());
+  EXPECT_EQ(gapsOf(kept, 0, 13), (Ranges{{3, 10}}));
+}
+
+TEST(UndoJournalTest, PiecesAreReadAsOneRangeEach) {
+  std::string journal = encodeHeader("03-01-1991");
+  encodeRecord({.type = RecordType::begin, .other = "boot"}, journal);
+  encodeRecord({.type = RecordType::fileState, .name = "WHO.GRD", .existed = true, .size = 1000},
+               journal);
+  encodePieces("WHO.GRD", {{.offset = 3, .bytes = "ab"}, {.offset = 300, .bytes = "cde"}}, journal);
+  const ParsedJournal parsed = parseJournal(journal);
+  EXPECT_FALSE(parsed.badTail);
+  EXPECT_EQ(parsed.damage, "");
+  ASSERT_EQ(parsed.records.size(), 4u);
+  EXPECT_EQ(parsed.records[2].type, RecordType::range);
+  EXPECT_EQ(parsed.records[2].name, "WHO.GRD");
+  EXPECT_EQ(parsed.records[2].offset, 3u);
+  EXPECT_EQ(parsed.records[2].bytes, "ab");
+  EXPECT_EQ(parsed.records[3].offset, 300u);
+  EXPECT_EQ(parsed.records[3].bytes, "cde");
+  EXPECT_EQ(parsed.validLength, journal.size());
+}
+
+// A pieces record whose body is framed and checked but does not parse.
+std::string framedPieces(std::string_view body) {
+  // The frame of encodeRecord around a body of our own: a one-piece record
+  // gives the frame, whose body and checksum are then made again.
+  std::string out;
+  const std::string length{static_cast<char>(body.size()), 0, 0, 0};
+  out = length + static_cast<char>(RecordType::pieces) + std::string(body);
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : out) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ULL;
+  }
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((hash >> (8 * i)) & 0xFF));
+  return out;
+}
+
+TEST(UndoJournalTest, APiecesRecordThatDoesNotParseEndsTheValidRecords) {
+  const std::string name = std::string("\x07\x00", 2) + "WHO.GRD";
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"no piece", name},
+      {"an empty piece", name + std::string("\x01\x00", 2)},
+      {"a length past the body", name + "\x01\x05" + "ab"},
+      {"a distance cut short", name + "\x80"},
+      {"a distance past 64 bits", name + std::string(10, '\xFF') + "\x01" + "a"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::string journal = encodeHeader("03-01-1991");
+    encodeRecord({.type = RecordType::begin, .other = "boot"}, journal);
+    const std::size_t valid = journal.size();
+    journal += framedPieces(each.body);
+    const ParsedJournal parsed = parseJournal(journal);
+    EXPECT_EQ(parsed.records.size(), 1u);
+    EXPECT_EQ(parsed.validLength, valid);
+    EXPECT_TRUE(parsed.badTail);
+  }
+}
+
+// The bytes of the old ranges the journal holds for `name`, by offset.
+std::map<std::uint64_t, std::string> rangesOf(GameDir& game, const std::string& name) {
+  std::map<std::uint64_t, std::string> ranges;
+  for (const JournalRecord& record : parseJournal(game.read("GRMAINT.UND")).records) {
+    if (record.type != RecordType::range || record.name != name) continue;
+    EXPECT_EQ(ranges.count(record.offset), 0u) << "kept twice at " << record.offset;
+    ranges[record.offset] = record.bytes;
+  }
+  return ranges;
+}
+
+TEST(RangeKeepingTest, ARangeWrittenAgainAfterManyOthersIsKeptOnce) {
+  GameDir game;
+  const std::size_t records = 30000;
+  game.write("GAB.GRD", std::string(records * 10, 'a'));
+  JournalingPlatform undo(game.platform());
+  undo.begin("03-01-1991");
+  {
+    std::unique_ptr<File> file = undo.openFile("GAB.GRD", OpenMode::readWrite);
+    // Every fifth record changed (6,000 ranges far apart), then again, then the first.
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t r = 0; r < records; r += 5) file->writeAt(r * 10, std::string(10, 'b'));
+    file->writeAt(0, std::string(10, 'c'));
+    file->close();
+  }
+  undo.finish();
+  ASSERT_TRUE(undo.kept());
+  const auto ranges = rangesOf(game, "GAB.GRD");
+  EXPECT_EQ(ranges.size(), records / 5);
+  for (const auto& [offset, bytes] : ranges) EXPECT_EQ(bytes, std::string(10, 'a')) << offset;
+}
+
+TEST(RangeKeepingTest, OnlyTheChangedBytesOfAWriteAreKept) {
+  GameDir game;
+  game.write("WHO.GRD", std::string(400, ' '));
+  JournalingPlatform undo(game.platform());
+  undo.begin("03-01-1991");
+  {
+    std::unique_ptr<File> file = undo.openFile("WHO.GRD", OpenMode::readWrite);
+    std::string block(400, ' ');
+    block[10] = 'x';   // alone
+    block[100] = 'y';  // and two bytes on: one piece with the byte between
+    block[102] = 'y';
+    block[200] = 'z';  // and four bytes on: two pieces
+    block[204] = 'z';
+    file->writeAt(0, block);
+    file->writeAt(0, std::string(400, '-'));  // every byte: the rest kept now
+    file->close();
+  }
+  undo.finish();
+  const auto ranges = rangesOf(game, "WHO.GRD");
+  std::size_t bytes = 0;
+  for (const auto& [offset, kept] : ranges) {
+    EXPECT_EQ(kept, std::string(kept.size(), ' ')) << offset;
+    bytes += kept.size();
+  }
+  EXPECT_EQ(bytes, 400u);  // each byte once
+  EXPECT_EQ(ranges.count(10), 1u);
+  EXPECT_EQ(ranges.at(10).size(), 1u);
+  EXPECT_EQ(ranges.at(100).size(), 3u);
+  EXPECT_EQ(ranges.at(200).size(), 1u);
+  EXPECT_EQ(ranges.at(204).size(), 1u);
+}
+
+TEST(RangeKeepingTest, ARolloverNightKeepsEachByteOfTheResetFilesAtMostOnce) {
+  GameDir game;
+  const Night& night = nights()[0];
+  prepare(game, night);
+  const auto before = gameFiles(game);
+  ASSERT_EQ(runKeepingUndo(game), 0);
+  for (const char* name : {"GREEF.GRD", "TEAM.GRD", "WHO.GRD"}) {
+    SCOPED_TRACE(name);
+    const std::string& old = night.files.at(name);
+    std::uint64_t end = 0;
+    for (const auto& [offset, bytes] : rangesOf(game, name)) {
+      EXPECT_GE(offset, end);  // apart from the one before
+      EXPECT_EQ(bytes, old.substr(offset, bytes.size()));
+      end = offset + bytes.size();
+    }
+    EXPECT_LE(end, old.size());
+  }
+  EXPECT_EQ(undo(game).status, 0);
+  EXPECT_EQ(gameFiles(game), before);
+}
+
+}  // namespace
+}  // namespace grmaint::undoTest
