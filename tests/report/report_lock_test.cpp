@@ -170,7 +170,7 @@ TEST(ReportLockTest, AReaderWhoMayNotOpenTheLockReadsWithoutItAndIsToldSo) {
     if (out < 0 || ::write(out, output.out.data(), output.out.size()) < 0) return 31;
     return output.status;
   });
-  EXPECT_EQ(checked, 1);
+  EXPECT_NE(checked, 1) << "the check was not made";  // its findings give its status
   EXPECT_NE(scratch.read("out").find("GRMAINT.LCK: the report read the game without its lock"),
             std::string::npos)
       << scratch.read("out");
