@@ -81,7 +81,7 @@ class JournalingPlatform : public PlatformWrapper {
     std::uint64_t size = 0;  // at the first opening
     KeptRanges kept;
     Held held;
-    bool unsynced = true;           // opened, or changed since the run last synced it
+    bool unsynced = true;  // opened, or changed since the run last synced it
   };
 
   // The first opening for writing of a file the directory's listing showed.
