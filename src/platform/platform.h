@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +181,18 @@ class Platform {
   // id), so that data left unsynced by a process can be told from data a
   // power cut may have lost; "" where the system tells none.
   virtual std::string bootId() { return ""; }
+  // The names that the system's user and group databases give the user
+  // `uid` and the group `gid`, for messages about who owns a file; nothing
+  // where there is none (a number without an entry, a system without such
+  // names), and messages show the number.
+  virtual std::optional<std::string> userName(std::uint32_t uid) {
+    static_cast<void>(uid);
+    return std::nullopt;
+  }
+  virtual std::optional<std::string> groupName(std::uint32_t gid) {
+    static_cast<void>(gid);
+    return std::nullopt;
+  }
 
   // Judges the files opened from here on by the rule on files with other
   // links (hard links) of the user `uid`, who holds `groups`, instead of the

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -30,5 +31,10 @@ int openAtRetrying(int directory, const char* name, int flags, mode_t permission
 // A seed that differs from process to process and from call to call, for
 // the run's generator.
 std::uint64_t freshSeed();
+
+// The name of the user `uid` and of the group `gid` in the user and group
+// databases; nothing when there is no entry or it cannot be read.
+std::optional<std::string> userNameOf(std::uint32_t uid);
+std::optional<std::string> groupNameOf(std::uint32_t gid);
 
 }  // namespace grmaint::posix

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_calls.h"
 #include "platform/real_platform.h"
 
 namespace grmaint {
@@ -109,7 +110,50 @@ std::optional<UserIdentity> lookUp(Lookup lookup) {
   return std::nullopt;
 }
 
+// The most a lookup in the user or group database may take: an entry that
+// needs more (a group of many thousand members) is taken for none.
+constexpr std::size_t longestEntry = 1024 * 1024;
+
+// The name in the entry that getpwuid_r or getgrgid_r finds, with a buffer
+// that grows as the entry needs, up to longestEntry.
+template <typename Entry, typename Lookup, typename NameOf>
+std::optional<std::string> nameLookedUp(Lookup lookup, NameOf nameOf) {
+  std::vector<char> buffer(1024);
+  while (buffer.size() <= longestEntry) {
+    Entry entry{};
+    Entry* found = nullptr;
+    const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || nameOf(*found) == nullptr) return std::nullopt;
+    return std::string(nameOf(*found));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+namespace posix {
+
+std::optional<std::string> userNameOf(std::uint32_t uid) {
+  return nameLookedUp<struct passwd>(
+      [uid](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
+        return ::getpwuid_r(static_cast<uid_t>(uid), entry, buffer, size, found);
+      },
+      [](const struct passwd& entry) { return entry.pw_name; });
+}
+
+std::optional<std::string> groupNameOf(std::uint32_t gid) {
+  return nameLookedUp<struct group>(
+      [gid](struct group* entry, char* buffer, std::size_t size, struct group** found) {
+        return ::getgrgid_r(static_cast<gid_t>(gid), entry, buffer, size, found);
+      },
+      [](const struct group& entry) { return entry.gr_name; });
+}
+
+}  // namespace posix
 
 bool hasOwnersAndModes() { return true; }
 

@@ -28,8 +28,10 @@ namespace {
 
 using posix::failWithErrno;
 using posix::freshSeed;
+using posix::groupNameOf;
 using posix::interruptedRetries;
 using posix::openAtRetrying;
+using posix::userNameOf;
 
 void checkInterrupted() {
   if (interruptSignal() != 0) throw RunFailure(FailureCode::ioError, "interrupted");
@@ -419,6 +421,9 @@ class PosixPlatform final : public Platform {
   void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
     links_ = {static_cast<uid_t>(uid), groups};
   }
+
+  std::optional<std::string> userName(std::uint32_t uid) override { return userNameOf(uid); }
+  std::optional<std::string> groupName(std::uint32_t gid) override { return groupNameOf(gid); }
 
   std::string bootId() override {
     const int fd = openAtRetrying(AT_FDCWD, "/proc/sys/kernel/random/boot_id",

@@ -5,6 +5,7 @@
 
 #include "data/game_files.h"
 #include "platform/real_platform.h"
+#include "text/text_helpers.h"
 
 namespace grmaint {
 namespace {
@@ -40,13 +41,6 @@ std::string modeText(std::uint32_t mode) {
   return text;
 }
 
-std::string ownerText(const EntryStatus& entry) {
-  std::string text = "owner ";
-  const std::optional<UserIdentity> owner = userWithId(entry.uid);
-  text += owner ? owner->name : std::to_string(entry.uid);
-  return text + ", group " + std::to_string(entry.gid) + ", mode " + modeText(entry.mode);
-}
-
 Denial denial(const UserIdentity& user, const std::string& file, const std::string& what,
               const std::string& why) {
   return {FailureCode::permissionDenied, file,
@@ -66,7 +60,36 @@ const char* accessText(Access access) {
   }
 }
 
+std::string named(const std::map<std::uint32_t, std::string>& names, std::uint32_t id) {
+  const auto found = names.find(id);
+  return found == names.end() ? std::to_string(id) : printable(found->second);
+}
+
 }  // namespace
+
+void nameOwners(AccessFacts& facts, Platform& platform) {
+  const auto look = [&](const EntryStatus& entry) {
+    if (facts.userNames.count(entry.uid) == 0) {
+      if (const std::optional<std::string> name = platform.userName(entry.uid))
+        facts.userNames[entry.uid] = *name;
+    }
+    if (facts.groupNames.count(entry.gid) == 0) {
+      if (const std::optional<std::string> name = platform.groupName(entry.gid))
+        facts.groupNames[entry.gid] = *name;
+    }
+  };
+  look(facts.directory);
+  for (const auto& each : facts.entries) look(each.second);
+}
+
+std::string ownedByText(const AccessFacts& facts, const EntryStatus& entry) {
+  return "owner " + named(facts.userNames, entry.uid) + ", group " +
+         named(facts.groupNames, entry.gid);
+}
+
+std::string ownerText(const AccessFacts& facts, const EntryStatus& entry) {
+  return ownedByText(facts, entry) + ", mode " + modeText(entry.mode);
+}
 
 std::string userText(const UserIdentity& user) {
   return user.name.empty() ? "uid " + std::to_string(user.uid) : user.name;
@@ -115,7 +138,7 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
   const UserIdentity& user = facts.user;
   const EntryStatus& dir = facts.directory;
   if (!may(user, dir, searchBit)) {
-    return denial(user, ".", "enter the game directory", ownerText(dir));
+    return denial(user, ".", "enter the game directory", ownerText(facts, dir));
   }
   const auto found = facts.entries.find(name);
   const EntryStatus* entry = found == facts.entries.end() ? nullptr : &found->second;
@@ -127,7 +150,7 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
   }
   if (access == Access::list) {
     if (may(user, dir, readBit)) return std::nullopt;
-    return denial(user, ".", "list the game directory", ownerText(dir));
+    return denial(user, ".", "list the game directory", ownerText(facts, dir));
   }
   if (changesDirectory) {
     if (!may(user, dir, writeBit | searchBit)) {
@@ -135,14 +158,14 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
                          : access == Access::remove
                              ? "delete files in the game directory"
                              : "create and rename files in the game directory";
-      return denial(user, name, what, "directory " + ownerText(dir));
+      return denial(user, name, what, "directory " + ownerText(facts, dir));
     }
     // In a sticky directory only the owner of an entry or of the directory
     // may delete it or rename another over it.
     const bool sticky = (dir.mode & 01000) != 0;
     if (sticky && entry != nullptr && access != Access::create && !isRoot(user) &&
         user.uid != dir.uid && user.uid != entry->uid) {
-      return denial(user, name, "replace " + name, "sticky directory, " + ownerText(*entry));
+      return denial(user, name, "replace " + name, "sticky directory, " + ownerText(facts, *entry));
     }
     return std::nullopt;
   }
@@ -151,7 +174,7 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
   if (access == Access::read || access == Access::readWrite) bits |= readBit;
   if (access == Access::write || access == Access::readWrite) bits |= writeBit;
   if (may(user, *entry, bits)) return std::nullopt;
-  return denial(user, name, std::string(accessText(access)) + " " + name, ownerText(*entry));
+  return denial(user, name, std::string(accessText(access)) + " " + name, ownerText(facts, *entry));
 }
 
 void AccessModel::refuse(Denial denied) {
@@ -172,6 +195,7 @@ bool AccessModel::exists(const std::string& name) const {
 }
 
 void AccessModel::require(const std::string& name, Access access) {
+  asked_.insert({name, access});
   const bool own = made_.count(name) != 0 && (access == Access::read || access == Access::write ||
                                               access == Access::readWrite);
   if (own && !facts_.readOnlyMount) return;

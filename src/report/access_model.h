@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
@@ -24,12 +25,25 @@ struct AccessFacts {
   EntryStatus directory;
   bool readOnlyMount = false;
   std::map<std::string, EntryStatus> entries;  // the game's entries as they stand
+  // The names of the owners and groups of the directory and its entries,
+  // where the system gives them; the others are shown by number.
+  std::map<std::uint32_t, std::string> userNames;
+  std::map<std::uint32_t, std::string> groupNames;
 };
 
 // The facts of `directory` for `user`; nothing where the system keeps no
 // owners and permission bits, or the directory cannot be looked at.
 std::optional<AccessFacts> gatherAccessFacts(const std::string& directory,
                                              const UserIdentity& user);
+
+// Looks up, through `platform`, the names of the owners and groups that
+// `facts` holds.
+void nameOwners(AccessFacts& facts, Platform& platform);
+
+// "owner root, group root", and with the bits "owner root, group root, mode
+// 0644"; the owner and the group by number where they have no name.
+std::string ownedByText(const AccessFacts& facts, const EntryStatus& entry);
+std::string ownerText(const AccessFacts& facts, const EntryStatus& entry);
 
 // The reason of every write that a read-only mount refuses.
 inline constexpr std::string_view readOnlyMountReason =
@@ -59,6 +73,10 @@ std::optional<Denial> deniedAccess(const AccessFacts& facts, const std::string& 
 // "nobody" or "uid 65534".
 std::string userText(const UserIdentity& user);
 
+// Each name a run asked to use, with each way it asked, whether it was let
+// or refused: what tonight's run uses of the game directory.
+using AccessesAsked = std::set<std::pair<std::string, Access>>;
+
 // The judgement over a run that changes the directory as it goes: what the
 // run makes itself belongs to it. Each operation throws RunFailure with the
 // code the real system would give, and keeps the denials.
@@ -76,6 +94,7 @@ class AccessModel {
   // Every denial in the order the run met them; the steps that carry on
   // past an unreadable file leave theirs before the one that ends the run.
   const std::vector<Denial>& denials() const { return denials_; }
+  const AccessesAsked& asked() const { return asked_; }
   const AccessFacts& facts() const { return facts_; }
 
  private:
@@ -87,6 +106,7 @@ class AccessModel {
   AccessFacts facts_;
   std::set<std::string> made_;  // entries the run made, which are its own
   std::vector<Denial> denials_;
+  AccessesAsked asked_;
 };
 
 }  // namespace grmaint

@@ -1,6 +1,8 @@
 #include "report/game_check.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "data/config_file.h"
 #include "data/gab_file.h"
@@ -12,6 +14,7 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "platform/platform.h"
+#include "report/access_findings.h"
 #include "report/night_warnings.h"
 #include "report/report_model.h"
 #include "rollover/announcements.h"
@@ -21,7 +24,6 @@ namespace grmaint {
 namespace {
 
 const std::string configName(configFileName);
-const std::string lockName(gameLockFileName);
 // As many as the snapshot keeps of the messages.
 constexpr std::size_t datesListed = laterDatesKept;
 
@@ -137,102 +139,15 @@ Finding tonightFinding(const Report& report) {
       break;
   }
   finding.message = std::move(message);
+  // What it shares with the other findings on its file.
+  if (code == static_cast<int>(FailureCode::permissionDenied)) {
+    finding.cause = accessCause;
+  } else if (code == static_cast<int>(FailureCode::notAFile)) {
+    finding.cause = standInCause;
+  } else {
+    finding.cause = failure.cause;
+  }
   return finding;
-}
-
-// `known` holds the causes already told, which are not told again.
-void addAccessFindings(std::vector<Finding>& findings, const AccessFacts& facts,
-                       std::vector<std::string> known) {
-  struct Need {
-    std::string name;
-    Access access;
-  };
-  std::vector<Need> needs{{".", Access::list}};
-  const auto present = [&facts](const std::string& name) { return facts.entries.count(name) != 0; };
-  needs.push_back({lockName, present(lockName) ? Access::readWrite : Access::create});
-  for (const std::string_view name : wholeWrittenFileNames) {
-    needs.push_back({std::string(name) + ".TMP", Access::replace});
-    needs.push_back({std::string(name), Access::replace});
-  }
-  for (const std::string_view name :
-       {playerRecord::fileName, stateRecord::fileName, teamRecord::fileName, whoRecord::fileName,
-        gabRecord::fileName}) {
-    const std::string file(name);
-    needs.push_back({file, present(file) ? Access::readWrite : Access::create});
-  }
-  const std::string errorLog(errorLogName);
-  needs.push_back({errorLog, present(errorLog) ? Access::write : Access::create});
-  // A denial whose cause was not told yet, which is told from here on.
-  const auto untold = [&](const std::string& name, Access access) -> std::optional<Denial> {
-    std::optional<Denial> denied = deniedAccess(facts, name, access);
-    if (!denied || std::find(known.begin(), known.end(), denied->reason) != known.end())
-      return std::nullopt;
-    known.push_back(denied->reason);
-    return denied;
-  };
-  for (const Need& need : needs) {
-    const std::optional<Denial> denied = untold(need.name, need.access);
-    if (!denied) continue;
-    // A refusal that tonight's run meets ends it and is told with its failure
-    // above; what is left may not be met tonight (a rollover deletes GAB.GRD
-    // unread) but fails a later night's run.
-    std::string message = denied->reason + ", which the maintenance needs";
-    if (need.name == errorLog) message += " to record a failure";
-    findings.push_back(
-        {Severity::failure, denied->file,
-         message + (denied->reason == readOnlyMountReason ? ": mount the file system read-write"
-                                                          : ": fix the owner or the bits"),
-         static_cast<int>(FailureCode::permissionDenied), std::nullopt});
-  }
-  // The files that the run reads quietly: a refusal ends no run, but changes
-  // what the run does with them.
-  const struct {
-    std::string_view name;
-    const char* consequence;
-  } quiet[] = {
-      {dayMarkerName,
-       "tonight's run takes it for no run today, so a second start on the same day runs again"},
-      {configFileName,
-       "tonight's run takes it for missing: no rollover, and the default schedule written over it"},
-      {announcementFileName,
-       "tonight's run leaves it as it is, without the next rollover's announcement"},
-  };
-  for (const auto& file : quiet) {
-    const std::string name(file.name);
-    if (!present(name)) continue;
-    const std::optional<Denial> denied = untold(name, Access::read);
-    if (!denied) continue;
-    findings.push_back({Severity::problem, denied->file,
-                        denied->reason + ": " + file.consequence + "; fix the owner or the bits",
-                        static_cast<int>(FailureCode::permissionDenied), std::nullopt});
-  }
-}
-
-void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) {
-  const EntryStatus& dir = facts.directory;
-  for (const auto& [name, entry] : facts.entries) {
-    if (entry.type != EntryType::regularFile || name == lockName) continue;
-    if (entry.uid != dir.uid || entry.gid != dir.gid) {
-      findings.push_back({Severity::problem, name,
-                          "owned by uid " + std::to_string(entry.uid) + ", gid " +
-                              std::to_string(entry.gid) + ", the game directory by uid " +
-                              std::to_string(dir.uid) + ", gid " + std::to_string(dir.gid) +
-                              ": give the game's files one owner and group",
-                          std::nullopt, std::nullopt});
-    }
-    if (facts.gameOwner && facts.gameOwner->uid != 0) {
-      // The bits alone: a read-only mount is one finding of its own.
-      AccessFacts owner = facts;
-      owner.user = *facts.gameOwner;
-      owner.readOnlyMount = false;
-      if (deniedAccess(owner, name, Access::write)) {
-        findings.push_back({Severity::problem, name,
-                            "the game's own user " + userText(owner.user) +
-                                " (the directory's owner) cannot write it: fix its owner or bits",
-                            static_cast<int>(FailureCode::permissionDenied), std::nullopt});
-      }
-    }
-  }
 }
 
 bool allDigits(std::string_view text) {
@@ -252,7 +167,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
                             ", which is no season length (days as digits, or NO to switch the "
                             "rollover off); tonight's run reads it as " +
                             std::to_string(static_cast<long>(report.season.lengthDays)) + " days",
-                        std::nullopt, std::nullopt});
+                        std::nullopt, std::nullopt, ""});
   } else if (!length.empty() && seasonLengthOf(length).changed) {
     const SeasonLength season = seasonLengthOf(length);
     findings.push_back({Severity::problem, configName,
@@ -260,7 +175,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
                             ", which is no season length the rollover keeps (30, 60 or 90 "
                             "days); tonight's run writes " +
                             season.text + " in its place",
-                        std::nullopt, std::nullopt});
+                        std::nullopt, std::nullopt, ""});
   }
   if (schedule.rolloverGiven && !schedule.rolloverDate.empty() &&
       !parseCalendarDate(schedule.rolloverDate)) {
@@ -272,7 +187,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
     }
     findings.push_back({Severity::problem, configName,
                         message + ": write the rollover date as MM-DD-YYYY", std::nullopt,
-                        std::nullopt});
+                        std::nullopt, ""});
   }
 }
 
@@ -285,10 +200,15 @@ bool tonightFailsOn(const Report& report, const std::string& name) {
 }
 
 // What a game file left out of the copy is, and what to do about it.
-std::string leftOutMessage(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
-  if (entry.reason == "unreadable") return "cannot be read: the preview ran without it";
+struct LeftOutText {
+  std::string what;
+  std::string remedy;  // "" where the report only tells what it did
+};
+
+LeftOutText leftOutText(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
+  if (entry.reason == "unreadable") return {"cannot be read: the preview ran without it", ""};
   if (entry.reason == "directory") {
-    return "is a directory in the place of a game file: move it out of the way";
+    return {"is a directory in the place of a game file", "move it out of the way"};
   }
   const auto linked = [&facts](const std::string& name) {
     if (!facts) return false;
@@ -298,17 +218,32 @@ std::string leftOutMessage(const LeftOutEntry& entry, const std::optional<Access
   };
   if (linked(entry.name)) {
     if (refusesOtherLinks(facts->user.uid)) {
-      return "has other links (hard links), which a run as root refuses: give the game a copy "
-             "of its own";
+      return {"has other links (hard links), which a run as root refuses",
+              "give the game a copy of its own"};
     }
-    return "has other links (hard links) and its bits do not let " + userText(facts->user) +
-           " read it, so the report did not read it: the preview ran without it";
+    return {"has other links (hard links) and its bits do not let " + userText(facts->user) +
+                " read it, so the report did not read it: the preview ran without it",
+            ""};
   }
-  return "is not a regular file in the place of a game file: move it out of the way";
+  return {"is not a regular file in the place of a game file", "move it out of the way"};
+}
+
+// What a game file left out of the copy has wrong with it: what stands in
+// its place, or who may read it.
+std::string_view leftOutCause(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
+  if (entry.reason == "unreadable") return accessCause;
+  const auto found = facts ? facts->entries.find(entry.name)
+                           : std::map<std::string, EntryStatus>::const_iterator{};
+  const bool linked = facts && found != facts->entries.end() &&
+                      found->second.type == EntryType::regularFile && found->second.links > 1;
+  // Root refuses every file with other links; another user is refused one
+  // whose bits do not let it read.
+  return linked && !refusesOtherLinks(facts->user.uid) ? accessCause : standInCause;
 }
 
 void addRecordFindings(std::vector<Finding>& findings, const Report& report,
-                       const GameSnapshot& game, const std::optional<AccessFacts>& facts) {
+                       const GameSnapshot& game, const std::optional<AccessFacts>& facts,
+                       const AccessesAsked* asked) {
   const std::pair<std::string_view, std::size_t> layouts[] = {
       {playerRecord::fileName, playerRecord::recordLength},
       {stateRecord::fileName, stateRecord::recordLength},
@@ -325,7 +260,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
          std::to_string(found->second) + " bytes, no whole number of " + std::to_string(length) +
              "-byte records: the last record is torn; "
              "restore the file from a backup",
-         std::nullopt, std::nullopt});
+         std::nullopt, std::nullopt, ""});
   }
   for (const LeftOutEntry& entry : report.leftOut) {
     if (entry.reason == unlistedReason || entry.reason == unenterableReason) {
@@ -334,19 +269,28 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                               (entry.reason == unlistedReason
                                    ? ": the preview took the game's files by their names"
                                    : ": the preview ran without the game's files"),
-                          3, std::nullopt});
+                          3, std::nullopt, ""});
       continue;
     }
     const bool unreadable = entry.reason == "unreadable";
-    findings.push_back({Severity::problem, entry.name, leftOutMessage(entry, facts),
-                        unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt});
+    const std::string_view cause = leftOutCause(entry, facts);
+    const LeftOutText text = leftOutText(entry, facts);
+    std::string message = text.what;
+    // What stands in the place of a file fails the first run that opens it:
+    // tonight's, told with its failure, or the one that the table says.
+    if (asked && cause == standInCause && !usedTonight(*asked, entry.name))
+      message += "; " + notTonight(report, entry.name);
+    if (!text.remedy.empty()) message += ": " + text.remedy;
+    findings.push_back({Severity::problem, entry.name, std::move(message),
+                        unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt,
+                        std::string(cause)});
   }
   if (game.teams.size() > teamCapacity) {
     findings.push_back({Severity::problem, std::string(teamRecord::fileName),
                         "holds " + std::to_string(game.teams.size()) +
                             " team records, more than the " + std::to_string(teamCapacity) +
                             " of the team table: the next season reset or team departure fails",
-                        6, std::nullopt});
+                        6, std::nullopt, ""});
   }
   const std::size_t players = std::max(game.states.size(), game.players.size());
   if (players > playerCapacity) {
@@ -356,7 +300,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                         "holds " + std::to_string(players) + " player records, more than the " +
                             std::to_string(playerCapacity) +
                             " of the who table: the next season reset or table load fails",
-                        6, std::nullopt});
+                        6, std::nullopt, ""});
   }
   // A finding for each of the first such records, and one that counts the rest.
   std::size_t badTeamNumbers = 0;
@@ -364,9 +308,10 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     const StateSlot& state = game.states[i];
     if (state.teamFlag != "1" || teamNumberInRange(state.teamNumber)) continue;
     if (++badTeamNumbers > listItemsKept) continue;
+    // Tonight's failure on this record, when it is one, tells the same.
+    const std::string cause = teamNumberCause(game, i);
     findings.push_back({Severity::problem, std::string(stateRecord::fileName),
-                        teamNumberCause(game, i) + ": the run that removes this player fails", 6,
-                        10});
+                        cause + ": the run that removes this player fails", 6, 10, cause});
   }
   if (badTeamNumbers > listItemsKept) {
     const std::size_t more = badTeamNumbers - listItemsKept;
@@ -376,7 +321,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                                        : " more state records of players in a team hold") +
                             " a team number outside 1 to 12: the run that removes such a "
                             "player fails",
-                        6, 10});
+                        6, 10, ""});
   }
 }
 
@@ -388,7 +333,7 @@ void addAnnouncementFindings(std::vector<Finding>& findings, const GameSnapshot&
                           " lines that are no rollover announcements: a rollover keeps the first " +
                           std::to_string(keptAnnouncementLines) +
                           " and drops the rest; shorten the file",
-                      std::nullopt, std::nullopt});
+                      std::nullopt, std::nullopt, ""});
 }
 
 // The finding on `items`, the first of `total` dates after the report's date.
@@ -401,7 +346,7 @@ void addLaterDates(std::vector<Finding>& findings, const std::string& file,
   }
   if (total > datesListed) message += " and " + std::to_string(total - datesListed) + " more";
   findings.push_back({Severity::problem, file, message + ": check the system clock and the records",
-                      std::nullopt, std::nullopt});
+                      std::nullopt, std::nullopt, ""});
 }
 
 // "player 3 '12-25-2026'"; a `number` of 0 names no record ("the last run ...").
@@ -464,8 +409,29 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
       message +=
           ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
     findings.push_back(
-        {Severity::problem, std::string(errorLogName), message, record.code, record.label});
+        {Severity::problem, std::string(errorLogName), message, record.code, record.label, ""});
   }
+}
+
+// One finding per file and cause: of the findings that tell the same, the
+// first of the most serious, in the place of the first of them.
+std::vector<Finding> toldOnce(std::vector<Finding> findings) {
+  std::vector<Finding> once;
+  std::map<std::pair<std::string, std::string>, std::size_t> placeOf;
+  for (Finding& finding : findings) {
+    if (finding.cause.empty()) {
+      once.push_back(std::move(finding));
+      continue;
+    }
+    const auto [place, first] = placeOf.try_emplace({finding.file, finding.cause}, once.size());
+    if (first) {
+      once.push_back(std::move(finding));
+    } else if (finding.severity == Severity::failure &&
+               once[place->second].severity != Severity::failure) {
+      once[place->second] = std::move(finding);
+    }
+  }
+  return once;
 }
 
 }  // namespace
@@ -479,29 +445,22 @@ std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
 }
 
 std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
-                               const std::optional<AccessFacts>& facts) {
+                               const std::optional<AccessFacts>& facts,
+                               const AccessesAsked* asked) {
   std::vector<Finding> findings;
   if (report.tonight.outcome == TonightView::Outcome::failed)
     findings.push_back(tonightFinding(report));
   addNightWarnings(findings, report);
   if (facts) {
-    std::vector<std::string> told{report.tonight.failure ? report.tonight.failure->cause
-                                                         : std::string()};
-    // A read-only mount refuses every write alike: one finding for all.
-    if (facts->readOnlyMount) {
-      findings.push_back({Severity::failure, ".",
-                          "the file system is mounted read-only: mount it read-write",
-                          static_cast<int>(FailureCode::permissionDenied), std::nullopt});
-      told.emplace_back(readOnlyMountReason);
-    }
-    addAccessFindings(findings, *facts, std::move(told));
-    addOwnerFindings(findings, *facts);
+    addAccessFindings(findings, report, *facts, asked ? *asked : AccessesAsked{},
+                      {report.tonight.failure ? report.tonight.failure->cause : std::string()});
   }
   addConfigFindings(findings, report, game);
   addAnnouncementFindings(findings, game);
-  addRecordFindings(findings, report, game, facts);
+  addRecordFindings(findings, report, game, facts, asked);
   addDateFindings(findings, report, game);
   addErrorLogFindings(findings, report.pastErrors);
+  findings = toldOnce(std::move(findings));
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     return a.severity == Severity::failure && b.severity != Severity::failure;
   });

@@ -22,9 +22,10 @@ std::string failureCause(const GameSnapshot& game, const TonightView& tonight,
                          const std::optional<Denial>& refused);
 
 // The findings on a report made of `game`, with the access facts of the
-// directory when the system has them.
+// directory when the system has them and what tonight's run asked of it
+// (its preview's accesses).
 std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
-                               const std::optional<AccessFacts>& facts);
+                               const std::optional<AccessFacts>& facts, const AccessesAsked* asked);
 
 // One line per finding: "error FILE: message".
 std::string findingsText(const std::vector<Finding>& findings);

@@ -51,6 +51,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                              : system.currentUser ? system.currentUser()
                                                   : UserIdentity{};
     facts = system.accessFacts(directory, who);
+    if (facts) nameOwners(*facts, source);
     // Root, with --as root as without --as, is foreseen as the user its run
     // becomes.
     if (facts) facts->user = runningUser(*facts);
@@ -115,7 +116,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
     report.freeBytes = system.freeSpace(directory, uid);
   }
   report.tonight = previewTonight(preview, game, access ? &*access : nullptr, &view);
-  report.findings = checkGame(report, game, facts);
+  report.findings = checkGame(report, game, facts, access ? &access->asked() : nullptr);
   if (unlocked) {
     Finding unlockedRead;
     unlockedRead.file = gameLockFileName;

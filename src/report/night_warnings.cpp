@@ -23,7 +23,7 @@ std::string amount(std::uint64_t bytes, bool up) {
 }
 
 void warn(std::vector<Finding>& findings, const std::string& file, std::string message) {
-  findings.push_back({Severity::problem, file, std::move(message), std::nullopt, std::nullopt});
+  findings.push_back({Severity::problem, file, std::move(message), std::nullopt, std::nullopt, ""});
 }
 
 void addRemovalWarnings(std::vector<Finding>& findings, const Report& report) {

@@ -179,7 +179,17 @@ struct Finding {
   std::string message;
   std::optional<int> code;   // the failure code a run gives, where one applies
   std::optional<int> label;  // the step label, where one applies
+  // What is wrong with the file, as findings compare it: of the findings of
+  // one file and one cause only the most serious is told. "" for a finding
+  // that shares its cause with no other.
+  std::string cause;
 };
+
+// The causes that findings of different kinds share: who may use the file
+// (its owner, group and bits), and what stands in its place (a directory, a
+// link, a file with other links).
+inline constexpr std::string_view accessCause = "access";
+inline constexpr std::string_view standInCause = "not a file";
 
 // The exit statuses of grreport --check beside those the programs share (3
 // not a game directory, 64 bad usage): the most serious finding decides.

@@ -4,7 +4,9 @@
 #include "platform/real_platform.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -643,6 +645,30 @@ TEST(FreeSpaceTest, RootMayUseTheBlocksKeptForItAndOthersMayNot) {
   EXPECT_TRUE(near(*root, info.f_bfree * unit));
   EXPECT_TRUE(near(*other, info.f_bavail * unit));
   EXPECT_EQ(freeBytesFor((here / "no such directory").string(), 0), std::nullopt);
+}
+
+// The names of owners and groups are the user and group databases' own, and
+// an id without an entry has none.
+TEST(OwnerNamesTest, UsersAndGroupsAreNamedAsTheDatabasesNameThem) {
+  GameDir game;
+  const auto platform = makeRealPlatform(game.path());
+  // An id that neither database holds: the highest below the one that
+  // stands for no id at all.
+  std::uint32_t unknown = std::numeric_limits<std::uint32_t>::max() - 1;
+  while (::getpwuid(unknown) != nullptr || ::getgrgid(unknown) != nullptr) --unknown;
+  for (const std::uint32_t id : {0U, static_cast<std::uint32_t>(::geteuid()), 65534U, unknown}) {
+    SCOPED_TRACE(id);
+    const struct passwd* user = ::getpwuid(id);
+    EXPECT_EQ(platform->userName(id),
+              user != nullptr ? std::optional<std::string>(user->pw_name) : std::nullopt);
+    const struct group* group = ::getgrgid(id);
+    EXPECT_EQ(platform->groupName(id),
+              group != nullptr ? std::optional<std::string>(group->gr_name) : std::nullopt);
+  }
+  // A wrapper asks the platform underneath.
+  PlatformWrapper wrapped(makeRealPlatform(game.path()));
+  EXPECT_EQ(wrapped.userName(0), platform->userName(0));
+  EXPECT_EQ(wrapped.groupName(0), platform->groupName(0));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "report/access_findings.h"
+
 namespace grmaint {
 namespace {
 
@@ -80,6 +82,33 @@ TEST(ReportAccessModelTest, WhatARunMakesIsItsOwn) {
   EXPECT_NO_THROW(model.open("WHO.GRD", OpenMode::readWrite));
   EXPECT_NO_THROW(model.open("GAB.GRD", OpenMode::readWrite));
   EXPECT_NO_THROW(model.lock());
+  // What the run asked, refused or let, is what the check takes for what
+  // tonight's run uses: each name with each way it was used.
+  const AccessesAsked asked{{".", Access::list},
+                            {"GAB.GRD", Access::create},
+                            {"GRMAINT.LCK", Access::create},
+                            {"WHO.GRD", Access::readWrite},
+                            {"WHO.GRD", Access::replace},
+                            {"WHO.GRD.TMP", Access::replace}};
+  EXPECT_EQ(model.asked(), asked);
+}
+
+// Every name whose refusal the check tells has its sentence in the table of
+// what opens each file and when.
+TEST(ReportAccessModelTest, EveryNameTheCheckJudgesSaysWhenARunUsesIt) {
+  std::vector<std::string> names = accessedNames();
+  names.emplace_back(".");
+  for (const std::string& name : names) {
+    const std::string when = whenUsed(name);
+    EXPECT_TRUE(when.starts_with(name == "." ? "the game directory " : name + " ")) << when;
+    EXPECT_EQ(when.find("no file of the game's"), std::string::npos) << when;
+  }
+  EXPECT_EQ(whenUsed("WHO.GRD"),
+            "WHO.GRD is written the first night a player is removed or released, and at a "
+            "rollover");
+  EXPECT_EQ(whenUsed("HELLO.TXT.TMP"),
+            "HELLO.TXT.TMP is the temporary file of HELLO.TXT, which is written anew at a "
+            "rollover, and when GRMAINT.CFG is missing");
 }
 
 TEST(ReportAccessModelTest, ANonFileInThePlaceOfAFileIsCodeTwo) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 
 #include "json_document.h"
 #include "report_fixtures.h"
@@ -103,8 +104,9 @@ std::vector<Failure> labelledErrors(const nlohmann::json& check) {
   return errors;
 }
 
-// The check, the report and the real run on the game in `directory`.
-void expectAgreement(const AgreementCase& each, const std::string& directory) {
+// The check, the report and the real run on the game in `directory`;
+// returns what the check wrote.
+std::string expectAgreement(const AgreementCase& each, const std::string& directory) {
   SCOPED_TRACE(each.name);
   std::vector<std::string> options;
   if (runsAsNobody(each.setting)) options = {"--as", "nobody"};
@@ -146,11 +148,13 @@ void expectAgreement(const AgreementCase& each, const std::string& directory) {
   if (failed) {
     EXPECT_NE(std::find(errors.begin(), errors.end(), *failed), errors.end()) << text.out;
   } else {
-    EXPECT_TRUE(errors.empty()) << text.out;
+    // A night that ends normally has no error of any kind foreseen.
+    EXPECT_EQ(text.out.find("error "), std::string::npos) << text.out;
   }
+  return text.out;
 }
 
-void expectAgreement(const AgreementCase& each) {
+std::string expectAgreement(const AgreementCase& each) {
   GameDir game;
   liveGame(game);
   if (each.setting == Setting::rootsAsNobody) {
@@ -159,7 +163,7 @@ void expectAgreement(const AgreementCase& each) {
     giveToNobody(game);
   }
   each.arrange(game);
-  expectAgreement(each, game.path());
+  return expectAgreement(each, game.path());
 }
 
 void link(const GameDir& game, const std::string& name, const std::string& other) {
@@ -215,7 +219,8 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
       {"nobody's game with a hard-linked SAILORS.GRD, --as nobody", Setting::nobodysAsNobody,
        [](const GameDir& g) { link(g, "SAILORS.GRD", "SAILORS.BAK"); }, std::nullopt, ""},
-      // Root reads through a link only what the user it reads for may read.
+      // Root reads through a link only what the user it reads for may read:
+      // the run's refusal, which the report's own is told with.
       {"nobody's SAILORS.GRD a link to a file of root's", Setting::nobodysForRoot,
        [](const GameDir& g) {
          g.write("ROOTS.DAT", records({playerRec("Secret", daysAgo(1))}));
@@ -224,8 +229,9 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
          link(g, "ROOTS.DAT", "SAILORS.GRD");
        },
        Failure{3, 1380},
-       "warning SAILORS.GRD: has other links (hard links) and its bits do not let nobody read it, "
-       "so the report did not read it",
+       "error SAILORS.GRD: tonight's run fails with Error 3 in line 1380 (permission denied, or a "
+       "read-only file system, in opening SAILORS.GRD, the player file): nobody cannot read and "
+       "write SAILORS.GRD (owner root, group root, mode 0600)",
        0},
       // Root's own run becomes the game's owner, whether --as names root or not.
       {"nobody's game with a SAILORS.GRD of root's, --as root", Setting::nobodysAsRoot,
@@ -248,6 +254,265 @@ TEST(CheckAgreementTest, FilesWithOtherLinksAndOtherUsers) {
        Failure{3, 1300}, "error WHO.GRD: 84 bytes, no whole number of 82-byte records"},
   };
   for (const AgreementCase& each : cases) expectAgreement(each);
+}
+
+// A night on which no player leaves and none is let go: the run opens
+// neither WHO.GRD nor TEAM.GRD.
+void quietNight(const GameDir& game) {
+  game.write("SAILORS.GRD", records({playerRec("Alice", daysAgo(1)), playerRec("Bob", daysAgo(2)),
+                                     playerRec("Cara", daysAgo(5))}));
+  game.write("GREEF.GRD", records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "2"),
+                                   stateRec("1011", "0", "")}));
+}
+
+// A file of root's in nobody's game, which nobody may read and not write.
+void givenToRoot(const GameDir& game, const std::string& name, mode_t bits) {
+  const std::string path = game.path() + "/" + name;
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), bits), 0);
+}
+
+// The lines of the check that concern `file`.
+std::size_t linesOn(const std::string& check, const std::string& file) {
+  std::size_t lines = 0;
+  std::istringstream in(check);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("error " + file + ": ") || line.starts_with("warning " + file + ": "))
+      ++lines;
+  }
+  return lines;
+}
+
+// What is wrong with a file is an error when tonight's run meets it and a
+// warning that says when a run will when tonight's does not, one finding per
+// file and cause. Tonight's run removes Bob (in a team) and lets Cara go
+// from the holding location, unless the night is quiet.
+TEST(CheckAgreementTest, AFindingIsAnErrorOnlyWhenTonightsRunMeetsIt) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to give files to another user";
+  const std::string notTonightWho =
+      ": not tonight; WHO.GRD is written the first night a player is removed or released, and at "
+      "a rollover: fix the owner or the bits";
+  const std::vector<std::pair<AgreementCase, std::string>> cases = {
+      {{"WHO.GRD of root's on a quiet night", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          quietNight(g);
+          givenToRoot(g, "WHO.GRD", 0644);
+        },
+        std::nullopt,
+        "warning WHO.GRD: nobody cannot read and write WHO.GRD (owner root, group root, mode "
+        "0644)" +
+            notTonightWho + "\n"},
+       "WHO.GRD"},
+      {{"WHO.GRD of root's on a night that removes a player", Setting::nobodysAsNobody,
+        [](const GameDir& g) { givenToRoot(g, "WHO.GRD", 0644); }, Failure{3, 1300},
+        "error WHO.GRD: tonight's run fails with Error 3 in line 1300"},
+       "WHO.GRD"},
+      {{"TEAM.GRD of root's on a quiet night", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          quietNight(g);
+          givenToRoot(g, "TEAM.GRD", 0644);
+        },
+        std::nullopt,
+        ": not tonight; TEAM.GRD is written the first night a player in a team is removed, and at "
+        "a rollover: fix the owner or the bits\n"},
+       "TEAM.GRD"},
+      {{"TEAM.GRD of root's when a player in a team leaves", Setting::nobodysAsNobody,
+        [](const GameDir& g) { givenToRoot(g, "TEAM.GRD", 0644); }, Failure{3, 1280},
+        "error TEAM.GRD: tonight's run fails with Error 3 in line 1280"},
+       "TEAM.GRD"},
+      {{"GAB.GRD of root's, which every night expires", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          quietNight(g);
+          givenToRoot(g, "GAB.GRD", 0644);
+        },
+        Failure{3, 1390}, "error GAB.GRD: tonight's run fails with Error 3 in line 1390"},
+       "GAB.GRD"},
+      {{"GRMAINT.ERR of root's on a night that ends normally", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          quietNight(g);
+          g.write("GRMAINT.ERR", "");
+          givenToRoot(g, "GRMAINT.ERR", 0644);
+        },
+        std::nullopt, ": not tonight; GRMAINT.ERR is written the first night a run fails"},
+       "GRMAINT.ERR"},
+      {{"GRMAINT.ERR of root's on a night that fails", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          g.write("GRMAINT.ERR", "");
+          givenToRoot(g, "GRMAINT.ERR", 0644);
+          givenToRoot(g, "WHO.GRD", 0644);
+        },
+        Failure{3, 1300},
+        "error GRMAINT.ERR: nobody cannot write GRMAINT.ERR (owner root, group root, mode 0644), "
+        "which tonight's run needs to record its failure: fix the owner or the bits\n"},
+       "GRMAINT.ERR"},
+      {{"HELLO.TXT that nobody may not read, between rollovers", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          g.write("HELLO.TXT", crlfLines({"Welcome"}));
+          givenToRoot(g, "HELLO.TXT", 0600);
+        },
+        std::nullopt,
+        ": not tonight; HELLO.TXT is written anew at a rollover, and when GRMAINT.CFG is missing; "
+        "a run that cannot read it leaves it as it is"},
+       "HELLO.TXT"},
+      {{"HELLO.TXT that nobody may not read, at a rollover", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          const CalendarDate past = addDays(today(), -40);
+          g.write("GRMAINT.CFG", crlfLines({"90", calendarText({past.year, past.month, 1})}));
+          g.write("HELLO.TXT", crlfLines({"Welcome"}));
+          givenToRoot(g, "HELLO.TXT", 0600);
+        },
+        std::nullopt,
+        "(owner root, group root, mode 0600): tonight's run leaves it as it is, without the next "
+        "rollover's announcement; fix the owner or the bits\n"},
+       "HELLO.TXT"},
+      {{"SAILORS.GRD of root's, which every night opens", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          quietNight(g);
+          givenToRoot(g, "SAILORS.GRD", 0644);
+        },
+        Failure{3, 1380}, "error SAILORS.GRD: tonight's run fails with Error 3 in line 1380"},
+       "SAILORS.GRD"},
+      {{"a torn TEAM.GRD on a quiet night", Setting::nobodysAsNobody,
+        [](const GameDir& g) {
+          quietNight(g);
+          g.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "01000000", "500")}) + "x");
+        },
+        std::nullopt, "warning TEAM.GRD: 85 bytes, no whole number of 84-byte records"},
+       "TEAM.GRD"},
+      {{"WHO.GRD with another link in root's game, on a quiet night", Setting::ownGame,
+        [](const GameDir& g) {
+          quietNight(g);
+          link(g, "WHO.GRD", "WHO.BAK");
+        },
+        std::nullopt,
+        "warning WHO.GRD: has other links (hard links), which a run as root refuses; not "
+        "tonight; WHO.GRD is written the first night a player is removed or released, and at a "
+        "rollover: give the game a copy of its own\n"},
+       "WHO.GRD"},
+      {{"WHO.GRD with another link in root's game, on a night that removes a player",
+        Setting::ownGame, [](const GameDir& g) { link(g, "WHO.GRD", "WHO.BAK"); }, Failure{2, 1300},
+        "error WHO.GRD: tonight's run fails with Error 2 in line 1300"},
+       "WHO.GRD"},
+      {{"WHO.GRD a directory on a quiet night", Setting::ownGame,
+        [](const GameDir& g) {
+          quietNight(g);
+          fs::remove(g.path() + "/WHO.GRD");
+          fs::create_directory(g.path() + "/WHO.GRD");
+        },
+        std::nullopt,
+        "warning WHO.GRD: is a directory in the place of a game file; not tonight; WHO.GRD is "
+        "written the first night a player is removed or released, and at a rollover: move it out "
+        "of the way\n"},
+       "WHO.GRD"},
+  };
+  for (const auto& [each, file] : cases) {
+    const std::string check = expectAgreement(each);
+    // One finding for the file, whatever else it would have been told by.
+    EXPECT_EQ(linesOn(check, file), 1u) << each.name << "\n" << check;
+  }
+}
+
+// The text and the JSON of the check, byte for byte, for a file of root's in
+// nobody's game: a warning on a night whose run does not open it, the error
+// of tonight's failure on one whose run does, then the real run as nobody
+// and grmaint's own dry run. Owners and groups are named as the platform
+// names them, and by number where it gives no name.
+TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to give files to another user";
+  const std::string cause =
+      "nobody cannot read and write WHO.GRD (owner root, group wheel, mode 0644)";
+  const struct {
+    const char* name;
+    bool quiet;
+    std::string text;
+    std::string json;  // from "tonight" on
+    std::optional<Failure> failure;
+  } nights[] = {
+      {"a quiet night", true,
+       "warning WHO.GRD: " + cause +
+           ": not tonight; WHO.GRD is written the first night a player is removed or released, "
+           "and at a rollover: fix the owner or the bits\n",
+       "  \"tonight\": \"done\",\n"
+       "  \"exit_status\": 2,\n"
+       "  \"findings\": [\n"
+       "    {\n"
+       "      \"severity\": \"warning\",\n"
+       "      \"file\": \"WHO.GRD\",\n"
+       "      \"message\": \"" +
+           cause +
+           ": not tonight; WHO.GRD is written the first night a player is removed or released, "
+           "and at a rollover: fix the owner or the bits\",\n"
+           "      \"code\": 3,\n"
+           "      \"label\": null\n"
+           "    }\n"
+           "  ]\n"
+           "}\n",
+       std::nullopt},
+      {"a night that removes a player", false,
+       "error WHO.GRD: tonight's run fails with Error 3 in line 1300 (permission denied, or a "
+       "read-only file system, in opening WHO.GRD, the who file): " +
+           cause + "; give the user who runs grmaint that access, or run it as the game's owner\n",
+       "  \"tonight\": \"failed\",\n"
+       "  \"exit_status\": 4,\n"
+       "  \"findings\": [\n"
+       "    {\n"
+       "      \"severity\": \"error\",\n"
+       "      \"file\": \"WHO.GRD\",\n"
+       "      \"message\": \"tonight's run fails with Error 3 in line 1300 (permission denied, "
+       "or a read-only file system, in opening WHO.GRD, the who file): " +
+           cause +
+           "; give the user who runs grmaint that access, or run it as the game's owner\",\n"
+           "      \"code\": 3,\n"
+           "      \"label\": 1300\n"
+           "    }\n"
+           "  ]\n"
+           "}\n",
+       Failure{3, 1300}},
+  };
+  for (const auto& night : nights) {
+    SCOPED_TRACE(night.name);
+    GameDir game;
+    liveGame(game);
+    if (night.quiet) quietNight(game);
+    giveToNobody(game);
+    givenToRoot(game, "WHO.GRD", 0644);
+    ReportHarness harness(game);
+    const CalendarDate now = today();
+    harness.today = {now.year, now.month, now.day, 12, 0, 0};
+    harness.onGameDirectory = [](TestPlatform& platform) {
+      platform.setUserName(0, "root");
+      platform.setGroupName(0, "wheel");
+      platform.setUserName(nobody, "nobody");
+    };
+    const ReportOutput text = harness.run({"--check", "--as", "nobody"});
+    EXPECT_EQ(text.out, night.text);
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.status, night.failure ? 4 : 2);
+    const ReportOutput json = harness.run({"--check", "--json", "--as", "nobody"});
+    const std::size_t tail = json.out.find("  \"tonight\"");
+    ASSERT_NE(tail, std::string::npos) << json.out;
+    EXPECT_EQ(json.out.substr(tail), night.json);
+    // The group without a name in the platform is shown by its number.
+    harness.onGameDirectory = nullptr;
+    game.write("GRMAINT.ERR", "");
+    EXPECT_NE(harness.run({"--check", "--as", "nobody"})
+                  .out.find("nobody cannot write GRMAINT.ERR (owner 0, group 0, mode 0644)"),
+              std::string::npos);
+    fs::remove(game.path() + "/GRMAINT.ERR");
+
+    // grmaint's dry run foresees the same as the user the run will be.
+    const ProgramRun dryRun = runProgram(GRMAINT_PROGRAM, {"--dry-run"}, game.path(),
+                                         test::StandardOutput::file, becomeNobody);
+    const std::string findings =
+        dryRun.out.substr(std::min(dryRun.out.find("\nFindings\n"), dryRun.out.size()));
+    EXPECT_EQ(findings, "\nFindings\n" +
+                            std::regex_replace(night.text, std::regex("group wheel"), "group root"))
+        << dryRun.out;
+    const ProgramRun run =
+        runProgram(GRMAINT_PROGRAM, {}, game.path(), test::StandardOutput::file, becomeNobody);
+    EXPECT_EQ(consoleFailure(run.out), night.failure) << run.out;
+    EXPECT_EQ(run.status, night.failure ? 1 : 0);
+  }
 }
 
 // A bind mount of the game's directory, read-only, for as long as it lives.

@@ -151,6 +151,12 @@ void expectCheckThenRun(const CheckCase& each) {
 
 bool runningAsRoot() { return ::geteuid() == 0; }
 
+// The name of nobody's group as the system's group database gives it.
+std::string nobodysGroup() {
+  const struct group* entry = ::getgrgid(nobody);
+  return entry != nullptr ? entry->gr_name : std::to_string(nobody);
+}
+
 TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
   const CheckCase cases[] = {
       {"clean game", false, [](const GameDir&) {}, "", std::nullopt},
@@ -207,7 +213,8 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
       {"read-only WHO.GRD", true, [](const GameDir& g) { setMode(g, "WHO.GRD", fs::perms(0444)); },
        "error WHO.GRD: tonight's run fails with Error 3 in line 1300 (permission denied, or a "
        "read-only file system, in opening WHO.GRD, the who file): nobody cannot read and write "
-       "WHO.GRD (owner nobody, group 65534, mode 0444)",
+       "WHO.GRD (owner nobody, group " +
+           nobodysGroup() + ", mode 0444)",
        Foreseen{3, 1300}},
       {"an unreadable DATE.GRD passed over before WHO.GRD ends the run", true,
        [](const GameDir& g) {
@@ -221,18 +228,20 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
        Foreseen{3, 1300}},
       {"a configuration the run cannot read", true,
        [](const GameDir& g) { setMode(g, "GRMAINT.CFG", fs::perms(0200)); },
-       "warning GRMAINT.CFG: nobody cannot read GRMAINT.CFG (owner nobody, group 65534, mode "
-       "0200): tonight's run takes it for missing: no rollover, and the default schedule written "
-       "over it",
+       "warning GRMAINT.CFG: nobody cannot read GRMAINT.CFG (owner nobody, group " +
+           nobodysGroup() +
+           ", mode 0200): tonight's run takes it for missing: no rollover, and the default "
+           "schedule written "
+           "over it",
        std::nullopt},
       {"a day marker the run cannot read", true,
        [](const GameDir& g) { setMode(g, "DATE.GRD", fs::perms(0200)); },
-       "warning DATE.GRD: nobody cannot read DATE.GRD (owner nobody, group 65534, mode 0200): "
-       "tonight's run takes it for no run today",
+       "warning DATE.GRD: nobody cannot read DATE.GRD (owner nobody, group " + nobodysGroup() +
+           ", mode 0200): tonight's run takes it for no run today",
        std::nullopt},
       {"read-only directory", true, [](const GameDir& g) { setMode(g, ".", fs::perms(0555)); },
-       "nobody cannot create files in the game directory (directory owner nobody, group 65534, "
-       "mode 0555)",
+       "nobody cannot create files in the game directory (directory owner nobody, group " +
+           nobodysGroup() + ", mode 0555)",
        Foreseen{3, 4}},
       {"read-only directory with a lock file", true,
        [](const GameDir& g) {
@@ -252,7 +261,11 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
          ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), 0, 0), 0);
          setMode(g, "SAILORS.GRD", fs::perms(0600));
        },
-       "owned by uid 0, gid 0, the game directory by uid 65534, gid 65534", Foreseen{3, 1380}},
+       // The owner that is not the game's is told with the refusal it causes.
+       "error SAILORS.GRD: tonight's run fails with Error 3 in line 1380 (permission denied, or a "
+       "read-only file system, in opening SAILORS.GRD, the player file): nobody cannot read "
+       "SAILORS.GRD (owner root, group root, mode 0600)",
+       Foreseen{3, 1380}},
   };
   for (const CheckCase& each : cases) expectCheckThenRun(each);
 }
@@ -314,8 +327,9 @@ TEST(ReportCheckTest, AFileOwnedByAnotherUserIsAFindingForRoot) {
                           ASSERT_EQ(::chown((g.path() + "/SAILORS.GRD").c_str(), nobody, nobody),
                                     0);
                         },
-                        "warning SAILORS.GRD: owned by uid 65534, gid 65534, the game directory by "
-                        "uid 0, gid 0: give the game's files one owner and group",
+                        "warning SAILORS.GRD: owner nobody, group " + nobodysGroup() +
+                            ", where the game directory has owner root, group root: give the "
+                            "game's files one owner and group",
                         std::nullopt};
   expectCheckThenRun(owned);
 }
@@ -412,8 +426,9 @@ TEST(ReportCheckTest, JsonFindingsAreObjectsWithTheirCodeAndLabel) {
   ASSERT_TRUE(document) << error;
   EXPECT_EQ((*document)["tonight"], "failed");
   EXPECT_EQ((*document)["exit_status"], 4);
+  // Tonight's failure on player 2's team number is told once, as the error.
   nlohmann::json& findings = (*document)["findings"];
-  ASSERT_EQ(findings.size(), 3u) << output.out;
+  ASSERT_EQ(findings.size(), 2u) << output.out;
   EXPECT_EQ(findings[0]["severity"], "error");
   EXPECT_EQ(findings[0]["file"], "GREEF.GRD");
   EXPECT_EQ(findings[0]["code"], 6);
@@ -423,8 +438,6 @@ TEST(ReportCheckTest, JsonFindingsAreObjectsWithTheirCodeAndLabel) {
   EXPECT_TRUE(findings[1]["code"].is_null());
   EXPECT_NE(bytesOf(findings[1]["message"]).find("line 1 holds '9O', which is no season length"),
             std::string::npos);
-  EXPECT_EQ(findings[2]["file"], "GREEF.GRD");
-  EXPECT_EQ(findings[2]["code"], 6);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,14 @@ class TestPlatform final : public LoggingPlatform {
   std::chrono::milliseconds lastLockLimit() const { return lastLockLimit_; }
   bool namesIgnoreCase() const override { return ignoreCase_; }
   void setNamesIgnoreCase(bool ignore) { ignoreCase_ = ignore; }
+  // The names of users and groups are those the test gives; any other id
+  // has none, as one without an entry in the databases.
+  void setUserName(std::uint32_t uid, std::string name) { userNames_[uid] = std::move(name); }
+  void setGroupName(std::uint32_t gid, std::string name) { groupNames_[gid] = std::move(name); }
+  std::optional<std::string> userName(std::uint32_t uid) override { return named(userNames_, uid); }
+  std::optional<std::string> groupName(std::uint32_t gid) override {
+    return named(groupNames_, gid);
+  }
   bool locked() const { return locked_; }
   // How many times a lock on the directory was taken.
   int locks() const { return locks_; }
@@ -148,6 +157,14 @@ class TestPlatform final : public LoggingPlatform {
   int locks_ = 0;
   long crashAt_ = 0;
   bool ignoreCase_ = false;
+  std::map<std::uint32_t, std::string> userNames_;
+  std::map<std::uint32_t, std::string> groupNames_;
+
+  static std::optional<std::string> named(const std::map<std::uint32_t, std::string>& names,
+                                          std::uint32_t id) {
+    const auto found = names.find(id);
+    return found == names.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
 };
 
 }  // namespace grmaint::test
