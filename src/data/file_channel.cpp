@@ -1,15 +1,12 @@
 #include "data/file_channel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/failure.h"
 
 namespace grmaint {
-namespace {
-// Bytes read ahead at a time; a record longer than this is read whole.
-constexpr std::size_t readAheadSize = 64 * 1024;
-}  // namespace
 
 void FileChannel::requireClosed(const std::string& name) const {
   if (file_) {
@@ -26,6 +23,7 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
   fileName_ = name;
   recordLength_ = layout.recordLength;
   buffer_.assign(recordLength_, '\0');
+  clearRecord();
   slots_ = FieldSlots{};
   std::size_t offset = 0;
   for (std::size_t k = 1; k <= layout.widths.size(); ++k) {
@@ -54,6 +52,7 @@ File& FileChannel::openText(const std::string& name, OpenMode mode) {
   fileName_ = name;
   recordLength_ = 0;
   buffer_.clear();
+  clearRecord();
   return *file_;
 }
 
@@ -62,24 +61,37 @@ File& FileChannel::file() {
   return *file_;
 }
 
-std::uint64_t FileChannel::recordOffset(RecordNumber n) const {
+void FileChannel::failNoRecord(RecordNumber n) const {
   if (!file_ || recordLength_ == 0) {
     throw RunFailure(FailureCode::ioError, "no record file is open");
   }
-  if (n < 1 || n > recordLimit_) {
-    failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
-  }
-  return static_cast<std::uint64_t>(n - 1) * recordLength_;
+  failOutOfRange("record " + std::to_string(n) + " of " + fileName_);
 }
+
+void FileChannel::failNoSlot(std::size_t k) { failOutOfRange("field slot " + std::to_string(k)); }
 
 void FileChannel::resetWindow() {
   windowOffset_ = 0;
   windowLength_ = 0;
   dirtyStart_ = dirtyEnd_ = 0;
+  writeBackBytes_ = 0;
   forgetHoles();
-  if (window_.size() < std::max(readAheadSize, recordLength_)) {
-    window_.resize(std::max(readAheadSize, recordLength_));
+  const std::size_t wanted = std::max(readAheadSize, recordLength_);
+  if (windowCapacity_ < wanted) {
+    window_ = std::make_unique_for_overwrite<char[]>(wanted);
+    windowCapacity_ = wanted;
   }
+}
+
+void FileChannel::clearRecord() {
+  record_ = buffer_.data();
+  recordInPlace_ = false;
+}
+
+void FileChannel::ownRecord() {
+  if (!recordInPlace_) return;
+  std::memcpy(buffer_.data(), record_, recordLength_);
+  clearRecord();
 }
 
 bool FileChannel::knowsDataAt(std::uint64_t offset) const {
@@ -123,13 +135,13 @@ void FileChannel::readRecord(RecordNumber n) {
     windowLength_ = 0;
     // Nothing is asked of the system past the end the channel knows.
     const std::uint64_t left = offset < fileLength_ ? fileLength_ - offset : 0;
-    auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), left));
+    auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(windowCapacity_, left));
     if (wanted > 0) {
       learnDataAt(offset);
       if (knownHole(offset, offset + recordLength_)) {
         // The NUL bytes of a hole, up to the data after it, without a read.
         wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, dataStart_ - offset));
-        std::fill_n(window_.begin(), wanted, '\0');
+        std::fill_n(window_.get(), wanted, '\0');
         windowLength_ = wanted;
       } else {
         // Read ahead no further than the data goes, past a hole's start
@@ -139,19 +151,28 @@ void FileChannel::readRecord(RecordNumber n) {
           wanted =
               static_cast<std::size_t>(std::min<std::uint64_t>(wanted, records * recordLength_));
         }
-        windowLength_ = file_->readAt(offset, window_.data(), wanted);
+        windowLength_ = file_->readAt(offset, window_.get(), wanted);
       }
     }
     windowOffset_ = offset;
   }
   const std::size_t start = static_cast<std::size_t>(offset - windowOffset_);
-  const std::size_t got = std::min(recordLength_, windowLength_ - std::min(start, windowLength_));
-  buffer_.replace(0, got, window_, start, got);
+  if (start + recordLength_ <= windowLength_) {
+    record_ = window_.get() + start;
+    recordInPlace_ = true;
+    return;
+  }
+  // The end of the file cuts the record short.
+  const std::size_t got = windowLength_ - std::min(start, windowLength_);
+  std::memcpy(buffer_.data(), window_.get() + start, got);
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), '\0');
+  clearRecord();
 }
 
 void FileChannel::writeRecord(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
+  // Out of the window, which the write changes.
+  ownRecord();
   if (!wroteOpenFile_) {
     wroteOpenFile_ = true;
     if (std::find(writtenFiles_.begin(), writtenFiles_.end(), fileName_) == writtenFiles_.end()) {
@@ -165,14 +186,14 @@ void FileChannel::writeRecord(RecordNumber n) {
   if (dirty && dirtyLabel_ != currentStep_) flushWrites();
   // Inside the window, or growing it at its end while it has room.
   const bool fits = offset >= windowOffset_ && offset <= windowOffset_ + windowLength_ &&
-                    offset + recordLength_ <= windowOffset_ + window_.size();
+                    offset + recordLength_ <= windowOffset_ + windowCapacity_;
   if (!fits) {
     flushWrites();
     windowOffset_ = offset;
     windowLength_ = 0;
   }
   const std::size_t start = static_cast<std::size_t>(offset - windowOffset_);
-  window_.replace(start, recordLength_, buffer_);
+  std::memcpy(window_.get() + start, buffer_.data(), recordLength_);
   windowLength_ = std::max(windowLength_, start + recordLength_);
   if (dirtyEnd_ > dirtyStart_) {
     dirtyStart_ = std::min(dirtyStart_, offset);
@@ -191,8 +212,8 @@ void FileChannel::flushWrites() {
   dirtyStart_ = dirtyEnd_ = 0;
   try {
     file_->writeAt(start,
-                   std::string_view(window_).substr(static_cast<std::size_t>(start - windowOffset_),
-                                                    static_cast<std::size_t>(end - start)));
+                   std::string_view(window_.get() + static_cast<std::size_t>(start - windowOffset_),
+                                    static_cast<std::size_t>(end - start)));
   } catch (const RunFailure&) {
     windowLength_ = 0;  // no longer known to equal the file
     forgetHoles();
@@ -209,19 +230,29 @@ void FileChannel::flushWrites() {
   fileLength_ = std::max(fileLength_, end);
   // Data written into a known hole ends what is known of it.
   if (start < dataStart_ && end > holeFrom_) forgetHoles();
+  noteWritten(start, end);
+}
+
+void FileChannel::noteWritten(std::uint64_t start, std::uint64_t end) {
+  if (writeBackBytes_ == 0) {
+    writeBackStart_ = start;
+    writeBackEnd_ = end;
+  } else {
+    writeBackStart_ = std::min(writeBackStart_, start);
+    writeBackEnd_ = std::max(writeBackEnd_, end);
+  }
+  writeBackBytes_ += end - start;
+  // Smaller batches cost more in calls than the overlap gains.
+  if (writeBackBytes_ < writeBackBatch) return;
+  writeBackBytes_ = 0;
+  file_->startWriteBack(writeBackStart_, writeBackEnd_ - writeBackStart_);
 }
 
 std::string FileChannel::fieldText(std::size_t k) const { return std::string(fieldView(k)); }
 
-std::string_view FileChannel::fieldView(std::size_t k) const {
-  if (k < 1 || k > slots_.bound || recordLength_ == 0)
-    failOutOfRange("field slot " + std::to_string(k));
-  return std::string_view(buffer_).substr(slots_.offset[k], slots_.width[k]);
-}
-
 void FileChannel::setField(std::size_t k, std::string_view text) {
-  if (k < 1 || k > slots_.bound || recordLength_ == 0)
-    failOutOfRange("field slot " + std::to_string(k));
+  if (k < 1 || k > slots_.bound || recordLength_ == 0) failNoSlot(k);
+  ownRecord();
   const std::size_t width = slots_.width[k];
   const std::size_t kept = std::min(text.size(), width);
   char* const field = buffer_.data() + slots_.offset[k];
@@ -234,6 +265,7 @@ void FileChannel::setRecordBytes(std::string_view bytes) {
     throw RunFailure(FailureCode::ioError, "no record of " + fileName_ + " to set");
   }
   buffer_.assign(bytes);
+  clearRecord();
 }
 
 void FileChannel::syncWrittenFiles() {
@@ -249,6 +281,7 @@ void FileChannel::closeFile() {
   flushWrites();
   std::unique_ptr<File> file = std::move(file_);
   buffer_.clear();
+  clearRecord();
   windowLength_ = 0;
   recordLength_ = 0;
   file->close();
@@ -264,6 +297,7 @@ void FileChannel::abandon() noexcept {
   currentStep_ = label;
   file_.reset();
   buffer_.clear();
+  clearRecord();
   windowLength_ = 0;
   dirtyStart_ = dirtyEnd_ = 0;
   recordLength_ = 0;

@@ -28,6 +28,8 @@ const char* operationName(FileOperation operation) {
       return "truncate";
     case FileOperation::flush:
       return "flush";
+    case FileOperation::writeBack:
+      return "write-back";
     case FileOperation::close:
       return "close";
   }
@@ -62,6 +64,15 @@ void LoggingFile::truncate(std::uint64_t length) {
 void LoggingFile::flush() {
   platform_.observe({FileOperation::flush, name_});
   FileWrapper::flush();
+}
+
+void LoggingFile::startWriteBack(std::uint64_t offset, std::uint64_t length) {
+  try {
+    platform_.observe({FileOperation::writeBack, name_});
+  } catch (const RunFailure&) {
+    return;
+  }
+  FileWrapper::startWriteBack(offset, length);
 }
 
 void LoggingFile::close() {

@@ -25,6 +25,7 @@ enum class FileOperation {
   write,
   truncate,
   flush,
+  writeBack,
   close
 };
 
@@ -59,6 +60,9 @@ class LoggingFile : public FileWrapper {
   void writeAt(std::uint64_t offset, std::string_view data) override;
   void truncate(std::uint64_t length) override;
   void flush() override;
+  // Never fails, as the seam says: a failure that the judge of the operation
+  // injects leaves the write-back unstarted, as a system without it would.
+  void startWriteBack(std::uint64_t offset, std::uint64_t length) override;
   void close() override;
   // Logged as a write.
   std::uint64_t copyFrom(File& source, std::uint64_t offset, std::uint64_t count) override;

@@ -63,6 +63,14 @@ class File {
   virtual void truncate(std::uint64_t length) = 0;
   // Makes what has been written durable.
   virtual void flush() = 0;
+  // Starts writing the bytes written to [offset, offset + length) toward the
+  // disk without waiting for them, so that the flush() that follows finds
+  // less left to do; bytes past the end are no error. A hint that makes
+  // nothing durable and never fails: where the system cannot start it (no
+  // such call, a file system that refuses it) or the device fails, nothing
+  // is done, and flush() reports what did not reach the disk. By default
+  // nothing is done.
+  virtual void startWriteBack(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
   virtual void close() = 0;
 
   // Copies up to `count` bytes of `source` from `offset` on to the same

@@ -26,6 +26,9 @@ class FileWrapper : public File {
   void truncate(std::uint64_t length) override { target_->truncate(length); }
   DataRegion dataFrom(std::uint64_t offset) override { return target_->dataFrom(offset); }
   void flush() override { target_->flush(); }
+  void startWriteBack(std::uint64_t offset, std::uint64_t length) override {
+    target_->startWriteBack(offset, length);
+  }
   void close() override { target_->close(); }
 
  protected:

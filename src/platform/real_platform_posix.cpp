@@ -153,6 +153,25 @@ class PosixFile final : public File {
 
   void flush() override { syncDescriptor(fd_, name_); }
 
+  // Every failure is passed over, not only EINVAL and ENOSYS (a file system
+  // or kernel without it) and EINTR: nothing relies on the write-back having
+  // started. The bytes reach the disk at the fsync of the commit point, which
+  // also reports an I/O error met while writing them back (the kernel keeps
+  // it for every descriptor open on the file), so the durability rules lose
+  // nothing, and a run fails at the same point as without the hint.
+  void startWriteBack(std::uint64_t offset, std::uint64_t length) override {
+#ifdef __linux__
+    if (fd_ < 0 || length == 0) return;
+    constexpr std::uint64_t largest = std::numeric_limits<off_t>::max();
+    if (offset > largest || length > largest - offset) return;
+    static_cast<void>(::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                                        SYNC_FILE_RANGE_WRITE));
+#else
+    static_cast<void>(offset);
+    static_cast<void>(length);
+#endif
+  }
+
   int descriptor() const override { return fd_; }
 
   DataRegion dataFrom(std::uint64_t offset) override {

@@ -11,6 +11,15 @@ namespace {
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 int digit(char c) { return c - '0'; }
 
+// Equal texts, compared in place: the texts are a date field's few
+// characters, for which a call to compare them costs more than the compare.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 DateNumbers dateNumbersByValue(std::string_view dateText) {
@@ -73,7 +82,7 @@ DayCount daysSince(RunState& run, std::string_view dateText) {
   // The count itself cannot fail; the label stands for its stretch all the same.
   StepLabel step(run, stepLabel::dayCount);
   CountedDate& last = run.lastCounted;
-  if (!last.held || last.text != dateText) {
+  if (!last.held || !sameText(last.text, dateText)) {
     if (!run.countingDay) run.countingDay = todayParts(run);
     const DayCount count = dayCount(dateText, *run.countingDay, run.tables.monthDays);
     last.held = true;

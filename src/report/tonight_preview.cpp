@@ -190,6 +190,7 @@ void PreviewPlatform::beforeOperation(const OperationCall& call) {
     case FileOperation::write:
     case FileOperation::truncate:
     case FileOperation::flush:
+    case FileOperation::writeBack:
     case FileOperation::close:
       break;
   }

@@ -66,10 +66,20 @@ void FastHash::add(std::string_view bytes) {
     addStripe(pending_.data());
     pendingLength_ = 0;
   }
-  while (left >= pending_.size()) {
-    addStripe(data);
-    data += pending_.size();
-    left -= pending_.size();
+  if (left >= pending_.size()) {
+    // The lanes stay in registers across the stripes of a long piece: each
+    // lane's chain is then the only wait, and the four run side by side.
+    std::uint64_t lane0 = lanes_[0];
+    std::uint64_t lane1 = lanes_[1];
+    std::uint64_t lane2 = lanes_[2];
+    std::uint64_t lane3 = lanes_[3];
+    for (; left >= pending_.size(); data += pending_.size(), left -= pending_.size()) {
+      lane0 = mixLane(lane0, word64(data));
+      lane1 = mixLane(lane1, word64(data + 8));
+      lane2 = mixLane(lane2, word64(data + 16));
+      lane3 = mixLane(lane3, word64(data + 24));
+    }
+    lanes_ = {lane0, lane1, lane2, lane3};
   }
   std::memcpy(pending_.data(), data, left);
   pendingLength_ = left;

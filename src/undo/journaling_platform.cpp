@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "undo/undo_files.h"
 
@@ -177,7 +178,7 @@ void JournalingPlatform::finish() noexcept {
     JournalRecord end{.type = RecordType::end};
     for (const std::string& name :
          summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
-      end.sums.push_back(sumOf(target(), name, !measured_));
+      end.sums.push_back(measured_ ? measuredSum(target(), name) : finalSum(name));
     add(end);
     writePending();
     journal_->flush();
@@ -187,6 +188,29 @@ void JournalingPlatform::finish() noexcept {
   } catch (const std::exception& failure) {
     giveUp(failure.what());
   }
+}
+
+FileSum JournalingPlatform::finalSum(const std::string& name) {
+  const auto found = covered_.find(name);
+  if (found == covered_.end()) return sumOf(target(), name);
+  Covered& covered = found->second;
+  // The last read, which no read after it has replaced.
+  sumHeld(covered, std::numeric_limits<std::uint64_t>::max());
+  return sumOf(target(), name, covered.summed.hash, covered.summed.length);
+}
+
+void JournalingPlatform::sumHeld(Covered& covered, std::uint64_t nextRead) noexcept {
+  const Held& held = covered.held;
+  Summed& summed = covered.summed;
+  const std::uint64_t end = held.offset + held.bytes.size();
+  if (held.bytes.empty() || held.offset > summed.length || summed.length >= end) return;
+  // The bytes from a read further on are summed from that read, which holds
+  // them as the writes after it leave them.
+  const std::uint64_t stop = nextRead > summed.length ? std::min(end, nextRead) : end;
+  summed.hash.add(std::string_view(held.bytes)
+                      .substr(static_cast<std::size_t>(summed.length - held.offset),
+                              static_cast<std::size_t>(stop - summed.length)));
+  summed.length = stop;
 }
 
 void JournalingPlatform::noteCounts(const std::vector<std::uint64_t>& numbers) noexcept {
@@ -262,16 +286,25 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
 
 void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
   keepBeforeReplacing(to);
+  forgetBytes(from);
   PlatformWrapper::renameFile(from, to);
 }
 
 void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
   keepBeforeReplacing(to);
+  forgetBytes(from);
   target().renameFileUnsynced(from, to);
 }
 
+void JournalingPlatform::forgetBytes(const std::string& name) noexcept {
+  const auto found = covered_.find(name);
+  if (found == covered_.end()) return;
+  found->second.held.bytes.clear();
+  found->second.summed = Summed{};
+}
+
 void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
-  forgetHeld(to);
+  forgetBytes(to);
   present_.insert(to);
   if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
     try {
@@ -329,6 +362,8 @@ void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::u
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
   found->second.unsynced = true;
+  // Bytes summed already change: the sum starts again.
+  if (offset < found->second.summed.length) found->second.summed = Summed{};
   try {
     const std::uint64_t end = std::min(offset + data.size(), found->second.size);
     if (offset < end) keepRange(found->second, name, file, offset, end, data, offset);
@@ -343,6 +378,7 @@ void JournalingPlatform::afterRead(const std::string& name, std::uint64_t offset
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
   Held& held = found->second.held;
+  sumHeld(found->second, offset);
   held.bytes.clear();
   if (bytes.size() > longestHeldRead) return;
   try {
@@ -376,6 +412,7 @@ void JournalingPlatform::beforeCut(const std::string& name, File& file,
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
   found->second.unsynced = true;
+  if (length < found->second.summed.length) found->second.summed = Summed{};
   try {
     if (length < found->second.size)
       keepRange(found->second, name, file, length, found->second.size, {}, 0);

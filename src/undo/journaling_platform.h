@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform_wrapper.h"
+#include "undo/fast_hash.h"
 #include "undo/kept_ranges.h"
 #include "undo/undo_journal.h"
 
@@ -65,9 +66,11 @@ class JournalingPlatform : public PlatformWrapper {
                    std::string_view data) noexcept;
   void beforeCut(const std::string& name, File& file, std::uint64_t length) noexcept;
   // What a read or a write through such a file passed: the bytes now there.
+  // The checksum of a file that the run reads from its start on in order
+  // comes from these reads, not from reading the file again at the end.
   void afterRead(const std::string& name, std::uint64_t offset, std::string_view bytes) noexcept;
   void afterWrite(const std::string& name, std::uint64_t offset, std::string_view data) noexcept;
-  // The file's bytes are no longer known (a cut, a failed write, a rename).
+  // The file's bytes are no longer known (a cut, a failed write).
   void forgetHeld(const std::string& name) noexcept;
 
  private:
@@ -76,11 +79,19 @@ class JournalingPlatform : public PlatformWrapper {
     std::uint64_t offset = 0;
     std::string bytes;
   };
+  // The checksum of the file's first `length` bytes, as they are now: fed
+  // the held bytes that follow them when the next read replaces them, and
+  // begun again by a change to the bytes summed.
+  struct Summed {
+    FastHash hash;
+    std::uint64_t length = 0;
+  };
   struct Covered {
     bool existed = false;
     std::uint64_t size = 0;  // at the first opening
     KeptRanges kept;
     Held held;
+    Summed summed;
     bool unsynced = true;  // opened, or changed since the run last synced it
   };
 
@@ -96,6 +107,16 @@ class JournalingPlatform : public PlatformWrapper {
                  std::uint64_t end, std::string_view newData, std::uint64_t newOffset);
   // Keeps the old text of `to` before the first rename over it this run.
   void keepBeforeReplacing(const std::string& to);
+  // Passes the held bytes that follow those summed to the sum, up to the
+  // offset of the read that replaces them (all of them for a read before
+  // the bytes summed, or at the end).
+  void sumHeld(Covered& covered, std::uint64_t nextRead) noexcept;
+  // The file's bytes are no longer those held or summed (a rename over it
+  // or away from it).
+  void forgetBytes(const std::string& name) noexcept;
+  // The end record's entry for `name`: from the bytes summed during the run
+  // and those after them, which only are read.
+  FileSum finalSum(const std::string& name);
   void add(const JournalRecord& record);
   void writePending();
   void giveUp(const std::string& reason) noexcept;

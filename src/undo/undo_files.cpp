@@ -1,6 +1,7 @@
 #include "undo/undo_files.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "data/game_files.h"
 #include "undo/fast_hash.h"
@@ -10,7 +11,12 @@ namespace {
 constexpr std::size_t blockSize = 1024 * 1024;
 }  // namespace
 
-FileSum sumOf(Platform& platform, const std::string& name, bool readBytes) {
+FileSum sumOf(Platform& platform, const std::string& name) {
+  return sumOf(platform, name, FastHash(), 0);
+}
+
+FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summed,
+              std::uint64_t summedLength) {
   FileSum sum;
   sum.name = name;
   std::unique_ptr<File> file;
@@ -23,22 +29,39 @@ FileSum sumOf(Platform& platform, const std::string& name, bool readBytes) {
     return sum;
   }
   sum.kind = FileSum::regular;
-  if (!readBytes) {
-    sum.size = file->size();
-    file->close();
-    return sum;
-  }
-  FastHash hash;
-  std::string block(blockSize, '\0');
-  for (std::uint64_t offset = 0;;) {
-    const std::size_t got = file->readAt(offset, block.data(), block.size());
-    hash.add(std::string_view(block).substr(0, got));
-    offset += got;
-    if (got < block.size()) break;
-  }
   sum.size = file->size();
+  FastHash hash;
+  std::uint64_t offset = 0;
+  if (summedLength <= sum.size) {
+    hash = summed;
+    offset = summedLength;
+  }
+  if (offset < sum.size) {
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    for (;;) {
+      const std::size_t got = file->readAt(offset, block.get(), blockSize);
+      hash.add(std::string_view(block.get(), got));
+      offset += got;
+      if (got < blockSize) break;
+    }
+  }
   sum.hash = hash.value();
   file->close();
+  return sum;
+}
+
+FileSum measuredSum(Platform& platform, const std::string& name) {
+  FileSum sum;
+  sum.name = name;
+  try {
+    const std::unique_ptr<File> file = platform.openFile(name, OpenMode::readOnly);
+    sum.kind = FileSum::regular;
+    sum.size = file->size();
+    file->close();
+  } catch (const RunFailure& failure) {
+    if (failure.code() != FailureCode::notFound && failure.code() != FailureCode::notAFile) throw;
+    if (failure.code() == FailureCode::notAFile) sum.kind = FileSum::other;
+  }
   return sum;
 }
 

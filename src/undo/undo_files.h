@@ -8,15 +8,24 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "undo/fast_hash.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
 
 // The file as it stands, read in blocks of 1 MiB: absent, a regular file with
 // its length and checksum, or something else (a link, a directory). Throws
-// the RunFailure of any other failure. Without `readBytes` the file is not
-// read and its checksum is 0, for undo data that is only measured.
-FileSum sumOf(Platform& platform, const std::string& name, bool readBytes = true);
+// the RunFailure of any other failure.
+FileSum sumOf(Platform& platform, const std::string& name);
+// The same, for a file whose first `summedLength` bytes, as they are now,
+// `summed` was fed already: only the bytes after them are read. A file that
+// is shorter now is read whole.
+FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summed,
+              std::uint64_t summedLength);
+
+// The file's kind and length as sumOf tells them, without reading it: its
+// checksum is 0, for undo data that is only measured.
+FileSum measuredSum(Platform& platform, const std::string& name);
 
 // The whole file, or nothing when it is not there or no regular file. Throws
 // the RunFailure of any other failure, and outOfRange past `limit` bytes.

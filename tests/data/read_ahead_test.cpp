@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/file_channel.h"
 #include "data/gab_file.h"
 #include "data/run_state.h"
+#include "platform/platform_wrapper.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -160,6 +164,105 @@ TEST(ReadAheadTest, TheHolesOfASparseFileReadAsNulBytesAndArePassedOver) {
       EXPECT_EQ(run.channel.fieldText(1), "ZZ");
     }
     run.channel.closeFile();
+  }
+}
+
+// What reaches the files opened through it, in order: each write and each
+// write-back started, with its range.
+class SpanPlatform final : public PlatformWrapper {
+ public:
+  struct Span {
+    bool writeBack = false;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+  };
+  using PlatformWrapper::PlatformWrapper;
+  std::vector<Span> spans;
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    return std::make_unique<SpanFile>(PlatformWrapper::openFile(name, mode), spans);
+  }
+
+ private:
+  class SpanFile final : public FileWrapper {
+   public:
+    SpanFile(std::unique_ptr<File> target, std::vector<Span>& spans)
+        : FileWrapper(std::move(target)), spans_(spans) {}
+    void writeAt(std::uint64_t offset, std::string_view data) override {
+      spans_.push_back({false, offset, data.size()});
+      FileWrapper::writeAt(offset, data);
+    }
+    void startWriteBack(std::uint64_t offset, std::uint64_t length) override {
+      spans_.push_back({true, offset, length});
+      FileWrapper::startWriteBack(offset, length);
+    }
+
+   private:
+    std::vector<Span>& spans_;
+  };
+};
+
+// The write-back of what the channel writes is started as the scan goes on,
+// over every byte written, once the writes since the last start reach the
+// batch; writes fewer than that start none. What the file holds is what was
+// written, whether or not a write-back was started.
+TEST(ReadAheadTest, WritesAreWrittenBackInBatchesAsTheScanGoesOn) {
+  const RecordNumber records = 16000;  // 3.7 MB: a few windows
+  const struct {
+    const char* name;
+    RecordNumber every;  // each every-th record is written
+    bool startsWriteBack;
+  } cases[] = {
+      {"every tenth record", 10, true},
+      {"every record", 1, true},
+      {"a record in thousands", 4000, false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    std::string content;
+    for (RecordNumber n = 1; n <= records; ++n)
+      content += gabRecordText(static_cast<std::size_t>(n));
+    game.write("GAB.GRD", content);
+    SpanPlatform platform(game.platform());
+    Label step = stepLabel::messages;
+    FileChannel channel(platform, step);
+    ASSERT_EQ(
+        channel.openRecordFile({gabRecord::fileName, gabRecord::recordLength, gabRecord::widths}),
+        records);
+    for (RecordNumber n = 1; n <= records; ++n) {
+      channel.readRecord(n);
+      if (n % each.every != 0) continue;
+      channel.setField(1, "  ");
+      channel.writeRecord(n);
+      content.replace(static_cast<std::size_t>(n - 1) * gabRecord::recordLength, 2, "  ");
+    }
+    channel.closeFile();
+    EXPECT_EQ(game.read("GAB.GRD"), content);
+
+    std::uint64_t pending = 0;  // bytes written since the last start
+    std::uint64_t coveredFrom = 0;
+    std::uint64_t coveredTo = 0;  // the range the writes since the last start lie in
+    long started = 0;
+    for (const SpanPlatform::Span& span : platform.spans) {
+      if (!span.writeBack) {
+        coveredFrom = pending == 0 ? span.offset : std::min(coveredFrom, span.offset);
+        coveredTo = std::max(pending == 0 ? 0 : coveredTo, span.offset + span.length);
+        pending += span.length;
+        continue;
+      }
+      ++started;
+      EXPECT_GE(pending, FileChannel::writeBackBatch);
+      EXPECT_EQ(span.offset, coveredFrom);
+      EXPECT_EQ(span.offset + span.length, coveredTo);
+      pending = 0;
+    }
+    EXPECT_LT(pending, FileChannel::writeBackBatch);
+    if (each.startsWriteBack) {
+      EXPECT_GE(started, 2);
+    } else {
+      EXPECT_EQ(started, 0);
+    }
   }
 }
 

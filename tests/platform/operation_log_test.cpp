@@ -66,6 +66,7 @@ TEST(OperationLogTest, EveryOperationIsLoggedInOrderAndReachesTheDirectory) {
     EXPECT_EQ(file->readAt(1, bytes, 3), 2u);
     EXPECT_EQ(std::string(bytes, 2), "bc");
     file->truncate(1);
+    file->startWriteBack(0, 1);
     file->close();
   }
   EXPECT_EQ(game.read("A.TXT"), "a");
@@ -86,6 +87,7 @@ TEST(OperationLogTest, EveryOperationIsLoggedInOrderAndReachesTheDirectory) {
                                "size A.TXT",
                                "read A.TXT",
                                "truncate A.TXT",
+                               "write-back A.TXT",
                                "close A.TXT",
                                "list ",
                                "open A.TXT (read)",
@@ -137,6 +139,21 @@ TEST(OperationLogTest, ARefusedOperationIsLoggedAndLeavesTheDirectoryAsItWas) {
     EXPECT_EQ(game.names(), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(game.read("A.TXT"), "old");
   }
+}
+
+// A write-back only hints: refused, it is logged and fails nothing.
+TEST(OperationLogTest, ARefusedWriteBackIsLoggedAndFailsNothing) {
+  GameDir game;
+  game.write("A.TXT", "old");
+  JudgedPlatform platform(game.path());
+  platform.refused = FileOperation::writeBack;
+  std::unique_ptr<File> file = platform.openFile("A.TXT", OpenMode::readWrite);
+  file->writeAt(0, "new");
+  EXPECT_NO_THROW(file->startWriteBack(0, 3));
+  file->close();
+  EXPECT_EQ(logText(platform), (std::vector<std::string>{"open A.TXT", "write A.TXT",
+                                                         "write-back A.TXT", "close A.TXT"}));
+  EXPECT_EQ(game.read("A.TXT"), "new");
 }
 
 }  // namespace

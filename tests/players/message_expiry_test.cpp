@@ -157,6 +157,42 @@ TEST(MessageExpiryTest, ASparseFileIsExpiredAsTheSameBytesWrittenWhole) {
   }
 }
 
+// A long file: the write-back of the erased records is started as the
+// scan goes on, and a write-back that fails, whatever the failure, leaves
+// the file and the expiry as they are without it.
+TEST(MessageExpiryTest, AWriteBackThatFailsChangesNothing) {
+  std::string before;
+  std::string after;
+  for (int n = 0; n < 12000; ++n) {  // 2.8 MB
+    const std::string message = gabRec("AB", n % 10 == 0 ? "03-01-1991" : "04-10-1991");
+    before += message;
+    after += n % 10 == 0 ? erased : message;
+  }
+  const auto writeBacks = [](const test::TestPlatform& platform) {
+    long count = 0;
+    for (const auto& op : platform.operations()) count += op.operation == Operation::writeBack;
+    return count;
+  };
+  GameDir clean;
+  clean.write("GAB.GRD", before);
+  expireMessages(clean.state());
+  ASSERT_EQ(clean.read("GAB.GRD"), after);
+  EXPECT_GE(writeBacks(clean.platform()), 2);
+  for (const FailureCode code : {FailureCode::ioError, FailureCode::diskFull,
+                                 FailureCode::permissionDenied, FailureCode::notFound}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    GameDir game;
+    game.write("GAB.GRD", before);
+    game.platform().addFault(
+        test::FaultRule{Operation::writeBack, std::nullopt, std::nullopt, false, code});
+    expireMessages(game.state());
+    EXPECT_EQ(game.read("GAB.GRD"), after);
+    EXPECT_EQ(writeBacks(game.platform()), writeBacks(clean.platform()));
+    EXPECT_EQ(game.state().summary.messagesErasedCount, 1200u);
+    EXPECT_EQ(game.platform().openFiles(), 0);
+  }
+}
+
 TEST(MessageExpiryTest, MissingFileStaysMissing) {
   GameDir game;
   expireMessages(game.state());

@@ -32,7 +32,10 @@ bool stoppedAt(GameDir& game, long point, int (*step)(GameDir&)) {
 int undoStep(GameDir& game) { return undo(game).status; }
 
 TEST(UndoCrashTest, ARunStoppedAtAnyPointIsTakenBackByteForByte) {
-  for (const Night& night : nights()) {
+  // The long night stops at the write-backs started as the messages are scanned too.
+  std::vector<Night> table = nights();
+  table.push_back(longExpiryNight());
+  for (const Night& night : table) {
     SCOPED_TRACE(night.name);
     GameDir reference;
     prepare(reference, night);

@@ -1,5 +1,6 @@
 #include "undo/undo_fixtures.h"
 
+#include "data/file_channel.h"
 #include "data/gab_file.h"
 #include "data/player_file.h"
 #include "data/state_file.h"
@@ -60,6 +61,18 @@ const std::vector<Night>& nights() {
       {"wipe night", {1991, 3, 1, 4, 5, 6}, lastPlayerGone()},
   };
   return all;
+}
+
+const Night& longExpiryNight() {
+  static const Night night = [] {
+    Night expiry = nights()[1];
+    expiry.name = "long expiry night";
+    const std::string messages = expiry.files.at("GAB.GRD");
+    while (expiry.files["GAB.GRD"].size() < 2 * FileChannel::readAheadSize + 100000)
+      expiry.files["GAB.GRD"] += messages;
+    return expiry;
+  }();
+  return night;
 }
 
 void prepare(GameDir& game, const Night& night) {

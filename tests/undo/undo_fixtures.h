@@ -22,6 +22,9 @@ struct Night {
 // A rollover night, an ordinary night (removals, a team departure, a release,
 // expired messages) and a night that wipes the game.
 const std::vector<Night>& nights();
+// The ordinary night with its messages repeated over a few read-ahead
+// windows of the file channel, a third of them due.
+const Night& longExpiryNight();
 
 void prepare(GameDir& game, const Night& night);
 

@@ -2,8 +2,12 @@
 // changing nothing, where taking it back would not give the game as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
+#include "data/file_channel.h"
+#include "data/gab_file.h"
 #include "run/run_sequence.h"
 #include "undo/undo_fixtures.h"
 #include "undo/undo_journal.h"
@@ -75,29 +79,61 @@ TEST(UndoRestoreTest, ARunThatFailsAtAnyOperationIsTakenBackByteForByte) {
   }
 }
 
+// Flips one bit of the byte at `offset` of `name` (from the end when negative).
+void flipByte(GameDir& game, const std::string& name, std::int64_t offset) {
+  std::string bytes = game.read(name);
+  const auto at = static_cast<std::size_t>(
+      offset < 0 ? static_cast<std::int64_t>(bytes.size()) + offset : offset);
+  bytes.at(at) ^= 1;
+  game.write(name, bytes);
+}
+
 TEST(UndoRestoreTest, AnyChangeAfterTheRunIsRefusedAndNamed) {
+  // The files that the night reads whole (the messages, the players) are
+  // changed where their reads begin and end: at the edges of the file and of
+  // the channel's read-ahead windows, the second of which starts at the
+  // last whole record of the first.
+  const std::int64_t window = FileChannel::readAheadSize;
+  const std::int64_t secondWindow = window / gabRecord::recordLength * gabRecord::recordLength;
   const struct {
     const char* what;
-    void (*change)(GameDir&);
+    const Night& night;
+    std::function<void(GameDir&)> change;
     const char* named;
   } changes[] = {
-      {"one byte of a record file",
-       [](GameDir& game) {
-         std::string bytes = game.read("WHO.GRD");
-         bytes[bytes.size() / 2] ^= 1;
-         game.write("WHO.GRD", bytes);
-       },
+      {"one byte of a record file", nights()[0], [](GameDir& g) { flipByte(g, "WHO.GRD", 300); },
        "WHO.GRD"},
-      {"a text file written again", [](GameDir& game) { game.write("HELLO.TXT", "Hi\r\n"); },
-       "HELLO.TXT"},
-      {"a deleted file made again", [](GameDir& game) { game.write("GAB.GRD", ""); }, "GAB.GRD"},
-      {"a file removed", [](GameDir& game) { std::filesystem::remove(game.path() + "/TEAM.GRD"); },
-       "TEAM.GRD"},
+      {"a text file written again", nights()[0],
+       [](GameDir& game) { game.write("HELLO.TXT", "Hi\r\n"); }, "HELLO.TXT"},
+      {"a deleted file made again", nights()[0], [](GameDir& game) { game.write("GAB.GRD", ""); },
+       "GAB.GRD"},
+      {"a file removed", nights()[0],
+       [](GameDir& game) { std::filesystem::remove(game.path() + "/TEAM.GRD"); }, "TEAM.GRD"},
+      {"the first byte of the messages", nights()[1], [](GameDir& g) { flipByte(g, "GAB.GRD", 0); },
+       "GAB.GRD"},
+      {"the last byte of the messages", nights()[1], [](GameDir& g) { flipByte(g, "GAB.GRD", -1); },
+       "GAB.GRD"},
+      {"one byte of the players", nights()[1], [](GameDir& g) { flipByte(g, "SAILORS.GRD", 100); },
+       "SAILORS.GRD"},
+      {"the first byte of a long file", longExpiryNight(),
+       [](GameDir& g) { flipByte(g, "GAB.GRD", 0); }, "GAB.GRD"},
+      {"the byte before the second window", longExpiryNight(),
+       [=](GameDir& g) { flipByte(g, "GAB.GRD", secondWindow - 1); }, "GAB.GRD"},
+      {"the first byte of the second window", longExpiryNight(),
+       [=](GameDir& g) { flipByte(g, "GAB.GRD", secondWindow); }, "GAB.GRD"},
+      {"the last byte the first window read", longExpiryNight(),
+       [=](GameDir& g) { flipByte(g, "GAB.GRD", window - 1); }, "GAB.GRD"},
+      {"a byte of the last window", longExpiryNight(),
+       [](GameDir& g) { flipByte(g, "GAB.GRD", -5000); }, "GAB.GRD"},
+      {"the last byte of a long file", longExpiryNight(),
+       [](GameDir& g) { flipByte(g, "GAB.GRD", -1); }, "GAB.GRD"},
+      {"a byte added to a long file", longExpiryNight(),
+       [](GameDir& g) { g.write("GAB.GRD", g.read("GAB.GRD") + " "); }, "GAB.GRD"},
   };
   for (const auto& each : changes) {
     SCOPED_TRACE(each.what);
     GameDir game;
-    prepare(game, nights()[0]);
+    prepare(game, each.night);
     ASSERT_EQ(runKeepingUndo(game), exitDone);
     each.change(game);
     const auto changed = gameFiles(game);
@@ -129,15 +165,11 @@ TEST(UndoRestoreTest, ReadingTheGameChangesNothingThatUndoSees) {
 }
 
 TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFile) {
-  // Beside the usual nights, messages over many read-ahead windows, every
+  // Beside the usual nights, messages over a few read-ahead windows, every
   // third one due: the old bytes of each write come from the window the run
-  // read, and the end record reads the file once more for its checksum.
+  // read, and so does the end record's checksum of the messages.
   std::vector<Night> table = nights();
-  Night expiry = nights()[1];
-  expiry.name = "long expiry night";
-  for (int i = 0; i < 100; ++i) expiry.files["GAB.GRD"] += nights()[1].files.at("GAB.GRD");
-  ASSERT_GT(expiry.files["GAB.GRD"].size(), 8U * 64 * 1024);
-  table.push_back(expiry);
+  table.push_back(longExpiryNight());
   struct Cost {
     long readsOfMessages = 0;
     std::map<std::string, int> syncsOfGameFiles;
@@ -164,12 +196,14 @@ TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFil
     ASSERT_EQ(runKeepingUndo(game), exitDone);
     const Cost withoutUndo = costFrom(plain, 0);
     const Cost withUndo = costFrom(game, 0);
-    EXPECT_LE(withUndo.readsOfMessages, withoutUndo.readsOfMessages + 1);
+    EXPECT_EQ(withUndo.readsOfMessages, withoutUndo.readsOfMessages);
     EXPECT_EQ(withUndo.syncsOfGameFiles, withoutUndo.syncsOfGameFiles);
     const std::size_t afterRun = game.platform().operations().size();
+    // The undo reads the messages once, in blocks of 1 MiB, for its checksum.
+    const long blocks = static_cast<long>(before.at("GAB.GRD").size() / (1024 * 1024)) + 1;
     EXPECT_EQ(undo(game).status, 0);
     EXPECT_EQ(gameFiles(game), before);
-    EXPECT_LE(costFrom(game, afterRun).readsOfMessages, 1);
+    EXPECT_LE(costFrom(game, afterRun).readsOfMessages, blocks);
   }
 }
 
