@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 
+#include "data/file_channel.h"
 #include "data/game_files.h"
 #include "undo/undo_journal.h"
 
@@ -54,8 +55,8 @@ constexpr std::size_t joinedGap = 32;
 // reads back; a night's journal itself is only counted.
 constexpr std::uint64_t heldJournalBytes = 64 * 1024;
 // The longest read whose bytes are held for the writes that follow it: a
-// record channel's window.
-constexpr std::size_t longestHeldRead = readBlockSize;
+// record channel's window. They are let go when the file is closed.
+constexpr std::size_t longestHeldRead = FileChannel::readAheadSize;
 
 // The failure of an operation on a name the view does not hold, told as the
 // system tells it.
@@ -338,7 +339,7 @@ class ViewFile final : public File {
   }
   void truncate(std::uint64_t length) override { truncateEntry(*entry_, length); }
   void flush() override {}
-  void close() override {}
+  void close() override { entry_->held = std::string(); }
   DataRegion dataFrom(std::uint64_t offset) override { return dataOf(*entry_, offset); }
 
  private:

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "data/file_channel.h"
 #include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
 #include "report/make_report.h"
@@ -66,7 +67,7 @@ void largerGame(const GameDir& game) {
   smallGame(game);
   std::vector<std::string> players;
   std::vector<std::string> states;
-  for (int n = 1; n <= 2000; ++n) {
+  for (int n = 1; n <= 40000; ++n) {
     players.push_back(
         playerRec("Sailor " + std::to_string(n), n <= 20 ? "02-01-1991" : "04-09-1991"));
     states.push_back(stateRec("0305"));
@@ -118,13 +119,14 @@ TEST(ReportLockTest, TheLockIsHeldFromTheFirstReadToTheLastAndTheGameIsReadOnceB
   EXPECT_EQ(watched->unlocked, 0);
   EXPECT_GT(watched->bytesRead["GRMAINT.ERR"], 0u);
   // The game before the night, then the run's own reads: the game after it
-  // comes from what the run changed (one window here), not from a read of
-  // everything again.
+  // comes from what the run changed (one read-ahead window here), not from
+  // a read of everything again.
   for (const char* name : {"SAILORS.GRD", "GREEF.GRD", "GAB.GRD"}) {
     SCOPED_TRACE(name);
     const std::uint64_t size = fs::file_size(game.path() + "/" + name);
     EXPECT_GE(watched->bytesRead[name], size);
-    EXPECT_LE(watched->bytesRead[name], size + run.bytesRead[name] + 80 * 1024);
+    EXPECT_LE(watched->bytesRead[name],
+              size + run.bytesRead[name] + FileChannel::readAheadSize + 64 * 1024);
   }
 }
 
