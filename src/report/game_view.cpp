@@ -302,19 +302,20 @@ void truncateEntry(ViewEntry& entry, std::uint64_t length) {
 }
 
 // The first stretch of data of `entry` at or after `offset`: the real
-// file's, where the pieces and the end of its bytes leave it so.
+// file's, or a piece's where one comes first. Past the real bytes, what the
+// file holds reads as data. A stretch may be told to end early, where the
+// next one begins: a reader asks again there.
 DataRegion dataOf(ViewEntry& entry, std::uint64_t offset) {
   constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
-  if (!entry.base || offset >= entry.baseLength) return {offset, unknown};
-  DataRegion region = entry.base->dataFrom(offset);
-  // Past the real bytes, what the file holds reads as data.
-  if (region.start >= entry.baseLength) region.start = std::max(offset, entry.baseLength);
-  if (region.end >= entry.baseLength) region.end = unknown;
+  DataRegion region{offset, unknown};
+  if (entry.base && offset < entry.baseLength) {
+    region = entry.base->dataFrom(offset);
+    if (region.start >= entry.baseLength) region.start = std::max(offset, entry.baseLength);
+    if (region.end >= entry.baseLength) region.end = unknown;
+  }
   const auto piece = firstAfter(entry.pieces, offset);
-  if (piece == entry.pieces.end()) return region;
-  if (piece->start <= region.start) return {std::max(offset, piece->start), unknown};
-  if (piece->start <= region.end) region.end = unknown;
-  return region;
+  if (piece == entry.pieces.end() || piece->start >= region.start) return region;
+  return {std::max(offset, piece->start), piece->end};
 }
 
 class ViewFile final : public File {

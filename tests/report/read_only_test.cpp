@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "data/file_channel.h"
 #include "platform/platform_wrapper.h"
 #include "report_fixtures.h"
 
@@ -160,7 +161,7 @@ TEST(ReportReadOnlyTest, TheGameDirectoryIsOnlyListedAndReadAndNothingIsMadeElse
   EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
-TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfSixtyFourKibibytes) {
+TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfTheReadAheadWindow) {
   GameDir game;
   smallGame(game);
   // A hundred blocks of gab records and more, the last one cut short before
@@ -175,7 +176,7 @@ TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfSixtyFourKibibytes) {
   std::size_t largestRead = 0;
   const ReportOutput output = watchedReport(game, harness, largestRead, {"--json"});
   EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_EQ(largestRead, 64u * 1024);
+  EXPECT_EQ(largestRead, FileChannel::readAheadSize);
   EXPECT_EQ(imageOf(game.path()), before);
   EXPECT_NE(output.out.find("\"records\": " + std::to_string(whole + 1) + ",\n    \"in_use\": " +
                             std::to_string(whole + 1) + ",\n    \"erased_by_date\": 0\n"),
