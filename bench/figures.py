@@ -28,6 +28,10 @@ def median(prefix, name):
     return statistics.median(times(prefix)[name])
 
 
+def minimum(prefix, name):
+    return min(times(prefix)[name])
+
+
 def table(prefix, workload, reference, missing="-"):
     """One row a command: min and median, and the reference's median over its
     own (`missing` where the reference was not timed)."""
@@ -136,6 +140,8 @@ def main(command, *args):
         print(f"{median(args[0], args[1]) / median(args[0], args[2]):.2f}")
     elif command == "ratio-to-best":  # PREFIX NAME OTHER...: over the fastest of the others
         print(f"{median(args[0], args[1]) / min(median(args[0], o) for o in args[2:]):.2f}")
+    elif command == "min-ratio-to-best":  # PREFIX NAME OTHER...: minima, over the fastest
+        print(f"{minimum(args[0], args[1]) / min(minimum(args[0], o) for o in args[2:]):.2f}")
     elif command == "table":
         table(*args)
     elif command == "calls":

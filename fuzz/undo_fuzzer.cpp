@@ -4,14 +4,15 @@
 //   1  bytes read as history lines and as a whole GRMAINT.LOG: a line that
 //      parses is written back the same, and the tail reader reads only the
 //      file's end;
-//   2  a game directory with undo data made of records the fuzzer picks,
-//      some of them then damaged: --undo --dry-run changes nothing, a
-//      refused --undo changes nothing, and --undo ends with 0, 1 or 2,
-//      leaving no file open.
+//   2  a game directory with undo data made of records the fuzzer picks
+//      (ranges among them as pieces records), some of them then damaged:
+//      --undo --dry-run changes nothing, a refused --undo changes nothing,
+//      and --undo ends with 0, 1 or 2, leaving no file open.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "fuzz_directory.h"
 #include "platform/platform_wrapper.h"
@@ -32,8 +33,34 @@ void journalBytes(const std::string& bytes) {
     if (!journal.records.empty() || journal.validLength != 0) std::abort();
     return;
   }
+  // Each valid record encodes back to its bytes; a pieces record stands for
+  // the range records that its bytes, parsed alone, give.
   std::string again = encodeHeader(journal.date);
-  for (const JournalRecord& record : journal.records) encodeRecord(record, again);
+  std::size_t next = 0;
+  for (std::size_t at = journalHeaderSize; at < journal.validLength;) {
+    std::uint64_t length = 0;
+    for (int i = 3; i >= 0; --i)
+      length = (length << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    const std::string record = bytes.substr(at, 13 + length);
+    at += record.size();
+    if (static_cast<RecordType>(record[4]) != RecordType::pieces) {
+      if (next == journal.records.size()) std::abort();
+      encodeRecord(journal.records[next++], again);
+      continue;
+    }
+    const ParsedJournal alone = parseJournal(encodeHeader(journal.date) + record);
+    if (alone.records.empty() || next + alone.records.size() > journal.records.size()) std::abort();
+    std::vector<KeptPiece> pieces;
+    for (const JournalRecord& range : alone.records) {
+      const JournalRecord& parsed = journal.records[next++];
+      if (range.type != RecordType::range || parsed.type != RecordType::range ||
+          parsed.name != range.name || parsed.offset != range.offset || parsed.bytes != range.bytes)
+        std::abort();
+      pieces.push_back({.offset = parsed.offset, .bytes = parsed.bytes});
+    }
+    encodePieces(alone.records.front().name, pieces, again);
+  }
+  if (next != journal.records.size()) std::abort();
   if (again != bytes.substr(0, journal.validLength)) std::abort();
   if (journal.badTail != (journal.validLength < bytes.size())) std::abort();
 }
@@ -129,7 +156,25 @@ void undoDirectory(FuzzedDataProvider& input) {
   }
   std::string journal = encodeHeader(input.ConsumeBool() ? "03-01-1991" : "03-02-1991");
   const std::size_t records = input.ConsumeIntegralInRange<std::size_t>(0, 12);
-  for (std::size_t i = 0; i < records; ++i) encodeRecord(pickRecord(input), journal);
+  for (std::size_t i = 0; i < records; ++i) {
+    const JournalRecord record = pickRecord(input);
+    if (record.type != RecordType::pieces) {
+      encodeRecord(record, journal);
+      continue;
+    }
+    // Pieces after the record's offset, each some way past the one before.
+    std::vector<std::string> bytes;
+    std::vector<KeptPiece> pieces;
+    std::uint64_t at = record.offset;
+    const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(1, 3);
+    bytes.reserve(count);
+    for (std::size_t piece = 0; piece < count; ++piece) {
+      bytes.push_back(input.ConsumeRandomLengthString(100));
+      pieces.push_back({.offset = at, .bytes = bytes.back()});
+      at += bytes.back().size() + input.ConsumeIntegralInRange<std::uint64_t>(0, 200);
+    }
+    encodePieces(record.name, pieces, journal);
+  }
   // A few bytes damaged, or the journal cut short.
   const int damage = input.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < damage && !journal.empty(); ++i) {

@@ -101,14 +101,14 @@ std::unique_ptr<File> LoggingPlatform::openReplacement(const std::string& tempNa
   return logFile(PlatformWrapper::openReplacement(tempName, targetName), tempName);
 }
 
-void LoggingPlatform::renameFile(const std::string& from, const std::string& to) {
+void LoggingPlatform::rename(const std::string& from, const std::string& to, bool synced) {
   observe({FileOperation::rename, to, from});
-  PlatformWrapper::renameFile(from, to);
+  PlatformWrapper::rename(from, to, synced);
 }
 
-void LoggingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
-  observe({FileOperation::rename, to, from});
-  target().renameFileUnsynced(from, to);
+void LoggingPlatform::syncDirectory() {
+  observe({FileOperation::sync, "."});
+  PlatformWrapper::syncDirectory();
 }
 
 void LoggingPlatform::removeFile(const std::string& name) {

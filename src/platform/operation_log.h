@@ -94,15 +94,16 @@ class LoggingPlatform : public PlatformWrapper {
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
-  void renameFile(const std::string& from, const std::string& to) override;
-  // Logged as a rename.
-  void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
+  // Logged as a sync of ".".
+  void syncDirectory() override;
   std::vector<DirectoryEntry> listDirectory() override;
   void syncFile(const std::string& name) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
  protected:
+  // Both renames, logged alike.
+  void rename(const std::string& from, const std::string& to, bool synced) override;
   // Called for each operation once it is in the log and before it runs: a
   // subclass may count it, refuse it by throwing RunFailure, or end there.
   virtual void beforeOperation(const OperationCall&) {}

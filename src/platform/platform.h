@@ -176,8 +176,13 @@ class Platform {
   virtual void renameFileUnsynced(const std::string& from, const std::string& to) {
     renameFile(from, to);
   }
-  // Removes a file, or a symbolic link itself (never its target).
+  // Removes a file, or a symbolic link itself (never its target). The
+  // removal reaches the disk with the next sync of the directory.
   virtual void removeFile(const std::string& name) = 0;
+  // Makes the directory's entries durable: the removals and the unsynced
+  // renames before it. Where the system keeps each of them durable on its
+  // own, or gives no way to sync a directory, nothing is done.
+  virtual void syncDirectory() {}
   virtual std::vector<DirectoryEntry> listDirectory() = 0;
   // Makes what has been written to the regular file `name` durable; a file
   // that is no longer there is no failure.

@@ -65,10 +65,17 @@ class PlatformWrapper : public Platform {
                                         const std::string& targetName) override {
     return target_->openReplacement(tempName, targetName);
   }
+  // Both renames go through rename(), so that a wrapper that watches or
+  // changes renames overrides that one hook and keeps the unsynced rename
+  // unsynced.
   void renameFile(const std::string& from, const std::string& to) override {
-    target_->renameFile(from, to);
+    rename(from, to, true);
+  }
+  void renameFileUnsynced(const std::string& from, const std::string& to) override {
+    rename(from, to, false);
   }
   void removeFile(const std::string& name) override { target_->removeFile(name); }
+  void syncDirectory() override { target_->syncDirectory(); }
   std::vector<DirectoryEntry> listDirectory() override { return target_->listDirectory(); }
   void syncFile(const std::string& name) override { target_->syncFile(name); }
 
@@ -88,6 +95,15 @@ class PlatformWrapper : public Platform {
 
  protected:
   Platform& target() const { return *target_; }
+  // A rename, its directory synced with it when `synced` (renameFile) and
+  // left to the next sync otherwise (renameFileUnsynced).
+  virtual void rename(const std::string& from, const std::string& to, bool synced) {
+    if (synced) {
+      target_->renameFile(from, to);
+    } else {
+      target_->renameFileUnsynced(from, to);
+    }
+  }
 
  private:
   std::unique_ptr<Platform> owned_;

@@ -363,6 +363,10 @@ class PosixPlatform final : public Platform {
     renameOnly(from, to);
     // The rename itself (and an unsynced one before it) is made durable with
     // the directory.
+    syncDirectory();
+  }
+
+  void syncDirectory() override {
     int dir = pendingDirectorySync_;
     pendingDirectorySync_ = -1;
     if (dir < 0) dir = openDirectoryToSync();

@@ -71,6 +71,14 @@ std::optional<LoggedMoment> lastGoodRun(const HistoryView& view) {
     } else if (entry.outcome == HistoryEntry::Outcome::done) {
       if (const std::optional<CalendarDate> day = parseCalendarDate(entry.date))
         good = LoggedMoment{*day, entry.time};
+    } else if (entry.outcome == HistoryEntry::Outcome::failed && good) {
+      // A failure logged after the good run but not dated after it (the
+      // clock was set back, or the date is no day) cannot be told from the
+      // good run's past by its moment: no moment is known to be past.
+      const std::optional<CalendarDate> day = parseCalendarDate(entry.date);
+      if (!day || dayNumber(*day) < dayNumber(good->day) ||
+          (dayNumber(*day) == dayNumber(good->day) && entry.time <= good->time))
+        good.reset();
     }
   }
   return good;

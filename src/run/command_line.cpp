@@ -73,7 +73,7 @@ std::string shownArgument(const std::string& argument) {
 
 std::string notAGameText(std::string_view program, const std::string& directoryName) {
   const std::string name(program);
-  return name + ": '" + directoryName + "' is not a game directory (it holds none of " +
+  return name + ": '" + printable(directoryName) + "' is not a game directory (it holds none of " +
          gameFileNamesText() + "); nothing was done\n" + name +
          ": to start a new game there, create an empty SAILORS.GRD first, as the game's user\n";
 }
@@ -85,7 +85,7 @@ std::string usageErrorText(std::string_view program, const std::string& message)
 
 std::string directoryFailureText(std::string_view program, const std::string& directoryName,
                                  const RunFailure& failure) {
-  return std::string(program) + ": cannot read the directory '" + directoryName +
+  return std::string(program) + ": cannot read the directory '" + printable(directoryName) +
          "': " + (failure.reason().empty() ? std::string(failure.what()) : failure.reason());
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "undo/journal_reader.h"
 #include "undo/undo_files.h"
 
 namespace grmaint {
@@ -11,8 +12,6 @@ namespace {
 
 // Far above any text file of a game; a larger one is not kept.
 constexpr std::uint64_t longestKeptText = 64ULL * 1024 * 1024;
-// A previous journal longer than this is not read back.
-constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than starting a new piece (whose own cost, its distance and length, is
 // about this).
@@ -56,11 +55,6 @@ class JournalFile final : public FileWrapper {
   std::string name_;
 };
 
-bool hasRecord(const ParsedJournal& journal, RecordType type) {
-  return std::any_of(journal.records.begin(), journal.records.end(),
-                     [type](const JournalRecord& r) { return r.type == type; });
-}
-
 // The first index in [from, to) where `a` and `b` differ, or `to`: equal
 // stretches are passed over eight bytes at a time.
 std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t from,
@@ -90,15 +84,12 @@ void JournalingPlatform::begin(const std::string& today) noexcept {
   date_ = today;
   try {
     std::vector<std::string> oldKept;
-    const std::optional<std::string> old = readWhole(target(), journalName, longestJournal);
+    const std::optional<DayJournal> old = readDayJournal(target(), journalName);
     oldJournal_ = old.has_value();
     if (old) {
-      const ParsedJournal parsed = parseJournal(*old);
-      for (const JournalRecord& record : parsed.records)
-        if (record.type == RecordType::moved) oldKept.push_back(record.other);
-      if (parsed.headerValid && parsed.date == today && !hasRecord(parsed, RecordType::undone) &&
-          !hasRecord(parsed, RecordType::undoBegun)) {
-        if (continueDay(parsed, oldKept)) return;
+      oldKept = old->kept;
+      if (old->headerValid && old->date == today && !old->undone && !old->undoBegun) {
+        if (continueDay(*old, oldKept)) return;
         startNew(oldKept);
         giveUp("the undo data of an earlier run today is incomplete or damaged");
         return;
@@ -110,23 +101,17 @@ void JournalingPlatform::begin(const std::string& today) noexcept {
   }
 }
 
-bool JournalingPlatform::continueDay(const ParsedJournal& parsed,
+bool JournalingPlatform::continueDay(const DayJournal& parsed,
                                      const std::vector<std::string>& oldKept) {
-  const std::size_t start = lastRunStart(parsed);
-  if (!parsed.damage.empty() || (parsed.badTail && !parsed.cutShort) ||
-      start == parsed.records.size() || hasRecord(parsed, RecordType::unavailable))
+  if (!parsed.damage.empty() || (parsed.badTail && !parsed.cutShort) || !parsed.hasRun ||
+      parsed.unavailable)
     return false;
-  const JournalRecord* end = nullptr;
-  for (std::size_t i = start; i < parsed.records.size(); ++i)
-    if (parsed.records[i].type == RecordType::end) end = &parsed.records[i];
   const std::string boot = target().bootId();
-  if ((end == nullptr || parsed.badTail) && (boot.empty() || parsed.records[start].other != boot))
-    return false;
-  for (const JournalRecord& record : parsed.records)
-    if (!record.name.empty()) touched_.insert(record.name);
+  if ((!parsed.runEnd || parsed.badTail) && (boot.empty() || parsed.runBoot != boot)) return false;
+  touched_.insert(parsed.names.begin(), parsed.names.end());
   JournalRecord changed{.type = RecordType::changed};
-  if (end != nullptr) {
-    for (const FileSum& sum : end->sums)
+  if (parsed.runEnd) {
+    for (const FileSum& sum : *parsed.runEnd)
       if (sumOf(target(), sum.name) != sum) changed.names.push_back(sum.name);
   }
   journal_ = target().openFile(journalName, OpenMode::readWrite);
@@ -284,16 +269,10 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
   return std::make_unique<JournalFile>(*this, std::move(file), name);
 }
 
-void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
+void JournalingPlatform::rename(const std::string& from, const std::string& to, bool synced) {
   keepBeforeReplacing(to);
   forgetBytes(from);
-  PlatformWrapper::renameFile(from, to);
-}
-
-void JournalingPlatform::renameFileUnsynced(const std::string& from, const std::string& to) {
-  keepBeforeReplacing(to);
-  forgetBytes(from);
-  target().renameFileUnsynced(from, to);
+  PlatformWrapper::rename(from, to, synced);
 }
 
 void JournalingPlatform::forgetBytes(const std::string& name) noexcept {

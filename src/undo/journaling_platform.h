@@ -30,6 +30,8 @@
 
 namespace grmaint {
 
+struct DayJournal;
+
 class JournalingPlatform : public PlatformWrapper {
  public:
   // With `measured`, as a preview of the run keeps it, the undo data is only
@@ -56,10 +58,10 @@ class JournalingPlatform : public PlatformWrapper {
   bool kept() const { return kept_; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
-  void renameFile(const std::string& from, const std::string& to) override;
-  void renameFileUnsynced(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   void syncFile(const std::string& name) override;
+  // Keeps the old text of the file renamed over, for both renames.
+  void rename(const std::string& from, const std::string& to, bool synced) override;
 
   // For the files this platform opened.
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
@@ -98,7 +100,7 @@ class JournalingPlatform : public PlatformWrapper {
   // The first opening for writing of a file the directory's listing showed.
   std::unique_ptr<File> openListedFile(const std::string& name, OpenMode mode);
   // Adds to the day's journal when it can be trusted; false when not.
-  bool continueDay(const ParsedJournal& parsed, const std::vector<std::string>& oldKept);
+  bool continueDay(const DayJournal& parsed, const std::vector<std::string>& oldKept);
   // Discards the old undo data and its kept files and begins a new journal.
   void startNew(const std::vector<std::string>& oldKept);
   // Keeps the old bytes of [start, end) not kept yet whose value `newData`

@@ -65,23 +65,43 @@ FileSum measuredSum(Platform& platform, const std::string& name) {
   return sum;
 }
 
-std::optional<std::string> readWhole(Platform& platform, const std::string& name,
-                                     std::uint64_t limit) {
-  std::unique_ptr<File> file;
+OpenedFile openAtMost(Platform& platform, const std::string& name, std::uint64_t limit) {
+  OpenedFile opened;
   try {
-    file = platform.openFile(name, OpenMode::readOnly);
+    opened.file = platform.openFile(name, OpenMode::readOnly);
   } catch (const RunFailure& failure) {
     if (failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile)
-      return std::nullopt;
+      return opened;
     throw;
   }
-  const std::uint64_t size = file->size();
-  if (size > limit)
-    failOutOfRange(name + " is too long to keep (" + std::to_string(size) + " bytes)");
+  opened.size = opened.file->size();
+  if (opened.size > limit)
+    failOutOfRange(name + " is too long to keep (" + std::to_string(opened.size) + " bytes)");
+  return opened;
+}
+
+std::optional<std::string> readWhole(Platform& platform, const std::string& name,
+                                     std::uint64_t limit) {
+  const OpenedFile opened = openAtMost(platform, name, limit);
+  if (!opened.file) return std::nullopt;
+  File* const file = opened.file.get();
+  const std::uint64_t size = opened.size;
   std::string bytes(static_cast<std::size_t>(size), '\0');
   bytes.resize(file->readAt(0, bytes.data(), bytes.size()));
   file->close();
   return bytes;
+}
+
+std::optional<std::uint64_t> keptLength(Platform& platform, const std::string& name) {
+  try {
+    std::unique_ptr<File> file = platform.openFile(name, OpenMode::readOnly);
+    const std::uint64_t size = file->size();
+    file->close();
+    return size;
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound) return std::nullopt;
+    throw;
+  }
 }
 
 std::vector<std::string> summedNames(const std::vector<std::string>& also) {

@@ -27,10 +27,24 @@ FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summe
 // checksum is 0, for undo data that is only measured.
 FileSum measuredSum(Platform& platform, const std::string& name);
 
+// The file opened for reading, or nothing when it is not there or no regular
+// file. Throws the RunFailure of any other failure, and outOfRange past
+// `limit` bytes.
+struct OpenedFile {
+  std::unique_ptr<File> file;
+  std::uint64_t size = 0;
+};
+OpenedFile openAtMost(Platform& platform, const std::string& name, std::uint64_t limit);
+
 // The whole file, or nothing when it is not there or no regular file. Throws
 // the RunFailure of any other failure, and outOfRange past `limit` bytes.
 std::optional<std::string> readWhole(Platform& platform, const std::string& name,
                                      std::uint64_t limit);
+
+// A file kept beside the undo data as it stands: its length, or nothing when
+// it is not there. Throws RunFailure(notAFile) for a link or a file with
+// other links, and the RunFailure of any other failure.
+std::optional<std::uint64_t> keptLength(Platform& platform, const std::string& name);
 
 // The game's files that a run's end record covers, and `also` besides, each once.
 std::vector<std::string> summedNames(const std::vector<std::string>& also);

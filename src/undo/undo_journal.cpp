@@ -63,15 +63,16 @@ class Reader {
                   bytes_[at_ - static_cast<std::size_t>(count) + static_cast<std::size_t>(i)]);
     return value;
   }
-  std::string text() { return piece(static_cast<std::size_t>(number(2))); }
+  std::string_view text() { return piece(static_cast<std::size_t>(number(2))); }
   // A byte 0 or 1; any other marks the body bad, as no run writes it.
   bool flag() {
     const std::uint64_t value = number(1);
     if (value > 1) good_ = false;
     return value == 1;
   }
-  std::string bytes() { return piece(static_cast<std::size_t>(number(4))); }
-  // LEB128 of at most 64 bits; a longer one marks the body bad.
+  std::string_view bytes() { return piece(static_cast<std::size_t>(number(4))); }
+  // LEB128 of at most 64 bits in its shortest form; a longer one marks the
+  // body bad, as no run writes it.
   std::uint64_t varint() {
     std::uint64_t value = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -79,12 +80,15 @@ class Reader {
       const auto byte = static_cast<unsigned char>(bytes_[at_ - 1]);
       if (shift == 63 && byte > 1) break;
       value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) return value;
+      if ((byte & 0x80) == 0) {
+        if (byte == 0 && shift > 0) break;
+        return value;
+      }
     }
     good_ = false;
     return 0;
   }
-  std::string bytesOf(std::uint64_t count) {
+  std::string_view bytesOf(std::uint64_t count) {
     if (count > bytes_.size() - at_) {
       good_ = false;
       return {};
@@ -103,9 +107,9 @@ class Reader {
     at_ += count;
     return true;
   }
-  std::string piece(std::size_t count) {
+  std::string_view piece(std::size_t count) {
     if (!take(count)) return {};
-    return std::string(bytes_.substr(at_ - count, count));
+    return bytes_.substr(at_ - count, count);
   }
 
   std::string_view bytes_;
@@ -213,7 +217,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     }
     case RecordType::changed: {
       const std::uint64_t count = in.number(4);
-      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.push_back(in.text());
+      for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.emplace_back(in.text());
       break;
     }
     case RecordType::undoProgress:
@@ -222,6 +226,25 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     case RecordType::counts: {
       const std::uint64_t count = in.number(4);
       for (std::uint64_t i = 0; i < count && in.good(); ++i) record.numbers.push_back(in.number(8));
+      break;
+    }
+    case RecordType::pieces: {
+      // Each piece's distance from the end of the one before, its length and
+      // bytes; none empty, none reaching past 2^64.
+      record.name = in.text();
+      std::uint64_t end = 0;
+      while (in.good() && !in.atEnd()) {
+        const std::uint64_t gap = in.varint();
+        const std::uint64_t length = in.varint();
+        if (!in.good() || length == 0 || gap > UINT64_MAX - end || length > UINT64_MAX - end - gap)
+          return false;
+        const std::string_view bytes = in.bytesOf(length);
+        if (!in.good()) return false;
+        record.pieces.push_back({end + gap, bytes.size()});
+        record.bytes.append(bytes);
+        end += gap + length;
+      }
+      if (record.pieces.empty()) return false;
       break;
     }
     case RecordType::undoBegun:
@@ -233,25 +256,6 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
   return in.good() && in.atEnd();
 }
 
-// A pieces body as the range records it stands for; false when it does not
-// parse (a piece empty, out of order, or reaching past 2^64).
-bool decodePieces(std::string_view body, std::vector<JournalRecord>& ranges) {
-  Reader in(body);
-  const std::string name = in.text();
-  std::uint64_t end = 0;
-  while (in.good() && !in.atEnd()) {
-    const std::uint64_t gap = in.varint();
-    const std::uint64_t length = in.varint();
-    if (!in.good() || length == 0 || gap > UINT64_MAX - end || length > UINT64_MAX - end - gap)
-      return false;
-    JournalRecord range{.type = RecordType::range, .name = name, .offset = end + gap};
-    range.bytes = in.bytesOf(length);
-    end = range.offset + length;
-    ranges.push_back(std::move(range));
-  }
-  return in.good() && !ranges.empty();
-}
-
 std::string validity(const JournalRecord& record) {
   const auto badName = [](const std::string& name) {
     return "it names '" + name + "', which is no game file of this directory";
@@ -259,6 +263,7 @@ std::string validity(const JournalRecord& record) {
   switch (record.type) {
     case RecordType::fileState:
     case RecordType::range:
+    case RecordType::pieces:
     case RecordType::whole:
     case RecordType::moved:
       if (!isCoveredName(record.name)) return badName(record.name);
@@ -339,51 +344,90 @@ void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, s
   frame(RecordType::pieces, body, out);
 }
 
+bool readHeader(std::string_view bytes, std::string& date) {
+  if (bytes.size() < journalHeaderSize) return false;
+  Reader sum(bytes.substr(journalHeaderSize - 8, 8));
+  if (bytes.substr(0, magic.size()) != magic ||
+      sum.number(8) != fnv1a(bytes.substr(0, journalHeaderSize - 8)))
+    return false;
+  Reader version(bytes.substr(magic.size(), 4));
+  if (version.number(4) != journalVersion) return false;
+  date = std::string(bytes.substr(magic.size() + 4, 10));
+  return true;
+}
+
+RecordScan scanRecord(std::string_view bytes, JournalRecord& record, bool check) {
+  constexpr std::size_t frame = 13;  // length, type and sum
+  if (bytes.size() < frame) return {RecordScan::more, frame};
+  Reader lengthField(bytes.substr(0, 4));
+  const std::uint64_t length = lengthField.number(4);
+  if (length > longestBody) return {RecordScan::bad, 0};
+  const auto total = static_cast<std::size_t>(frame + length);
+  if (bytes.size() < total) return {RecordScan::more, total};
+  if (check) {
+    Reader sumField(bytes.substr(5 + length, 8));
+    if (sumField.number(8) != fnv1a(bytes.substr(0, 5 + length))) return {RecordScan::bad, 0};
+  }
+  const auto type = static_cast<RecordType>(static_cast<unsigned char>(bytes[4]));
+  // A record read into again keeps what its strings hold room for.
+  record.name.clear();
+  record.other.clear();
+  record.bytes.clear();
+  record.sums.clear();
+  record.names.clear();
+  record.numbers.clear();
+  record.pieces.clear();
+  record.existed = false;
+  record.offset = 0;
+  record.size = 0;
+  if (!decodeBody(type, bytes.substr(5, length), record)) return {RecordScan::bad, 0};
+  return {RecordScan::whole, total};
+}
+
+std::size_t framedLength(std::string_view bytes) {
+  if (bytes.size() < 13) return 0;
+  Reader lengthField(bytes.substr(0, 4));
+  const std::uint64_t length = lengthField.number(4);
+  return length <= bytes.size() - 13 ? static_cast<std::size_t>(13 + length) : 0;
+}
+
+bool startsAsRecord(std::string_view bytes) {
+  if (bytes.size() < 13) return true;
+  const auto type = static_cast<unsigned char>(bytes[4]);
+  return type >= 1 && type <= static_cast<unsigned char>(lastRecordType);
+}
+
+std::string recordDamage(const JournalRecord& record) { return validity(record); }
+
 ParsedJournal parseJournal(std::string_view bytes) {
   ParsedJournal journal;
-  if (bytes.size() < journalHeaderSize) return journal;
-  Reader header(bytes.substr(journalHeaderSize - 8, 8));
-  if (bytes.substr(0, magic.size()) != magic ||
-      header.number(8) != fnv1a(bytes.substr(0, journalHeaderSize - 8)))
+  if (!readHeader(bytes, journal.date)) {
+    journal.date.clear();
     return journal;
-  Reader version(bytes.substr(magic.size(), 4));
-  if (version.number(4) != journalVersion) return journal;
+  }
   journal.headerValid = true;
-  journal.date = std::string(bytes.substr(magic.size() + 4, 10));
   std::size_t at = journalHeaderSize;
   journal.validLength = at;
   while (at < bytes.size()) {
-    const std::size_t left = bytes.size() - at;
-    if (left < 13) {
-      journal.cutShort = true;
-      break;
-    }
-    Reader lengthField(bytes.substr(at, 4));
-    const std::uint64_t length = lengthField.number(4);
-    if (length > longestBody) break;
-    if (left - 13 < length) {
-      const auto type = static_cast<unsigned char>(bytes[at + 4]);
-      journal.cutShort = type >= 1 && type <= static_cast<unsigned char>(lastRecordType);
-      break;
-    }
-    Reader sumField(bytes.substr(at + 5 + length, 8));
-    if (sumField.number(8) != fnv1a(bytes.substr(at, 5 + length))) break;
-    const auto type = static_cast<RecordType>(static_cast<unsigned char>(bytes[at + 4]));
-    const std::string_view body = bytes.substr(at + 5, length);
-    if (type == RecordType::pieces) {
-      std::vector<JournalRecord> ranges;
-      if (!decodePieces(body, ranges)) break;
-      for (JournalRecord& range : ranges) {
-        if (journal.damage.empty()) journal.damage = validity(range);
-        journal.records.push_back(std::move(range));
+    JournalRecord record;
+    const RecordScan scan = scanRecord(bytes.substr(at), record, true);
+    if (scan.result == RecordScan::more) journal.cutShort = startsAsRecord(bytes.substr(at));
+    if (scan.result != RecordScan::whole) break;
+    if (journal.damage.empty()) journal.damage = validity(record);
+    if (record.type == RecordType::pieces) {
+      // Read as one range record a piece.
+      std::size_t from = 0;
+      for (const RecordPiece& piece : record.pieces) {
+        journal.records.push_back({.type = RecordType::range,
+                                   .name = record.name,
+                                   .offset = piece.offset,
+                                   .bytes = record.bytes.substr(from, piece.length)});
+        from += piece.length;
       }
     } else {
-      JournalRecord record;
-      if (!decodeBody(type, body, record)) break;
-      if (journal.damage.empty()) journal.damage = validity(record);
       journal.records.push_back(std::move(record));
     }
-    at += 13 + length;
+    at += scan.length;
     journal.validLength = at;
   }
   journal.badTail = at < bytes.size();

@@ -69,6 +69,12 @@ struct FileSum {
   bool operator==(const FileSum&) const = default;
 };
 
+// A piece of a pieces record: where its old bytes go and how many there are.
+struct RecordPiece {
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+};
+
 struct JournalRecord {
   RecordType type = RecordType::begin;
   std::string name{};
@@ -80,9 +86,14 @@ struct JournalRecord {
   std::vector<FileSum> sums{};
   std::vector<std::string> names{};
   std::vector<std::uint64_t> numbers{};
+  // Of a pieces record: its pieces in order, their bytes one after the other
+  // in `bytes`.
+  std::vector<RecordPiece> pieces{};
 };
 
 inline constexpr std::uint32_t journalVersion = 1;
+// Far above the undo data of any night; a longer journal is not read.
+inline constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 inline constexpr std::size_t journalHeaderSize = 38;
 
 std::string encodeHeader(std::string_view date);
@@ -116,6 +127,28 @@ struct ParsedJournal {
 
 // Reads records until the first one that is cut short or fails its check.
 ParsedJournal parseJournal(std::string_view bytes);
+
+// The pieces of a reader that takes the journal in chunks.
+// Whether `bytes` begin with a valid header; its date goes to `date`.
+bool readHeader(std::string_view bytes, std::string& date);
+struct RecordScan {
+  enum Result { whole, more, bad };
+  Result result = bad;
+  // whole: the record's length; more: how many bytes it needs at least.
+  std::size_t length = 0;
+};
+// Decodes the record that `bytes` begin with into `record`, its sum checked
+// unless `check` is false (bytes already checked once and held since).
+RecordScan scanRecord(std::string_view bytes, JournalRecord& record, bool check);
+// The length of the record that `bytes` begin with, its frame included, or
+// 0 when `bytes` do not hold it whole.
+std::size_t framedLength(std::string_view bytes);
+// Whether the unfinished record that `bytes` hold could be one an append
+// stopped part-way: its type is one a run writes (or not there yet).
+bool startsAsRecord(std::string_view bytes);
+// What makes a valid record's content senseless (a name outside the game
+// directory), or "".
+std::string recordDamage(const JournalRecord& record);
 
 // Where the last run of the journal begins (the index of its begin record),
 // or records.size() when there is none.

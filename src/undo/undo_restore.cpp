@@ -1,123 +1,49 @@
+// Taking the game back to what it was before the day's first maintenance
+// run, from the undo data that the runs kept: the journal's records undone
+// from the last to the first, read back in pieces between the marks that the
+// plan's pass left, the ranges of a file written back span by span.
+//
+// The order, so that a restore stopped at any point, by a kill or by a power
+// cut, leaves a state that the next --undo finishes exactly:
+//  1. The journal is cut back to its valid records (a note torn by a stop),
+//     the restore's beginning noted and the journal synced, before the first
+//     change: from then on the journal up to there is on the disk, the
+//     game's files may differ from what the run left, and the next --undo
+//     resumes (from the last note) instead of refusing them as changed.
+//  2. The records are undone with no sync of their own: the ranges and the
+//     cuts to a file's old length, the removals, the texts put back whole
+//     and the kept files GRMAINT.UND.N moved back under their names (renames
+//     left to the directory's next sync). Done again, each gives the same
+//     result: a range or a text its bytes, a removal of nothing, a kept file
+//     that is no longer there (moved back already) is passed over.
+//  3. A note says that the records from a number on are done. Before it is
+//     written, every file the restore opened and every text it put back is
+//     synced, then the directory: everything the note covers is on the disk
+//     before the note can be. The note is synced before the restore goes on,
+//     so that notes reach the disk in their order.
+//  4. A removal, text or move back of a name is done only when no record
+//     since the last note touched that name (else a note comes first), so
+//     that a restore resumed from a note never does one of them again after
+//     what followed it there: never removes a file that an earlier record
+//     has since moved back, nor writes ranges into it.
+//  5. The end: a last note as in 3, then the restore's end noted and the
+//     journal synced. The undo data is marked undone only once the game is
+//     back on the disk; the next run discards it.
 #include "undo/undo_restore.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
+#include <set>
 
 #include "data/text_file.h"
 #include "undo/undo_files.h"
+#include "undo/write_back.h"
 
 namespace grmaint {
 namespace {
 
-constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 const std::string journalName(undoJournalName);
 
 using Verdict = UndoPlan::Verdict;
-
-bool has(const ParsedJournal& journal, RecordType type) {
-  return std::any_of(journal.records.begin(), journal.records.end(),
-                     [type](const JournalRecord& r) { return r.type == type; });
-}
-
-// Whether anything stands under `name`.
-bool lookedUp(Platform& platform, const std::string& name) {
-  try {
-    platform.openFile(name, OpenMode::readOnly);
-    return true;
-  } catch (const RunFailure& failure) {
-    if (failure.code() == FailureCode::notFound) return false;
-    if (failure.code() == FailureCode::notAFile || failure.code() == FailureCode::permissionDenied)
-      return true;
-    throw;
-  }
-}
-
-void refuse(UndoPlan& plan, Verdict verdict, std::string why) {
-  plan.verdict = verdict;
-  plan.why = std::move(why);
-}
-
-// A kept file as it stands: its length, or nothing when it is not there.
-// Throws outOfRange-free RunFailure(notAFile) for a link or a file with links.
-std::optional<std::uint64_t> keptLength(Platform& platform, const std::string& name) {
-  try {
-    std::unique_ptr<File> file = platform.openFile(name, OpenMode::readOnly);
-    const std::uint64_t size = file->size();
-    file->close();
-    return size;
-  } catch (const RunFailure& failure) {
-    if (failure.code() == FailureCode::notFound) return std::nullopt;
-    throw;
-  }
-}
-
-// The content checks that need the order of the records: every range lies
-// within the length its file had when the run first opened it, and every
-// kept file is there as it was moved.
-std::string contentDamage(Platform& platform, const UndoPlan& plan) {
-  std::map<std::string, std::uint64_t> lengths;
-  for (const JournalRecord& record : plan.journal.records) {
-    switch (record.type) {
-      case RecordType::begin:
-        lengths.clear();
-        break;
-      case RecordType::fileState:
-        lengths[record.name] = record.existed ? record.size : 0;
-        break;
-      case RecordType::range: {
-        const auto found = lengths.find(record.name);
-        if (found == lengths.end() || record.offset > found->second ||
-            found->second - record.offset < record.bytes.size())
-          return "a range of " + record.name + " lies past the length the file had";
-        break;
-      }
-      case RecordType::moved: {
-        lengths.erase(record.name);
-        std::optional<std::uint64_t> length;
-        try {
-          length = keptLength(platform, record.other);
-        } catch (const RunFailure& failure) {
-          if (failure.code() != FailureCode::notAFile) throw;
-          return record.other + " is no file of its own (a link, or a file with other links)";
-        }
-        if (length && *length != record.size)
-          return record.other + " is no longer the " + record.name + " that the run kept there";
-        if (!length && !plan.resuming && !lookedUp(platform, record.name))
-          return "the kept " + record.name + " (" + record.other + ") is missing";
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return "";
-}
-
-void addOnce(std::vector<std::string>& names, const std::string& name) {
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-}
-
-// What the restore does to each file, by the earliest record of it: that one
-// tells what the file was before the day.
-void listEffects(UndoPlan& plan) {
-  std::vector<std::string> seen;
-  for (const JournalRecord& record : plan.journal.records) {
-    if (record.type == RecordType::changed)
-      for (const std::string& name : record.names) addOnce(plan.changedBetweenRuns, name);
-    const bool aboutFile = record.type == RecordType::fileState ||
-                           record.type == RecordType::range || record.type == RecordType::whole ||
-                           record.type == RecordType::moved;
-    if (!aboutFile || std::find(seen.begin(), seen.end(), record.name) != seen.end()) continue;
-    seen.push_back(record.name);
-    if (record.type == RecordType::moved)
-      plan.putBack.push_back(record.name);
-    else if (record.existed || record.type == RecordType::range)
-      plan.restored.push_back(record.name);
-    else
-      plan.removed.push_back(record.name);
-  }
-}
 
 void removeIfThere(Platform& platform, const std::string& name) {
   try {
@@ -127,13 +53,18 @@ void removeIfThere(Platform& platform, const std::string& name) {
   }
 }
 
-// The journal as a restore appends to it: each record reaches the file (the
-// system's cache) before the restore goes on.
-class JournalAppender {
+[[noreturn]] void changedWhileRead() {
+  throw RunFailure(FailureCode::ioError, "GRMAINT.UND changed while --undo read it", journalName,
+                   "changed while read");
+}
+
+// The journal as a restore reads it back and appends its notes to it: each
+// note reaches the file (the system's cache) before the restore goes on.
+class RestoreJournal {
  public:
-  JournalAppender(Platform& platform, std::uint64_t end)
+  RestoreJournal(Platform& platform, std::uint64_t end)
       : file_(platform.openFile(journalName, OpenMode::readWrite)), end_(end) {
-    file_->truncate(end_);  // a record cut short by a stop
+    file_->truncate(end_);  // a note cut short by a stop
   }
   void append(const JournalRecord& record) {
     std::string bytes;
@@ -141,9 +72,24 @@ class JournalAppender {
     file_->writeAt(end_, bytes);
     end_ += bytes.size();
   }
+  void sync() { file_->flush(); }
   void close() {
     file_->flush();
     file_->close();
+  }
+  // The records that begin in [from, to), which the plan's pass checked:
+  // their bytes into `bytes`, where each begins into `starts`.
+  void read(std::uint64_t from, std::uint64_t to, std::string& bytes,
+            std::vector<std::size_t>& starts) {
+    bytes.resize(static_cast<std::size_t>(to - from));
+    if (file_->readAt(from, bytes.data(), bytes.size()) != bytes.size()) changedWhileRead();
+    starts.clear();
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t length = framedLength(std::string_view(bytes).substr(at));
+      if (length == 0) changedWhileRead();
+      starts.push_back(at);
+      at += length;
+    }
   }
 
  private:
@@ -151,203 +97,150 @@ class JournalAppender {
   std::uint64_t end_;
 };
 
-std::string listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text.empty() ? "none" : text;
-}
+// The restore's progress: what it did since its last note is made durable
+// and then noted at once.
+class Restore {
+ public:
+  Restore(Platform& platform, RestoreJournal& journal)
+      : platform_(platform), journal_(journal), files_(platform) {}
 
-}  // namespace
-
-UndoPlan planUndo(Platform& platform) {
-  UndoPlan plan;
-  std::optional<std::string> bytes;
-  try {
-    bytes = readWhole(platform, journalName, longestJournal);
-  } catch (const RunFailure& failure) {
-    if (failure.code() != FailureCode::outOfRange) throw;
-    refuse(plan, Verdict::damaged, "GRMAINT.UND is far longer than any night's undo data");
-    return plan;
-  }
-  if (!bytes) {
-    if (lookedUp(platform, journalName)) {
-      refuse(plan, Verdict::damaged, "GRMAINT.UND is no file (a link or a directory)");
-    } else {
-      refuse(plan, Verdict::nothing, "there is no undo data (GRMAINT.UND) in this directory");
-    }
-    return plan;
-  }
-  plan.journal = parseJournal(*bytes);
-  const ParsedJournal& journal = plan.journal;
-  plan.date = journal.date;
-  if (!journal.headerValid && bytes->size() < journalHeaderSize) {
-    // A run stopped before its first record, before it changed anything.
-    refuse(plan, Verdict::nothing, "the undo data (GRMAINT.UND) holds no run");
-    return plan;
-  }
-  if (!journal.headerValid) {
-    refuse(plan, Verdict::damaged, "GRMAINT.UND does not begin as undo data does");
-    return plan;
-  }
-  for (const JournalRecord& record : journal.records) {
-    if (record.type == RecordType::unavailable) {
-      refuse(plan, Verdict::unavailable,
-             "the run of " + plan.date + " could not keep its undo data (" + record.other + ")");
-      return plan;
-    }
-  }
-  if (!journal.damage.empty()) {
-    refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + journal.damage);
-    return plan;
-  }
-  if (has(journal, RecordType::undone)) {
-    refuse(plan, Verdict::undone, "the run of " + plan.date + " was already taken back");
-    return plan;
-  }
-  plan.resuming = has(journal, RecordType::undoBegun);
-  const std::size_t start = lastRunStart(journal);
-  if (start == journal.records.size()) {
-    refuse(plan, journal.badTail ? Verdict::incomplete : Verdict::nothing,
-           "GRMAINT.UND holds no run");
-    return plan;
-  }
-  const JournalRecord* end = nullptr;
-  for (std::size_t i = start; i < journal.records.size(); ++i)
-    if (journal.records[i].type == RecordType::end) end = &journal.records[i];
-  const std::string boot = platform.bootId();
-  const bool sameBoot = !boot.empty() && journal.records[start].other == boot;
-  if (journal.badTail || end == nullptr) {
-    // A run stopped dead leaves all it wrote in the system's cache, the
-    // record it was appending perhaps cut short (the change that record
-    // covers was never made); after a restart, what had not reached the
-    // disk may be lost.
-    if (!sameBoot) {
-      refuse(plan, Verdict::incomplete,
-             "the undo data of the run of " + plan.date +
-                 " is incomplete: the machine restarted before the run ended");
-      return plan;
-    }
-    if (journal.badTail && !journal.cutShort) {
-      refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: a record fails its check");
-      return plan;
-    }
-  }
-  const std::string damage = contentDamage(platform, plan);
-  if (!damage.empty()) {
-    refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
-    return plan;
-  }
-  listEffects(plan);
-  if (end != nullptr && !plan.resuming) {
-    plan.checked = true;
-    for (const FileSum& sum : end->sums)
-      if (sumOf(platform, sum.name) != sum) plan.changed.push_back(sum.name);
-    if (!plan.changed.empty()) {
-      refuse(plan, Verdict::changed,
-             "changed since the run of " + plan.date + ": " + listed(plan.changed));
-      return plan;
-    }
-  }
-  plan.verdict = Verdict::ready;
-  return plan;
-}
-
-void carryOutUndo(Platform& platform, const UndoPlan& plan) {
-  const std::vector<JournalRecord>& records = plan.journal.records;
-  JournalAppender journal(platform, plan.journal.validLength);
-  // The run's records end where the first restore began; a restore stopped
-  // part-way goes on from the last record it noted as done.
-  std::size_t left = records.size();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].type == RecordType::undoBegun && left == records.size()) left = i;
-    if (records[i].type == RecordType::undoProgress && records[i].offset < left)
-      left = static_cast<std::size_t>(records[i].offset);
-  }
-  if (!plan.resuming) journal.append({.type = RecordType::undoBegun});
-  std::string openName;
-  std::unique_ptr<File> open;
-  const auto closeOpen = [&] {
-    if (!open) return;
-    std::unique_ptr<File> file = std::move(open);
-    file->flush();
-    file->close();
-  };
-  const auto fileFor = [&](const std::string& name) -> File& {
-    if (!open || openName != name) {
-      closeOpen();
-      open = platform.openFile(name, OpenMode::readWrite);
-      openName = name;
-    }
-    return *open;
-  };
-  // Backwards, so that of all the day's records of a range the earliest one,
-  // from before the day, is written last. Writing a range back or cutting a
-  // file to its length may be done twice; a removal or a move back is noted
-  // as done, so that a later removal of the same name is never done again
-  // after an earlier move back.
-  for (std::size_t i = left; i > 0; --i) {
-    const JournalRecord& record = records[i - 1];
-    bool noted = false;
+  // Undoes record number `index`.
+  void undo(const JournalRecord& record, std::size_t index) {
     switch (record.type) {
       case RecordType::range:
-        fileFor(record.name).writeAt(record.offset, record.bytes);
+        files_.put(record.name, record.offset, record.bytes);
         break;
+      case RecordType::pieces: {
+        // A record's pieces never overlap, so their order does not matter to
+        // the bytes; from the last to the first, they go on downwards from
+        // the span of the record after them, as that one's did.
+        std::size_t end = record.bytes.size();
+        for (std::size_t k = record.pieces.size(); k > 0; --k) {
+          const RecordPiece& piece = record.pieces[k - 1];
+          end -= piece.length;
+          files_.put(record.name, piece.offset,
+                     std::string_view(record.bytes).substr(end, piece.length));
+        }
+        break;
+      }
       case RecordType::fileState:
         if (record.existed) {
-          fileFor(record.name).truncate(record.size);
+          files_.cut(record.name, record.size);
         } else {
-          if (openName == record.name) closeOpen();
-          removeIfThere(platform, record.name);
-          noted = true;
+          changeName(record.name, [&] { removeIfThere(platform_, record.name); });
         }
         break;
       case RecordType::whole:
-        if (openName == record.name) closeOpen();
-        if (record.existed) {
+        changeName(record.name, [&] {
+          if (!record.existed) return removeIfThere(platform_, record.name);
           const std::string temp = replacementName(record.name);
-          std::unique_ptr<File> file = platform.openReplacement(temp, record.name);
+          std::unique_ptr<File> file = platform_.openReplacement(temp, record.name);
           file->writeAt(0, record.bytes);
-          file->flush();
           file->close();
-          platform.renameFile(temp, record.name);
-        } else {
-          removeIfThere(platform, record.name);
-        }
-        noted = true;
+          platform_.renameFileUnsynced(temp, record.name);
+          putBackWhole_.push_back(record.name);
+        });
         break;
       case RecordType::moved:
-        if (openName == record.name) closeOpen();
-        if (keptLength(platform, record.other)) platform.renameFile(record.other, record.name);
-        noted = true;
+        changeName(record.name, [&] {
+          // A kept file no longer there was moved back by a restore stopped
+          // since; the directory's sync below makes that durable.
+          if (keptLength(platform_, record.other))
+            platform_.renameFileUnsynced(record.other, record.name);
+        });
         break;
       default:
         break;
     }
-    if (noted) journal.append({.type = RecordType::undoProgress, .offset = i - 1});
+    if (touched_.empty() || record.name != lastTouched_) {
+      touched_.insert(record.name);
+      lastTouched_ = record.name;
+    }
+    done_ = index;
   }
-  closeOpen();
-  journal.append({.type = RecordType::undone});
+
+  // The restore's end, which notes all as done.
+  void finish() {
+    syncDone();
+    journal_.append({.type = RecordType::undone});
+    journal_.sync();
+  }
+
+ private:
+  // A removal, a file put back whole or a kept file moved back: never done
+  // where a record since the last note touched the same name, so that a
+  // restore resumed from that note never does it again after what followed
+  // it there.
+  template <typename Change>
+  void changeName(const std::string& name, const Change& change) {
+    if (touched_.count(name) != 0) checkpoint();
+    files_.close(name);
+    change();
+  }
+
+  // Every file the restore opened or put back whole is synced, then the
+  // directory, and only then the note that the records from done_ on are
+  // done.
+  void checkpoint() {
+    syncDone();
+    journal_.append({.type = RecordType::undoProgress, .offset = done_});
+    journal_.sync();
+    putBackWhole_.clear();
+    touched_.clear();
+    lastTouched_.clear();
+  }
+
+  void syncDone() {
+    files_.syncAll();
+    for (const std::string& name : putBackWhole_) platform_.syncFile(name);
+    platform_.syncDirectory();
+  }
+
+  Platform& platform_;
+  RestoreJournal& journal_;
+  WriteBack files_;
+  std::set<std::string> touched_;  // names of the records done since the last note
+  std::string lastTouched_;
+  std::vector<std::string> putBackWhole_;
+  std::uint64_t done_ = 0;
+};
+
+}  // namespace
+
+void carryOutUndo(Platform& platform, const UndoPlan& plan) {
+  RestoreJournal journal(platform, plan.journalLength);
+  if (!plan.resuming) {
+    journal.append({.type = RecordType::undoBegun});
+    journal.sync();
+  }
+  Restore restore(platform, journal);
+  std::string bytes;
+  std::vector<std::size_t> starts;
+  JournalRecord record;
+  // Backwards, so that of all the day's records of a range the earliest one,
+  // from before the day, is written last.
+  for (std::size_t m = plan.marks.size(); m > 0; --m) {
+    const JournalMark& from = plan.marks[m - 1];
+    if (from.index >= plan.toUndo) continue;
+    const std::uint64_t to = m < plan.marks.size() ? plan.marks[m].offset : plan.journalLength;
+    journal.read(from.offset, to, bytes, starts);
+    for (std::size_t k = starts.size(); k > 0; --k) {
+      const std::size_t index = from.index + k - 1;
+      if (index >= plan.toUndo) continue;
+      if (scanRecord(std::string_view(bytes).substr(starts[k - 1]), record, false).result !=
+          RecordScan::whole)
+        changedWhileRead();
+      restore.undo(record, index);
+    }
+  }
+  restore.finish();
   journal.close();
 }
 
-HistoryCounts countsTakenBack(const ParsedJournal& journal) {
-  HistoryCounts back;
-  bool first = true;
-  for (const JournalRecord& record : journal.records) {
-    if (record.type == RecordType::undoBegun) break;
-    if (record.type != RecordType::counts) continue;
-    const HistoryCounts run = countsOfNumbers(record.numbers);
-    if (first) back.playersAfter = run.playersBefore;
-    first = false;
-    back.playersBefore = run.playersAfter;
-    back.removed += run.removed;
-    back.teamsEmptied += run.teamsEmptied;
-    back.released += run.released;
-    back.erased += run.erased;
-    back.reset = back.reset || run.reset;
-    back.wiped = back.wiped || run.wiped;
-  }
-  return back;
+std::string listedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text.empty() ? "none" : text;
 }
 
 std::string undoPlanText(const UndoPlan& plan) {
@@ -359,14 +252,15 @@ std::string undoPlanText(const UndoPlan& plan) {
            (plan.resuming ? " (finishing an undo that stopped part-way)" : "") + ":\n";
   }
   if (plan.verdict == Verdict::ready || plan.verdict == Verdict::changed) {
-    text += "  restore   " + listed(plan.restored) + "\n";
-    text += "  remove    " + listed(plan.removed) + "\n";
-    text += "  put back  " + listed(plan.putBack) + "\n";
+    text += "  restore   " + listedNames(plan.restored) + "\n";
+    text += "  remove    " + listedNames(plan.removed) + "\n";
+    text += "  put back  " + listedNames(plan.putBack) + "\n";
     text += "  changed since the run: " +
-            (plan.checked ? listed(plan.changed) : std::string("not known (the run did not end)")) +
+            (plan.checked ? listedNames(plan.changed)
+                          : std::string("not known (the run did not end)")) +
             "\n";
     if (!plan.changedBetweenRuns.empty())
-      text += "  changed between the day's runs: " + listed(plan.changedBetweenRuns) + "\n";
+      text += "  changed between the day's runs: " + listedNames(plan.changedBetweenRuns) + "\n";
   }
   return text;
 }
@@ -409,11 +303,11 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   }
   HistoryEntry entry;
   entry.outcome = HistoryEntry::Outcome::undone;
-  entry.counts = countsTakenBack(plan.journal);
+  entry.counts = plan.takenBack;
   entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
   recordInHistory(platform, entry);
-  show("Took back the run of " + plan.date + ": restored " + listed(plan.restored) + "; removed " +
-       listed(plan.removed) + "; put back " + listed(plan.putBack) +
+  show("Took back the run of " + plan.date + ": restored " + listedNames(plan.restored) +
+       "; removed " + listedNames(plan.removed) + "; put back " + listedNames(plan.putBack) +
        ".\nThe next run does that night again unless its cause (the clock, GRMAINT.CFG) is "
        "fixed first; grreport --check tells what tonight's run would do.\n");
   return 0;

@@ -13,6 +13,12 @@
 
 namespace grmaint {
 
+// A record boundary of the journal: the record's number and where it begins.
+struct JournalMark {
+  std::size_t index = 0;
+  std::uint64_t offset = 0;
+};
+
 struct UndoPlan {
   enum class Verdict {
     ready,        // can be restored
@@ -33,11 +39,23 @@ struct UndoPlan {
   std::vector<std::string> restored;            // files written back
   std::vector<std::string> removed;             // files the night made
   std::vector<std::string> putBack;             // files the night deleted
-  ParsedJournal journal;
+  // What the undo puts back, for its history line: the day's runs taken
+  // together, its players from those the last run left to those the first
+  // one found, the removals, emptied teams, releases and erased messages of
+  // all of them, and whether any reset or wiped the game.
+  HistoryCounts takenBack;
+  // Where the journal's valid records end (a torn tail after them is cut),
+  // how many of them, from the first, are still to be taken back, and a
+  // boundary every few hundred KiB from the first record on, from which the
+  // restore reads them back in pieces.
+  std::uint64_t journalLength = 0;
+  std::size_t toUndo = 0;
+  std::vector<JournalMark> marks;
 };
 
-// Reads the undo data and the game's files and decides; changes nothing.
-// Throws RunFailure when they cannot be read.
+// Reads the undo data (the journal in one pass, in chunks, every record's
+// check and content judged) and the game's files and decides; changes
+// nothing. Throws RunFailure when they cannot be read.
 UndoPlan planUndo(Platform& platform);
 
 // Carries out a ready plan: the journal notes the start and the end of the
@@ -45,11 +63,8 @@ UndoPlan planUndo(Platform& platform);
 // Throws RunFailure when a file cannot be written back.
 void carryOutUndo(Platform& platform, const UndoPlan& plan);
 
-// What the undo of the plan puts back, for its history line: the day's
-// runs taken together, its players from those the last run left to those
-// the first one found, the removals, emptied teams, releases and erased
-// messages of all of them, and whether any reset or wiped the game.
-HistoryCounts countsTakenBack(const ParsedJournal& journal);
+// Names joined by ", ", or "none".
+std::string listedNames(const std::vector<std::string>& names);
 
 // What --undo --dry-run shows.
 std::string undoPlanText(const UndoPlan& plan);

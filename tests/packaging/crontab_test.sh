@@ -2,7 +2,8 @@
 # Runs the example crontab's very line, as cron would (sh -c, both output
 # streams captured as the mail), with the game directory and the program
 # put in, and checks what would be mailed: nothing for an ordinary and a
-# refused run, a line for a failure and for a wipe.
+# refused run, the diagnostics line and the next step for a failure, a line
+# for a wipe.
 set -euo pipefail
 src=$1 program=$2
 work=$(mktemp -d)
@@ -49,6 +50,9 @@ record Ann 12-31-2999 >"$work/failing/SAILORS.GRD"
 cron_run "$work/failing" "$work/mail.failed"
 expect_mail "a failed run" some "$work/mail.failed"
 grep -q '^grmaint: error 6 ' "$work/mail.failed" || { echo "FAIL: no diagnostics line"; fail=1; }
+next=$(grep -A1 '^grmaint: error 6 ' "$work/mail.failed" | tail -n 1)
+[ "$next" = "grmaint: in $work/failing: fix it, then remove DATE.GRD and start grmaint again" ] ||
+  { echo "FAIL: no next step under the diagnostics line: $next"; fail=1; }
 
 mkdir "$work/wiped"
 printf 'NO\r\n' >"$work/wiped/GRMAINT.CFG"

@@ -151,5 +151,24 @@ TEST(AfterFailureTest, TheCheckForgetsTheFailuresOfANightDoneAgain) {
   }
 }
 
+// A clock set back after a good night: tonight's failure is dated before
+// that night's end, and still a failure since the last good run.
+TEST(AfterFailureTest, AFailureAfterTheClockWentBackIsNotTakenAsPast) {
+  GameDir game;
+  smallGame(game);
+  game.platform().setNow({1991, 4, 12, 2, 0, 0});
+  ASSERT_EQ(runMaintenance(game.platform(), nullptr, true, game.path()), exitDone);
+  game.write("GRMAINT.CFG", brokenSchedule);
+  game.platform().setNow({1991, 4, 10, 2, 0, 0});
+  ASSERT_EQ(runMaintenance(game.platform(), nullptr, true, game.path()), exitFailed);
+
+  ReportHarness harness(game);
+  const ReportOutput check = runReport({"--check", game.path()}, harness.system());
+  EXPECT_EQ(linesNaming(check.out, "GRMAINT.ERR").size(), 1u) << check.out;
+  const ReportOutput report = runReport({game.path()}, harness.system());
+  EXPECT_EQ(labelled(report.out, "  Last run"), "04-10-1991, failed (see Past errors)")
+      << report.out;
+}
+
 }  // namespace
 }  // namespace grmaint::reportTest

@@ -235,5 +235,21 @@ TEST(ProgramsAlikeTest, AnIsoDateGivesTheSameReportAsMonthDayYear) {
   }
 }
 
+// A directory named with a line end, a control byte and a byte that is no
+// UTF-8: the refusal is the same two lines, the name shown with '?' for each,
+// so that no name can add a line of its own to the mail or the log.
+TEST(ProgramsAlikeTest, TheRefusalShowsAnOddDirectoryNameOnItsOwnLines) {
+  GameDir parent;
+  const std::string odd = parent.path() + "/a\ngrmaint: done\x1b[2J\xff";
+  std::filesystem::create_directory(odd);
+  const std::string shown = parent.path() + "/a?grmaint: done?[2J?";
+  for (const std::string program : {"grmaint", "grreport"}) {
+    SCOPED_TRACE(program);
+    const ProgramRun run = runProgram(programPath(program), {}, odd);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, withDirectory(refusal(program), shown));
+  }
+}
+
 }  // namespace
 }  // namespace grmaint::reportTest

@@ -108,10 +108,11 @@ class WatchedPlatform final : public PlatformWrapper {
     ADD_FAILURE() << "replacement " << temp;
     throw RunFailure(FailureCode::permissionDenied, "watched");
   }
-  void renameFile(const std::string& from, const std::string&) override {
+  void rename(const std::string& from, const std::string&, bool) override {
     ADD_FAILURE() << "rename " << from;
   }
   void removeFile(const std::string& name) override { ADD_FAILURE() << "remove " << name; }
+  void syncDirectory() override { ADD_FAILURE() << "directory sync"; }
   void syncFile(const std::string& name) override { ADD_FAILURE() << "sync " << name; }
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     EXPECT_EQ(request.use, LockUse::report);

@@ -105,6 +105,8 @@ TEST(UndoJournalTest, APiecesRecordThatDoesNotParseEndsTheValidRecords) {
       {"a length past the body", name + "\x01\x05" + "ab"},
       {"a distance cut short", name + "\x80"},
       {"a distance past 64 bits", name + std::string(10, '\xFF') + "\x01" + "a"},
+      // As no run writes it: every record reads back as the bytes it was.
+      {"a length not in its shortest form", name + std::string("\x01\x81\x00", 3) + "a"},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.what);

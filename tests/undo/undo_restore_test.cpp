@@ -172,6 +172,7 @@ TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFil
   table.push_back(longExpiryNight());
   struct Cost {
     long readsOfMessages = 0;
+    long writesOfMessages = 0;
     std::map<std::string, int> syncsOfGameFiles;
   };
   const auto costFrom = [](GameDir& game, std::size_t from) {
@@ -180,6 +181,8 @@ TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFil
     for (std::size_t i = from; i < ops.size(); ++i) {
       if (ops[i].operation == Operation::read && ops[i].fileName == "GAB.GRD")
         ++cost.readsOfMessages;
+      if (ops[i].operation == Operation::write && ops[i].fileName == "GAB.GRD")
+        ++cost.writesOfMessages;
       if (ops[i].operation == Operation::sync && ops[i].fileName.rfind("GRMAINT.", 0) != 0)
         ++cost.syncsOfGameFiles[ops[i].fileName];
     }
@@ -203,7 +206,10 @@ TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFil
     const long blocks = static_cast<long>(before.at("GAB.GRD").size() / (1024 * 1024)) + 1;
     EXPECT_EQ(undo(game).status, 0);
     EXPECT_EQ(gameFiles(game), before);
-    EXPECT_LE(costFrom(game, afterRun).readsOfMessages, blocks);
+    // ... and then at most the span of each write that puts ranges back
+    // with the bytes between them.
+    const Cost undoing = costFrom(game, afterRun);
+    EXPECT_LE(undoing.readsOfMessages, blocks + undoing.writesOfMessages);
   }
 }
 

@@ -1,0 +1,325 @@
+// Deciding whether the undo data takes the game back: one pass over the
+// journal, in chunks, that checks every record and gathers what the decision
+// and the restore need (never the records themselves), then the game's files
+// against what the run left.
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "undo/journal_reader.h"
+#include "undo/undo_files.h"
+#include "undo/undo_restore.h"
+
+namespace grmaint {
+namespace {
+
+const std::string journalName(undoJournalName);
+// The restore reads the journal back this much at a time.
+constexpr std::uint64_t markedBytes = 256 * 1024;
+// A game has a few dozen files; a journal that names more is damaged, which
+// bounds what this pass keeps of the names.
+constexpr std::size_t mostNames = 4096;
+
+using Verdict = UndoPlan::Verdict;
+
+// Whether anything stands under `name`.
+bool lookedUp(Platform& platform, const std::string& name) {
+  try {
+    platform.openFile(name, OpenMode::readOnly);
+    return true;
+  } catch (const RunFailure& failure) {
+    if (failure.code() == FailureCode::notFound) return false;
+    if (failure.code() == FailureCode::notAFile || failure.code() == FailureCode::permissionDenied)
+      return true;
+    throw;
+  }
+}
+
+void refuse(UndoPlan& plan, Verdict verdict, std::string why) {
+  plan.verdict = verdict;
+  plan.why = std::move(why);
+}
+
+bool addOnce(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  if (names.size() >= mostNames) return false;
+  names.push_back(name);
+  return true;
+}
+
+// What the pass gathers, record by record.
+class Facts {
+ public:
+  Facts(Platform& platform, UndoPlan& plan) : platform_(platform), plan_(plan) {}
+
+  void take(const JournalRecord& record, std::size_t index, std::uint64_t offset) {
+    count = index + 1;
+    if (plan_.marks.empty() || offset - plan_.marks.back().offset >= markedBytes)
+      plan_.marks.push_back({index, offset});
+    switch (record.type) {
+      case RecordType::begin:
+        runStart = index;
+        runBoot = record.other;
+        endSums.reset();
+        lengths_.clear();
+        lastLength_ = lengths_.end();
+        break;
+      case RecordType::end:
+        endSums = record.sums;
+        break;
+      case RecordType::unavailable:
+        if (!unavailable) unavailable = record.other;
+        break;
+      case RecordType::undone:
+        undone = true;
+        break;
+      case RecordType::undoBegun:
+        if (!begun) toUndo = std::min(toUndo, index);
+        begun = true;
+        break;
+      case RecordType::undoProgress:
+        if (record.offset < toUndo) toUndo = static_cast<std::size_t>(record.offset);
+        break;
+      case RecordType::counts:
+        if (!begun) addCounts(countsOfNumbers(record.numbers));
+        break;
+      case RecordType::changed:
+        for (const std::string& name : record.names)
+          tooManyNames = tooManyNames || !addOnce(plan_.changedBetweenRuns, name);
+        break;
+      default:
+        break;
+    }
+    judgeContent(record);
+    listEffect(record);
+  }
+
+  // The content checks that need the order of the records, as one that
+  // resumes a restore and one that begins it judge them: every range lies
+  // within the length its file had when the run first opened it, and every
+  // kept file is there as it was moved (a restore stopped part-way may have
+  // moved it back already).
+  std::string contentDamage(bool resuming) const {
+    const std::string& damage = resuming ? damageResuming_ : damageBeginning_;
+    if (damage.empty() && failure_) throw *failure_;
+    return damage;
+  }
+
+  std::size_t count = 0;
+  std::size_t toUndo = static_cast<std::size_t>(-1);
+  std::size_t runStart = static_cast<std::size_t>(-1);
+  std::string runBoot;
+  std::optional<std::vector<FileSum>> endSums;
+  std::optional<std::string> unavailable;
+  bool undone = false;
+  bool begun = false;
+  bool tooManyNames = false;
+
+ private:
+  void addCounts(const HistoryCounts& run) {
+    HistoryCounts& back = plan_.takenBack;
+    if (firstCounts_) back.playersAfter = run.playersBefore;
+    firstCounts_ = false;
+    back.playersBefore = run.playersAfter;
+    back.removed += run.removed;
+    back.teamsEmptied += run.teamsEmptied;
+    back.released += run.released;
+    back.erased += run.erased;
+    back.reset = back.reset || run.reset;
+    back.wiped = back.wiped || run.wiped;
+  }
+
+  void damage(const std::string& what, bool whenResuming) {
+    if (damageBeginning_.empty()) damageBeginning_ = what;
+    if (whenResuming && damageResuming_.empty()) damageResuming_ = what;
+  }
+
+  void judgeContent(const JournalRecord& record) {
+    if (failure_) return;  // what comes after a file that cannot be looked at is not judged
+    switch (record.type) {
+      case RecordType::fileState:
+        lengths_[record.name] = record.existed ? record.size : 0;
+        lastLength_ = lengths_.end();
+        break;
+      case RecordType::range:
+      case RecordType::pieces: {
+        // Ranges come in runs of one file: its entry is looked up once a run.
+        if (lastLength_ == lengths_.end() || lastLength_->first != record.name)
+          lastLength_ = lengths_.find(record.name);
+        const auto within = [this](std::uint64_t offset, std::uint64_t length) {
+          return lastLength_ != lengths_.end() && offset <= lastLength_->second &&
+                 lastLength_->second - offset >= length;
+        };
+        bool inside =
+            record.type == RecordType::range ? within(record.offset, record.bytes.size()) : true;
+        for (const RecordPiece& piece : record.pieces)
+          inside = inside && within(piece.offset, piece.length);
+        if (!inside)
+          damage("a range of " + record.name + " lies past the length the file had", true);
+        break;
+      }
+      case RecordType::moved: {
+        lengths_.erase(record.name);
+        lastLength_ = lengths_.end();
+        if (!damageResuming_.empty()) break;
+        try {
+          const std::optional<std::uint64_t> length = keptLength(platform_, record.other);
+          if (length && *length != record.size)
+            damage(record.other + " is no longer the " + record.name + " that the run kept there",
+                   true);
+          if (!length && damageBeginning_.empty() && !lookedUp(platform_, record.name))
+            damage("the kept " + record.name + " (" + record.other + ") is missing", false);
+        } catch (const RunFailure& failure) {
+          if (failure.code() != FailureCode::notAFile) {
+            failure_ = failure;
+            break;
+          }
+          damage(record.other + " is no file of its own (a link, or a file with other links)",
+                 true);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // What the restore does to each file, by the earliest record of it: that
+  // one tells what the file was before the day.
+  void listEffect(const JournalRecord& record) {
+    const bool ranges = record.type == RecordType::range || record.type == RecordType::pieces;
+    const bool aboutFile = ranges || record.type == RecordType::fileState ||
+                           record.type == RecordType::whole || record.type == RecordType::moved;
+    if (!aboutFile || (!seen_.empty() && lastSeen_ == record.name)) return;
+    lastSeen_ = record.name;
+    if (std::find(seen_.begin(), seen_.end(), record.name) != seen_.end()) return;
+    if (!addOnce(seen_, record.name)) {
+      tooManyNames = true;
+      return;
+    }
+    if (record.type == RecordType::moved)
+      plan_.putBack.push_back(record.name);
+    else if (record.existed || ranges)
+      plan_.restored.push_back(record.name);
+    else
+      plan_.removed.push_back(record.name);
+  }
+
+  Platform& platform_;
+  UndoPlan& plan_;
+  bool firstCounts_ = true;
+  std::map<std::string, std::uint64_t> lengths_;
+  std::map<std::string, std::uint64_t>::const_iterator lastLength_ = lengths_.end();
+  std::vector<std::string> seen_;
+  std::string lastSeen_;
+  std::string damageBeginning_;
+  std::string damageResuming_;
+  std::optional<RunFailure> failure_;
+};
+
+}  // namespace
+
+UndoPlan planUndo(Platform& platform) {
+  UndoPlan plan;
+  std::unique_ptr<File> file;
+  try {
+    file = platform.openFile(journalName, OpenMode::readOnly);
+  } catch (const RunFailure& failure) {
+    if (failure.code() != FailureCode::notFound && failure.code() != FailureCode::notAFile) throw;
+    if (lookedUp(platform, journalName)) {
+      refuse(plan, Verdict::damaged, "GRMAINT.UND is no file (a link or a directory)");
+    } else {
+      refuse(plan, Verdict::nothing, "there is no undo data (GRMAINT.UND) in this directory");
+    }
+    return plan;
+  }
+  const std::uint64_t size = file->size();
+  if (size > longestJournal) {
+    refuse(plan, Verdict::damaged, "GRMAINT.UND is far longer than any night's undo data");
+    return plan;
+  }
+  JournalReader reader(*file, size);
+  plan.date = reader.date();
+  if (!reader.headerValid() && size < journalHeaderSize) {
+    // A run stopped before its first record, before it changed anything.
+    refuse(plan, Verdict::nothing, "the undo data (GRMAINT.UND) holds no run");
+    return plan;
+  }
+  if (!reader.headerValid()) {
+    refuse(plan, Verdict::damaged, "GRMAINT.UND does not begin as undo data does");
+    return plan;
+  }
+  Facts facts(platform, plan);
+  JournalRecord record;
+  while (reader.next(record)) facts.take(record, reader.index(), reader.offset());
+  file->close();
+  plan.journalLength = reader.validLength();
+  plan.toUndo = std::min(facts.toUndo, facts.count);
+
+  if (facts.unavailable) {
+    refuse(
+        plan, Verdict::unavailable,
+        "the run of " + plan.date + " could not keep its undo data (" + *facts.unavailable + ")");
+    return plan;
+  }
+  std::string damage = reader.damage();
+  if (damage.empty() && facts.tooManyNames) damage = "it names more files than any game has";
+  if (!damage.empty()) {
+    refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
+    return plan;
+  }
+  if (facts.undone) {
+    refuse(plan, Verdict::undone, "the run of " + plan.date + " was already taken back");
+    return plan;
+  }
+  plan.resuming = facts.begun;
+  if (facts.runStart == static_cast<std::size_t>(-1)) {
+    refuse(plan, reader.badTail() ? Verdict::incomplete : Verdict::nothing,
+           "GRMAINT.UND holds no run");
+    return plan;
+  }
+  // Once a restore has begun, the journal up to its beginning is on the
+  // disk, and what follows is the restore's own notes, a last one perhaps
+  // torn by a stop or a power cut. So is a tail after a finished run that
+  // begins as the note of a restore's beginning: nothing was changed yet.
+  const bool restoreBegun =
+      plan.resuming || (facts.endSums && reader.badTail() &&
+                        reader.tailType() == static_cast<unsigned>(RecordType::undoBegun));
+  const std::string boot = platform.bootId();
+  const bool sameBoot = !boot.empty() && facts.runBoot == boot;
+  if ((reader.badTail() || !facts.endSums) && !restoreBegun) {
+    // A run stopped dead leaves all it wrote in the system's cache, the
+    // record it was appending perhaps cut short (the change that record
+    // covers was never made); after a restart, what had not reached the
+    // disk may be lost.
+    if (!sameBoot) {
+      refuse(plan, Verdict::incomplete,
+             "the undo data of the run of " + plan.date +
+                 " is incomplete: the machine restarted before the run ended");
+      return plan;
+    }
+    if (reader.badTail() && !reader.cutShort()) {
+      refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: a record fails its check");
+      return plan;
+    }
+  }
+  damage = facts.contentDamage(plan.resuming);
+  if (!damage.empty()) {
+    refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
+    return plan;
+  }
+  if (facts.endSums && !plan.resuming) {
+    plan.checked = true;
+    for (const FileSum& sum : *facts.endSums)
+      if (sumOf(platform, sum.name) != sum) plan.changed.push_back(sum.name);
+    if (!plan.changed.empty()) {
+      refuse(plan, Verdict::changed,
+             "changed since the run of " + plan.date + ": " + listedNames(plan.changed));
+      return plan;
+    }
+  }
+  plan.verdict = Verdict::ready;
+  return plan;
+}
+
+}  // namespace grmaint
