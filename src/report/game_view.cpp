@@ -438,7 +438,7 @@ std::unique_ptr<File> GameView::openReplacement(const std::string& tempName, con
   return std::make_unique<ViewFile>(std::move(made), false);
 }
 
-void GameView::renameFile(const std::string& from, const std::string& to) {
+void GameView::rename(const std::string& from, const std::string& to, bool) {
   std::shared_ptr<ViewEntry>* entry = find(from);
   if (entry == nullptr) failMissing("rename", to, "rename " + from + " to " + to);
   if (sameFileName(from, to, ignoreCase_)) return;

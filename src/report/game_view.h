@@ -56,11 +56,11 @@ class GameView final : public PlatformWrapper {
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   std::unique_ptr<File> openReplacement(const std::string& tempName,
                                         const std::string& targetName) override;
-  void renameFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& name) override;
   std::vector<DirectoryEntry> listDirectory() override;
   // Nothing of the view is on a disk, and nothing of the game is locked by it.
   void syncFile(const std::string&) override {}
+  void syncDirectory() override {}
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest&) override {
     return std::make_unique<DirectoryLock>();
   }
@@ -73,6 +73,10 @@ class GameView final : public PlatformWrapper {
   // The bytes of changes the view holds for the files under their names now
   // (a run of one repeated byte holds none), which is what its memory follows.
   std::uint64_t keptBytes() const;
+
+ protected:
+  // Both renames, synced or not, move the name in the view only.
+  void rename(const std::string& from, const std::string& to, bool synced) override;
 
  private:
   std::shared_ptr<ViewEntry>* find(const std::string& name);

@@ -145,7 +145,7 @@ TEST(GameViewTest, MovesRemovalsAndReplacementsStayInTheView) {
     const std::unique_ptr<File> temp = view.openReplacement("DATE.GRD.TMP", "DATE.GRD");
     temp->writeAt(0, "04-10-1991\r\n");
   }
-  view.renameFile("DATE.GRD.TMP", "DATE.GRD");
+  view.renameFileUnsynced("DATE.GRD.TMP", "DATE.GRD");
   EXPECT_EQ(readAll(*view.openFile("DATE.GRD", OpenMode::readOnly)), "04-10-1991\r\n");
   EXPECT_FALSE(view.changedRanges("DATE.GRD").has_value());  // another file now
   // An open file keeps its bytes when its name goes, as on a disk.
