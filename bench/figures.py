@@ -101,7 +101,9 @@ def changed_record_bytes(before, after, length):
 def undo_ratio(before, after, lengths, night):
     """The undo data's bytes over what it may take: for an ordinary night the
     bytes of the changed records plus the text files it replaced, for a
-    rollover night the three reset files plus those text files. A game file
+    rollover night the three reset files (kept whole) plus those text files
+    plus the changed records of the other record files (the players the
+    night removes from SAILORS.GRD). A game file
     the night deleted is moved into the undo data, not copied, so it is not
     counted as the undo data's bytes."""
     undo = os.path.join(after, "GRMAINT.UND")
@@ -118,16 +120,15 @@ def undo_ratio(before, after, lengths, night):
         if os.path.exists(old) and (not os.path.exists(new) or
                                     open(old, "rb").read() != open(new, "rb").read()):
             text += os.path.getsize(old)
-    if night == "rollover":
-        allowed = text + sum(os.path.getsize(os.path.join(before, name))
-                             for name in RESET_FILES if os.path.exists(os.path.join(before, name)))
-    else:
-        record_lengths = dict(line.split() for line in open(lengths) if line.strip())
-        allowed = text
-        for name, length in record_lengths.items():
-            old, new = os.path.join(before, name), os.path.join(after, name)
-            if os.path.exists(old) and os.path.exists(new):
-                allowed += changed_record_bytes(old, new, int(length))
+    allowed = text
+    whole = RESET_FILES if night == "rollover" else ()
+    allowed += sum(os.path.getsize(os.path.join(before, name))
+                   for name in whole if os.path.exists(os.path.join(before, name)))
+    record_lengths = dict(line.split() for line in open(lengths) if line.strip())
+    for name, length in record_lengths.items():
+        old, new = os.path.join(before, name), os.path.join(after, name)
+        if name not in whole and os.path.exists(old) and os.path.exists(new):
+            allowed += changed_record_bytes(old, new, int(length))
     return f"{size / allowed:.2f}" if allowed else "n/a (no bytes to compare with)"
 
 

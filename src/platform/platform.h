@@ -188,6 +188,12 @@ class Platform {
   // that is no longer there is no failure.
   virtual void syncFile(const std::string& name) = 0;
 
+  // Told before a caller writes `name` over and over (one record a pass, many
+  // passes): a platform that keeps what the writes destroy may keep the file
+  // whole at its first change instead of range by range. A hint that changes
+  // nothing the caller sees; by default nothing is done.
+  virtual void expectRewrites(const std::string& /*name*/) {}
+
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;
   // What tells this start of the machine from every other one (Linux's boot

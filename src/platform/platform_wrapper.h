@@ -79,6 +79,7 @@ class PlatformWrapper : public Platform {
   std::vector<DirectoryEntry> listDirectory() override { return target_->listDirectory(); }
   void syncFile(const std::string& name) override { target_->syncFile(name); }
 
+  void expectRewrites(const std::string& name) override { target_->expectRewrites(name); }
   bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
   void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
     target_->judgeLinksAs(uid, groups);

@@ -103,6 +103,10 @@ void resetGameFiles(RunState& run) {
   // it. The team file comes first, so that a table too small for it fails
   // before anything is written; its records change on the first pass only.
   ResetCopies copies;
+  // Every pass writes records of these files that no pass before it wrote.
+  for (const std::string_view name :
+       {teamRecord::fileName, stateRecord::fileName, whoRecord::fileName})
+    run.platform.expectRewrites(std::string(name));
   for (run.currentRecord = 1; run.currentRecord <= n; ++run.currentRecord) {
     step.set(stepLabel::tablesTeams);
     openTeamFile(run);

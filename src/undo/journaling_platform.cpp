@@ -307,6 +307,10 @@ void JournalingPlatform::syncFile(const std::string& name) {
   if (found != covered_.end()) found->second.unsynced = false;
 }
 
+void JournalingPlatform::expectRewrites(const std::string& name) {
+  if (journal_ && isCoveredName(name)) wholeAtFirstChange_.insert(name);
+}
+
 void JournalingPlatform::removeFile(const std::string& name) {
   if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
   std::uint64_t size = 0;
@@ -345,6 +349,8 @@ void JournalingPlatform::beforeWrite(const std::string& name, File& file, std::u
   if (offset < found->second.summed.length) found->second.summed = Summed{};
   try {
     const std::uint64_t end = std::min(offset + data.size(), found->second.size);
+    if (offset < end && wholeAtFirstChange_.erase(name) != 0)
+      keepRange(found->second, name, file, 0, found->second.size, {}, 0);
     if (offset < end) keepRange(found->second, name, file, offset, end, data, offset);
     writePending();
   } catch (const std::exception& failure) {
@@ -405,7 +411,8 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
                                    std::uint64_t start, std::uint64_t end, std::string_view newData,
                                    std::uint64_t newOffset) {
   // The parts of [start, end) not kept yet hold the bytes from before the night.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>& gaps = gaps_;
+  gaps.clear();
   covered.kept.forEachGap(
       start, end, [&gaps](std::uint64_t from, std::uint64_t to) { gaps.emplace_back(from, to); });
   if (gaps.empty()) return;
@@ -426,7 +433,8 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
   }
   // Only the bytes whose value changes, in one record: a write of a whole
   // block that changes one record keeps that record. A cut changes every byte.
-  std::vector<KeptPiece> pieces;
+  std::vector<KeptPiece>& pieces = pieces_;
+  pieces.clear();
   for (const auto& [gapStart, gapEnd] : gaps) {
     if (gapStart - oldOffset >= old.size()) break;  // past what a short read gave
     const std::string_view was = old.substr(static_cast<std::size_t>(gapStart - oldOffset),
@@ -446,11 +454,23 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
         stop = nextDifference;
       }
       pieces.push_back({.offset = gapStart + i, .bytes = was.substr(i, stop + 1 - i)});
-      covered.kept.add(gapStart + i, gapStart + stop + 1);
+      listKept(covered.kept, gapStart + i, gapStart + stop + 1);
       i = stop + 1 < was.size() ? firstDifference(was, now, stop + 1, was.size()) : was.size();
     }
   }
   if (!pieces.empty()) encodePieces(name, pieces, pending_);
+}
+
+void JournalingPlatform::listKept(KeptRanges& kept, std::uint64_t start, std::uint64_t end) {
+  if (rangesLeft_ == 0) return;  // kept, not listed: see defaultRangeBudget
+  const std::size_t before = kept.separateRanges();
+  kept.add(start, end);
+  const std::size_t after = kept.separateRanges();
+  // Joining ranges frees room; one more takes it.
+  if (after > before)
+    rangesLeft_ -= std::min(rangesLeft_, after - before);
+  else
+    rangesLeft_ += before - after;
 }
 
 void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record, pending_); }

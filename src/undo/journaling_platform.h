@@ -34,11 +34,24 @@ struct DayJournal;
 
 class JournalingPlatform : public PlatformWrapper {
  public:
+  // How many separate ranges a night lists as kept, over all its files (16
+  // bytes each: 256 KiB), so that the memory of the undo data stays the same
+  // however many records a night changes. Past it, a range kept is no longer
+  // listed, and a write over it again keeps its bytes again, as they are by
+  // then: the undo data grows only by what the night writes twice, and stays
+  // right, because --undo puts the kept ranges back from the last to the
+  // first, so that the oldest bytes of a range are the ones left. The nights
+  // that write a range twice (the reset's passes over the small files) list
+  // far fewer ranges than this; the expiry of a large GAB.GRD, which writes
+  // each record once in increasing order, is the one that goes past it.
+  static constexpr std::size_t defaultRangeBudget = 16 * 1024;
+
   // With `measured`, as a preview of the run keeps it, the undo data is only
   // measured: its end record holds the files' lengths without reading them
   // for their checksums, at the same length, since nothing reads it back.
-  explicit JournalingPlatform(Platform& target, bool measured = false)
-      : PlatformWrapper(target), measured_(measured) {}
+  explicit JournalingPlatform(Platform& target, std::size_t rangeBudget = defaultRangeBudget,
+                              bool measured = false)
+      : PlatformWrapper(target), rangesLeft_(rangeBudget), measured_(measured) {}
   ~JournalingPlatform() override;
 
   // Starts keeping undo data for the run of `today` (MM-DD-YYYY): a journal of
@@ -60,6 +73,10 @@ class JournalingPlatform : public PlatformWrapper {
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   void removeFile(const std::string& name) override;
   void syncFile(const std::string& name) override;
+  // The file is kept whole at its first change this run (in one record, with
+  // the bytes the run's first read of it holds), so that the passes after
+  // it add nothing to the undo data.
+  void expectRewrites(const std::string& name) override;
   // Keeps the old text of the file renamed over, for both renames.
   void rename(const std::string& from, const std::string& to, bool synced) override;
 
@@ -107,6 +124,8 @@ class JournalingPlatform : public PlatformWrapper {
   // (placed at `newOffset`; empty for a cut) changes.
   void keepRange(Covered& covered, const std::string& name, File& file, std::uint64_t start,
                  std::uint64_t end, std::string_view newData, std::uint64_t newOffset);
+  // Lists [start, end) as kept while the budget of listed ranges lasts.
+  void listKept(KeptRanges& kept, std::uint64_t start, std::uint64_t end);
   // Keeps the old text of `to` before the first rename over it this run.
   void keepBeforeReplacing(const std::string& to);
   // Passes the held bytes that follow those summed to the sum, up to the
@@ -125,11 +144,17 @@ class JournalingPlatform : public PlatformWrapper {
   void removeKeptFiles(const std::vector<std::string>& names) noexcept;
 
   std::string date_;
+  // Separate ranges that may still be listed as kept this run.
+  std::size_t rangesLeft_;
+  // Scratch of keepRange, kept from write to write.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps_;
+  std::vector<KeptPiece> pieces_;
   std::unique_ptr<File> journal_;
   std::uint64_t journalEnd_ = 0;
   std::string pending_;
   std::map<std::string, Covered> covered_;
   std::set<std::string> keptWhole_;
+  std::set<std::string> wholeAtFirstChange_;
   // The regular files of the directory as this run's undo data began, kept
   // up to date by the run's renames and removals; empty when not listed.
   std::set<std::string> present_;

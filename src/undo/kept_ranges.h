@@ -1,8 +1,9 @@
 // The parts of one file whose old bytes the night's undo data already holds:
-// disjoint ranges in order, joined where they meet or overlap. A range is
-// never forgotten, so none is kept twice however often the night writes it,
-// and the memory follows the number of separate ranges the night changes (16
-// bytes each), not the size of the file.
+// disjoint ranges in order, joined where they meet or overlap. A range listed
+// is never forgotten, so none is kept twice however often the night writes
+// it. The memory follows the number of separate ranges listed (16 bytes
+// each), not the size of the file; the undo data's owner bounds that number
+// by listing no more past its budget (see JournalingPlatform).
 #pragma once
 
 #include <cstddef>

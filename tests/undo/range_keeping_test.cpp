@@ -153,6 +153,50 @@ TEST(RangeKeepingTest, ARangeWrittenAgainAfterManyOthersIsKeptOnce) {
   for (const auto& [offset, bytes] : ranges) EXPECT_EQ(bytes, std::string(10, 'a')) << offset;
 }
 
+// The old bytes of `name` that the journal holds, in the order they were kept.
+std::vector<std::pair<std::uint64_t, std::string>> keptInOrder(GameDir& game,
+                                                               const std::string& name) {
+  std::vector<std::pair<std::uint64_t, std::string>> kept;
+  for (const JournalRecord& record : parseJournal(game.read("GRMAINT.UND")).records)
+    if (record.type == RecordType::range && record.name == name)
+      kept.emplace_back(record.offset, record.bytes);
+  return kept;
+}
+
+TEST(RangeKeepingTest, PastTheBudgetARangeWrittenAgainIsKeptAgainAndUndoneToTheFirstBytes) {
+  GameDir game;
+  std::string old;
+  for (char c = 'a'; c <= 'j'; ++c) old += std::string(10, c);  // ten records of 10 bytes
+  game.write("GAB.GRD", old);
+  const std::map<std::string, std::string> before = gameFiles(game);
+  JournalingPlatform undoData(game.platform(), 3);  // three ranges listed at most
+  undoData.begin("03-01-1991");
+  {
+    std::unique_ptr<File> file = undoData.openFile("GAB.GRD", OpenMode::readWrite);
+    // Records 0, 2 and 4 fill the budget; 6 and 8 are kept without being listed.
+    for (const std::uint64_t r : {0U, 2U, 4U, 6U, 8U}) file->writeAt(r * 10, std::string(10, '1'));
+    // Written again: 2 is listed and not kept again; 6 is kept again as the
+    // first write left it; 3 and 4 in one write, 3 new (unlisted) and 4 listed.
+    file->writeAt(20, std::string(10, '2'));
+    file->writeAt(60, std::string(10, '2'));
+    file->writeAt(30, std::string(20, '3'));
+    file->close();
+  }
+  undoData.finish();
+  ASSERT_TRUE(undoData.kept());
+  using Kept = std::vector<std::pair<std::uint64_t, std::string>>;
+  EXPECT_EQ(keptInOrder(game, "GAB.GRD"), (Kept{{0, std::string(10, 'a')},
+                                                {20, std::string(10, 'c')},
+                                                {40, std::string(10, 'e')},
+                                                {60, std::string(10, 'g')},
+                                                {80, std::string(10, 'i')},
+                                                {60, std::string(10, '1')},
+                                                {30, std::string(10, 'd')}}));
+  const UndoResult undone = undo(game);
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(gameFiles(game), before);
+}
+
 TEST(RangeKeepingTest, OnlyTheChangedBytesOfAWriteAreKept) {
   GameDir game;
   game.write("WHO.GRD", std::string(400, ' '));
@@ -183,6 +227,19 @@ TEST(RangeKeepingTest, OnlyTheChangedBytesOfAWriteAreKept) {
   EXPECT_EQ(ranges.at(100).size(), 3u);
   EXPECT_EQ(ranges.at(200).size(), 1u);
   EXPECT_EQ(ranges.at(204).size(), 1u);
+}
+
+TEST(RangeKeepingTest, ARolloverNightKeepsEachResetFileWholeInOneRangeBeforeItsFirstPass) {
+  GameDir game;
+  const Night& night = nights()[0];
+  prepare(game, night);
+  ASSERT_EQ(runKeepingUndo(game), 0);
+  // Kept whole at the first change, so that the later passes add nothing.
+  for (const char* name : {"GREEF.GRD", "TEAM.GRD", "WHO.GRD"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(keptInOrder(game, name),
+              (std::vector<std::pair<std::uint64_t, std::string>>{{0, night.files.at(name)}}));
+  }
 }
 
 TEST(RangeKeepingTest, ARolloverNightKeepsEachByteOfTheResetFilesAtMostOnce) {

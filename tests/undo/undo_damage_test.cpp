@@ -40,8 +40,10 @@ TEST(UndoDamageTest, DamagedUndoDataIsRefusedWithNothingChanged) {
       {"cut in the middle of a record",
        [](GameDir& game) {
          const std::string bytes = game.read("GRMAINT.UND");
-         std::string cut = bytes.substr(0, bytes.size() / 2);
-         // Whole records up to a record whose check fails.
+         // The whole records before the middle, then a record whose check fails.
+         std::string cut = bytes.substr(
+             0, static_cast<std::size_t>(
+                    parseJournal(std::string_view(bytes).substr(0, bytes.size() / 2)).validLength));
          cut += std::string(64, 'x');
          game.write("GRMAINT.UND", cut);
        },
