@@ -195,7 +195,7 @@ TEST(ReportReadOnlyTest, AFileThatCannotBeReadIsLeftOutAndNamed) {
   const ReportOutput output = harness.run({});
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_NE(output.out.find(
-                "  Not copied         GAB.GRD (unreadable)\n"
+                "  Not read           GAB.GRD (unreadable)\n"
                 "                     The preview ran without these; a real run may differ.\n"),
             std::string::npos)
       << output.out;
