@@ -26,7 +26,6 @@ ReportSystem fuzzReportSystem(bool access) {
   system.platformFor = [](const std::string& directory) -> std::unique_ptr<Platform> {
     return std::make_unique<test::TestPlatform>(directory);
   };
-  system.makePrivateDirectory = makePrivateDirectory;
   if (access) {
     system.accessFacts = gatherAccessFacts;
     system.currentUser = effectiveUser;

@@ -16,7 +16,7 @@ namespace grmaint::fuzzing {
 // MM-DD-YYYY it gives for the report.
 std::string writeFuzzedGame(FuzzedDataProvider& input, const FuzzDirectory& dir);
 
-// A report system over the test platform, with real private directories;
+// A report system over the test platform;
 // `access` adds the real access facts and users.
 ReportSystem fuzzReportSystem(bool access);
 

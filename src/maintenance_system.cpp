@@ -17,7 +17,7 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
     return writeStandardOutput(text, outputClosed);
   };
   system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show) {
-    // An interrupted dry run removes its private copies, as a report does.
+    // An interrupted dry run ends by the signal, as a report does.
     installInterruptCleanup();
     ReportSystem report = realReportSystem();
     report.tell = [](const std::string& text) { std::fputs(("grmaint: " + text).c_str(), stderr); };

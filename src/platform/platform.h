@@ -106,9 +106,10 @@ class DirectoryLock {
   virtual ~DirectoryLock() = default;
 };
 
-// How a lock is asked for. A maintenance run creates the lock file when it
-// is missing; a report only uses one that is there and that it may write, so
-// that it never creates anything in the game directory.
+// How a lock is asked for. A maintenance run takes the lock exclusively and
+// creates the lock file when it is missing; a report takes it shared, beside
+// other reports, and only uses a lock file that is there and that it may
+// write, so that it never creates anything in the game directory.
 enum class LockUse { run, report };
 
 // The file in the game directory whose lock the POSIX platform takes (the
@@ -225,42 +226,16 @@ class Platform {
     static_cast<void>(groups);
   }
 
-  // Takes the game's exclusive lock, waiting at most `request.limit` while
-  // another process holds it, and throws RunFailure(lockHeld) after that.
-  // Only a user who may write the game directory can hold the lock, so a
-  // user who may only read it can never delay a run. For LockUse::report the
-  // result is empty when there is no lock file or it may not be written.
+  // Takes the game's lock (exclusive for a run, shared for a report; see
+  // LockUse), waiting at most `request.limit` while another process holds it
+  // in a way that excludes this one, and throws RunFailure(lockHeld) after
+  // that. Only a user who may write the game directory can hold the lock, so
+  // a user who may only read it can never delay a run. For LockUse::report
+  // the result is empty when there is no lock file or the file system is
+  // read-only, and a lock file that may not be opened fails with
+  // permissionDenied naming it. On Windows, whose lock is a named mutex, a
+  // report holds it as a run does, for the report's short while.
   virtual std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) = 0;
 };
-
-// A new, empty directory in the system's temporary area that only this user
-// can enter, for as long as the object lives; destroying it removes it with
-// the files in it (one that cannot be removed is left, for a later report to
-// remove). Its name, grreport-PID-XXXXXX, carries the process id.
-class PrivateDirectory {
- public:
-  PrivateDirectory() = default;
-  PrivateDirectory(const PrivateDirectory&) = delete;
-  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-  virtual ~PrivateDirectory() = default;
-
-  // Where it is, for messages.
-  virtual const std::string& path() const = 0;
-  // A platform over the files of this directory, as it was made: on POSIX
-  // it works from the descriptor opened when the directory was made, never
-  // from its path.
-  virtual std::unique_ptr<Platform> platform() = 0;
-  // Throws RunFailure(notFound) when the directory was removed since it was
-  // made (another process cleaned the temporary area): what was read from it
-  // since then is no copy of the game.
-  virtual void requireIntact() const = 0;
-};
-
-// The failure of requireIntact for the private directory at `path`.
-[[noreturn]] inline void failPrivateDirectoryRemoved(const std::string& path) {
-  throw RunFailure(FailureCode::notFound,
-                   "the copy in " + path + " was removed while the report read it", path,
-                   "removed while the report read it");
-}
 
 }  // namespace grmaint

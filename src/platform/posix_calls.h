@@ -1,4 +1,4 @@
-// What the POSIX platform's files, private directories and processes share:
+// What the POSIX platform's files and processes share:
 // the failure of a system call as a RunFailure, the retry of a call that a
 // signal interrupted, and fresh seeds. For the POSIX sources of this folder
 // only.
@@ -28,17 +28,13 @@ inline constexpr int interruptedRetries = 8;
 // openat, made again when a signal interrupts it.
 int openAtRetrying(int directory, const char* name, int flags, mode_t permissions);
 
-// A seed that differs from process to process and from call to call: for
-// the run's generator and the names of private directories.
+// A seed that differs from process to process and from call to call, for
+// the run's generator.
 std::uint64_t freshSeed();
 
 // The name of the user `uid` and of the group `gid` in the user and group
 // databases; nothing when there is no entry or it cannot be read.
 std::optional<std::string> userNameOf(std::uint32_t uid);
 std::optional<std::string> groupNameOf(std::uint32_t gid);
-
-// The platform over the game directory open as `fd`, which it takes;
-// `directory` only names it in messages.
-std::unique_ptr<Platform> platformOverDirectory(int fd, std::string directory);
 
 }  // namespace grmaint::posix

@@ -42,14 +42,6 @@ int interruptSignal();
 // cannot tell it.
 std::string currentDirectoryName();
 
-// Makes a private directory in the temporary area (TMPDIR, else /tmp). On
-// POSIX the area is refused when it belongs to another user than the caller
-// or root, or when other users may write it and it is not sticky; the new
-// directory is locked for its life. Private directories that earlier reports
-// left (stopped dead, by SIGKILL or a power cut) are removed first: those of
-// this user whose maker is gone and that no live report holds locked.
-std::unique_ptr<PrivateDirectory> makePrivateDirectory();
-
 // Whether the system keeps owners and permission bits that tell who may do
 // what (POSIX); where it does not, the functions below give nothing.
 bool hasOwnersAndModes();

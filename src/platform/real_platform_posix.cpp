@@ -268,10 +268,6 @@ class PosixDirectoryLock final : public DirectoryLock {
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
-  // Over the directory open as `fd`, which the platform takes; `directory`
-  // only names it in messages.
-  PosixPlatform(int fd, std::string directory)
-      : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
     if (pendingDirectorySync_ >= 0) ::close(pendingDirectorySync_);
@@ -597,7 +593,9 @@ class PosixPlatform final : public Platform {
     // it cannot take a new file.
     int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
     if (fd < 0 && use == LockUse::report) {
-      if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM) return -1;
+      // No lock file, or a read-only mount: no run can be changing the game
+      // now. One that this user may not open is another's to hold.
+      if (errno == ENOENT || errno == EROFS) return -1;
       failWithErrno("open", lockFileName, errno);
     }
     bool made = false;
@@ -630,11 +628,13 @@ class PosixPlatform final : public Platform {
     return ::fchmod(fd, bits) == 0;
   }
 
-  // Takes flock on `fd`, waiting until `deadline`; the wait is told once
-  // for the whole request, however many times it starts again.
+  // Takes flock on `fd`, exclusive for a run and shared for a report,
+  // waiting until `deadline`; the wait is told once for the whole request,
+  // however many times it starts again.
   void waitForLock(int fd, std::chrono::steady_clock::time_point deadline,
                    const LockRequest& request, bool& told) {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int kind = request.use == LockUse::report ? LOCK_SH : LOCK_EX;
+    while (::flock(fd, kind | LOCK_NB) != 0) {
       // Interrupted or held, the wait ends at the deadline all the same.
       if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock", directory_, errno);
       checkInterrupted();
@@ -701,14 +701,6 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   prepareProcess();
   return std::make_unique<PosixPlatform>(directory);
 }
-
-namespace posix {
-
-std::unique_ptr<Platform> platformOverDirectory(int fd, std::string directory) {
-  return std::make_unique<PosixPlatform>(fd, std::move(directory));
-}
-
-}  // namespace posix
 
 std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name) {
   const std::string path = name == "." ? directory : directory + "/" + name;

@@ -1,7 +1,7 @@
 // Who may do what in a game directory, foreseen from the owners, groups and
 // permission bits of the directory and its files and from a read-only mount,
 // for the user who runs the check or the one named with --as. The same
-// judgement serves the preview, whose private copies are always writable,
+// judgement serves the preview, whose view of the game is always writable,
 // and the check's list of everything tonight's run needs.
 #pragma once
 

@@ -1,6 +1,6 @@
-// Copies the regular files of a game directory into private copies, through
-// the platform, a block at a time, so that a file of any length takes the
-// same little memory. The game directory is only listed and read.
+// The entries of a game directory that the report goes through, and the game
+// files it goes without, with their reasons. The game directory is only
+// listed and read.
 #pragma once
 
 #include <string>
@@ -23,26 +23,15 @@ struct LeftOutEntry {
 inline constexpr std::string_view unlistedReason = "may not be listed";
 inline constexpr std::string_view unenterableReason = "may not be entered";
 
-struct CopyOutcome {
-  std::vector<LeftOutEntry> leftOut;
-};
+// The largest read of a game file the report makes, so that a file of any
+// length takes the same little memory: a record channel's read-ahead window.
+inline constexpr std::size_t readBlockSize = 1024 * 1024;
 
-inline constexpr std::size_t copyBlockSize = 64 * 1024;
-
-// The entries of the game directory that the copy goes through. A directory
+// The entries of the game directory that the report goes through. A directory
 // that may be searched but not listed gives the game's files found by name,
 // and one that may not even be searched gives none; either adds an entry
 // "." to `leftOut` with its reason.
 std::vector<DirectoryEntry> gameDirectoryEntries(Platform& source,
                                                  std::vector<LeftOutEntry>& leftOut);
-
-// Copies the game's files among `entries` of `source` into each of `copies`,
-// which must be empty: the content of the files the maintenance reads, and
-// an empty file for the others that it would only remove (further *.GRD
-// files, temporary files). Other files of the directory are not read. A game
-// file that cannot be read, or that is a link or no regular file, is left
-// out with its reason; a failure to write a copy is thrown.
-CopyOutcome copyGameFiles(Platform& source, const std::vector<DirectoryEntry>& entries,
-                          const std::vector<Platform*>& copies);
 
 }  // namespace grmaint

@@ -199,7 +199,7 @@ bool tonightFailsOn(const Report& report, const std::string& name) {
                                 : failure->file) == name;
 }
 
-// What a game file left out of the copy is, and what to do about it.
+// What a game file left out of the report is, and what to do about it.
 struct LeftOutText {
   std::string what;
   std::string remedy;  // "" where the report only tells what it did
@@ -228,7 +228,7 @@ LeftOutText leftOutText(const LeftOutEntry& entry, const std::optional<AccessFac
   return {"is not a regular file in the place of a game file", "move it out of the way"};
 }
 
-// What a game file left out of the copy has wrong with it: what stands in
+// What a game file left out of the report has wrong with it: what stands in
 // its place, or who may read it.
 std::string_view leftOutCause(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
   if (entry.reason == "unreadable") return accessCause;

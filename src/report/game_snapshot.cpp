@@ -1,4 +1,4 @@
-// Reading a copy of a game directory: the record files, then the text files
+// Reading a game directory: the record files, then the text files
 // (the day of the last run, the season schedule and the ship roster).
 #include "report/game_snapshot.h"
 
@@ -16,7 +16,6 @@
 #include "data/who_file.h"
 #include "players/day_count.h"
 #include "report/calendar.h"
-#include "report/directory_copy.h"
 #include "rollover/announcements.h"
 #include "run/config.h"
 
@@ -74,6 +73,54 @@ void eachRecord(RunState& run, GameSnapshot& snapshot, std::string_view name, Re
   run.channel.closeFile();
 }
 
+// The records of the open file `name` (`count` of them, `countBefore` in the
+// snapshot before) whose bytes the run may have changed, in order; nothing
+// when any of them may have, or when their count changed.
+std::optional<std::vector<RecordNumber>> changedRecords(const KnownChanges* changes,
+                                                        std::string_view name, RecordNumber count,
+                                                        std::size_t countBefore,
+                                                        std::size_t recordLength) {
+  if (changes == nullptr || changes->before == nullptr || !changes->changed ||
+      static_cast<std::size_t>(count) != countBefore)
+    return std::nullopt;
+  const std::optional<std::vector<ByteRange>> ranges = changes->changed(std::string(name));
+  if (!ranges) return std::nullopt;
+  std::vector<RecordNumber> numbers;
+  for (const ByteRange& range : *ranges) {
+    if (range.end <= range.start) continue;
+    const auto first = static_cast<RecordNumber>(range.start / recordLength) + 1;
+    const RecordNumber last =
+        std::min(count, static_cast<RecordNumber>((range.end - 1) / recordLength) + 1);
+    for (RecordNumber n = first; n <= last; ++n) numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+// The marks of the open record file: those of `before` (one for each record
+// of the snapshot before), read again for the records the run may have
+// changed, or read for every record when that is not known. Closes the file.
+template <typename Mark>
+void markRecords(RunState& run, GameSnapshot& snapshot, std::string_view name, RecordNumber count,
+                 std::size_t recordLength, const KnownChanges* changes, std::vector<bool> before,
+                 std::vector<bool>& marks, Mark mark) {
+  if (const std::optional<std::vector<RecordNumber>> numbers =
+          changedRecords(changes, name, count, before.size(), recordLength)) {
+    snapshot.recordFileBytes[std::string(name)] = run.channel.file().size();
+    marks = std::move(before);
+    for (const RecordNumber n : *numbers) {
+      run.channel.readRecord(n);
+      marks[static_cast<std::size_t>(n - 1)] = mark();
+    }
+    run.channel.closeFile();
+    return;
+  }
+  marks.reserve(reservedSlots(count));
+  eachRecord(run, snapshot, name, count, recordLength, SnapshotDepth::marks,
+             [&](RecordNumber, bool) { marks.push_back(mark()); });
+}
+
 // Refuses an open file whose records the report keeps one by one when it
 // holds more of them than a report reads.
 void refusePastLimit(RunState& run, std::string_view name, RecordNumber count) {
@@ -92,7 +139,7 @@ void refusePastLimit(RunState& run, std::string_view name, RecordNumber count) {
 void readMessages(RunState& run, GameSnapshot& snapshot) {
   FileChannel& channel = run.channel;
   const std::string freeCode(gabRecord::codeWidth, ' ');
-  // Today asked of the copy's clock once, as a pure question of the day.
+  // Today asked of the preview's clock once, as a pure question of the day.
   const TodayParts todayParts = todayPartsOf(run.platform.now());
   const std::optional<CalendarDate> today = parseCalendarDate(todayParts.text);
   GabCounts& messages = snapshot.messages;
@@ -128,79 +175,95 @@ void readMessages(RunState& run, GameSnapshot& snapshot) {
 
 // Reads the record files into the snapshot (its names already listed): the
 // slots of their records, or only their marks.
-void readRecordFiles(RunState& run, GameSnapshot& snapshot, SnapshotDepth depth) {
+void readRecordFiles(RunState& run, GameSnapshot& snapshot, SnapshotDepth depth,
+                     const KnownChanges* changes) {
   FileChannel& channel = run.channel;
   const bool whole = depth == SnapshotDepth::whole;
   RecordMarks& marks = snapshot.marks;
+  const GameSnapshot* before = changes != nullptr ? changes->before : nullptr;
+  // The marks of the snapshot before, one for each of its records.
+  const auto marksBefore = [&](const auto& slots, auto mark) {
+    std::vector<bool> made;
+    if (before == nullptr) return made;
+    made.reserve(slots.size());
+    for (const auto& slot : slots) made.push_back(mark(slot));
+    return made;
+  };
   if (snapshot.holds(std::string(playerRecord::fileName))) {
     openPlayerFile(run);
     refusePastLimit(run, playerRecord::fileName, run.playerCount);
-    if (whole)
+    if (!whole) {
+      markRecords(run, snapshot, playerRecord::fileName, run.playerCount,
+                  playerRecord::recordLength, changes,
+                  marksBefore(before ? before->players : snapshot.players,
+                              [](const PlayerSlot& slot) { return slot.free; }),
+                  marks.freePlayers, [&] { return isFreePlayerRecord(run); });
+    } else {
       snapshot.players.reserve(reservedSlots(run.playerCount));
-    else
-      marks.freePlayers.reserve(reservedSlots(run.playerCount));
-    eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
-               depth, [&](RecordNumber, bool damaged) {
-                 if (!whole) {
-                   marks.freePlayers.push_back(isFreePlayerRecord(run));
-                   return;
-                 }
-                 snapshot.players.push_back({.name = StoredField<playerRecord::nameWidth>(
-                                                 channel.fieldView(playerRecord::nameField)),
-                                             .lastDate = StoredField<playerRecord::lastDateWidth>(
-                                                 channel.fieldView(playerRecord::lastDateField)),
-                                             .free = isFreePlayerRecord(run),
-                                             .damaged = damaged});
-               });
+      eachRecord(run, snapshot, playerRecord::fileName, run.playerCount, playerRecord::recordLength,
+                 depth, [&](RecordNumber, bool damaged) {
+                   snapshot.players.push_back({.name = StoredField<playerRecord::nameWidth>(
+                                                   channel.fieldView(playerRecord::nameField)),
+                                               .lastDate = StoredField<playerRecord::lastDateWidth>(
+                                                   channel.fieldView(playerRecord::lastDateField)),
+                                               .free = isFreePlayerRecord(run),
+                                               .damaged = damaged});
+                 });
+    }
   }
   if (snapshot.holds(std::string(stateRecord::fileName))) {
     openStateFile(run);
     refusePastLimit(run, stateRecord::fileName, run.stateCount);
-    if (whole)
+    if (!whole) {
+      markRecords(
+          run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, changes,
+          marksBefore(before ? before->states : snapshot.states,
+                      [](const StateSlot& slot) { return slot.location == holdingLocation; }),
+          marks.heldStates,
+          [&] { return channel.fieldView(stateRecord::locationField) == holdingLocation; });
+    } else {
       snapshot.states.reserve(reservedSlots(run.stateCount));
-    else
-      marks.heldStates.reserve(reservedSlots(run.stateCount));
-    eachRecord(run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength,
-               depth, [&](RecordNumber, bool damaged) {
-                 if (!whole) {
-                   marks.heldStates.push_back(channel.fieldView(stateRecord::locationField) ==
-                                              holdingLocation);
-                   return;
-                 }
-                 snapshot.states.push_back({.location = StoredField<stateRecord::locationWidth>(
-                                                channel.fieldView(stateRecord::locationField)),
-                                            .heldSince = StoredField<stateRecord::heldSinceWidth>(
-                                                channel.fieldView(stateRecord::heldSinceField)),
-                                            .teamFlag = StoredField<stateRecord::teamFlagWidth>(
-                                                channel.fieldView(stateRecord::teamFlagField)),
-                                            .teamNumber = StoredField<stateRecord::teamNumberWidth>(
-                                                channel.fieldView(stateRecord::teamNumberField)),
-                                            .damaged = damaged});
-               });
+      eachRecord(
+          run, snapshot, stateRecord::fileName, run.stateCount, stateRecord::recordLength, depth,
+          [&](RecordNumber, bool damaged) {
+            snapshot.states.push_back({.location = StoredField<stateRecord::locationWidth>(
+                                           channel.fieldView(stateRecord::locationField)),
+                                       .heldSince = StoredField<stateRecord::heldSinceWidth>(
+                                           channel.fieldView(stateRecord::heldSinceField)),
+                                       .teamFlag = StoredField<stateRecord::teamFlagWidth>(
+                                           channel.fieldView(stateRecord::teamFlagField)),
+                                       .teamNumber = StoredField<stateRecord::teamNumberWidth>(
+                                           channel.fieldView(stateRecord::teamNumberField)),
+                                       .damaged = damaged});
+          });
+    }
   }
   if (snapshot.holds(std::string(teamRecord::fileName))) {
     openTeamFile(run);
     refusePastLimit(run, teamRecord::fileName, run.teamCount);
-    if (whole)
+    const auto noMembers = [](std::string_view members) {
+      return members.substr(0, teamRecord::noMembers.size()) == teamRecord::noMembers;
+    };
+    if (!whole) {
+      markRecords(
+          run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, changes,
+          marksBefore(before ? before->teams : snapshot.teams,
+                      [&](const TeamSlot& slot) { return noMembers(slot.members); }),
+          marks.emptyTeams, [&] { return noMembers(channel.fieldView(teamRecord::membersField)); });
+    } else {
       snapshot.teams.reserve(reservedSlots(run.teamCount));
-    else
-      marks.emptyTeams.reserve(reservedSlots(run.teamCount));
-    eachRecord(
-        run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, depth,
-        [&](RecordNumber, bool damaged) {
-          const std::string_view members = channel.fieldView(teamRecord::membersField);
-          if (!whole) {
-            marks.emptyTeams.push_back(members.substr(0, teamRecord::noMembers.size()) ==
-                                       teamRecord::noMembers);
-            return;
-          }
-          snapshot.teams.push_back({.text1 = StoredField<teamRecord::text1Width>(
-                                        channel.fieldView(teamRecord::text1Field)),
-                                    .text2 = StoredField<teamRecord::text2Width>(
-                                        channel.fieldView(teamRecord::text2Field)),
-                                    .members = StoredField<teamRecord::membersWidth>(members),
-                                    .damaged = damaged});
-        });
+      eachRecord(
+          run, snapshot, teamRecord::fileName, run.teamCount, teamRecord::recordLength, depth,
+          [&](RecordNumber, bool damaged) {
+            const std::string_view members = channel.fieldView(teamRecord::membersField);
+            snapshot.teams.push_back({.text1 = StoredField<teamRecord::text1Width>(
+                                          channel.fieldView(teamRecord::text1Field)),
+                                      .text2 = StoredField<teamRecord::text2Width>(
+                                          channel.fieldView(teamRecord::text2Field)),
+                                      .members = StoredField<teamRecord::membersWidth>(members),
+                                      .damaged = damaged});
+          });
+    }
   }
   if (whole && snapshot.holds(std::string(gabRecord::fileName))) {
     openGabFile(run);
@@ -216,7 +279,7 @@ void noteLength(RunState& run, GameSnapshot& snapshot, std::string_view name) {
     snapshot.recordFileBytes[std::string(name)] =
         run.platform.openFile(std::string(name), OpenMode::readOnly)->size();
   } catch (const RunFailure&) {
-    // Left out of the copy, or unreadable there: nothing to tell.
+    // Left out of the preview, or unreadable there: nothing to tell.
   }
 }
 
@@ -243,7 +306,7 @@ std::optional<ShipLine> shipLine(std::string_view line) {
                   .amount = numericValue(parts[2])};
 }
 
-// Runs `read` on the text file `name` when the copy holds it; a file that
+// Runs `read` on the text file `name` when the game holds it; a file that
 // cannot be read counts as not there.
 template <typename Read>
 bool readText(RunState& run, const GameSnapshot& snapshot, const std::string& name, Read read) {
@@ -313,13 +376,13 @@ bool GameSnapshot::holds(const std::string& name) const {
   return false;
 }
 
-GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth) {
+GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth, const KnownChanges* changes) {
   GameSnapshot snapshot;
   snapshot.ignoreCase = run.platform.namesIgnoreCase();
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     snapshot.names.push_back(entry.name);
   }
-  readRecordFiles(run, snapshot, depth);
+  readRecordFiles(run, snapshot, depth, changes);
   noteLength(run, snapshot, whoRecord::fileName);
   readTextFiles(run, snapshot);
   return snapshot;

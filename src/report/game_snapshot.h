@@ -1,4 +1,4 @@
-// What one copy of a game directory holds, read through the file channel the
+// What a game directory holds, read through the file channel the
 // way the maintenance reads it: record counts, the fields the report shows,
 // and whether a record is damaged (cut short by the end of its file, or
 // holding bytes that are neither text nor the NUL of never-written bytes).
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "data/record_ranges.h"
 #include "data/state_file.h"
 #include "data/team_file.h"
+#include "report/game_view.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
@@ -70,7 +72,7 @@ struct TeamSlot {
 };
 
 // What tells the changes of a run, a bit for each record: all that the
-// snapshot of a copy after tonight's preview keeps of its record files.
+// snapshot of the game after tonight's preview keeps of its record files.
 struct RecordMarks {
   std::vector<bool> freePlayers;  // SAILORS.GRD record n is free, at index n - 1
   std::vector<bool> heldStates;   // GREEF.GRD record n holds the holding location
@@ -89,7 +91,7 @@ inline constexpr std::size_t laterDatesKept = 5;
 // past the game's own tables (48 players and 12 teams) and past the largest
 // games the maintenance is measured on (100,000 players). The snapshot keeps
 // the shown fields of each record, about 120 bytes for a player with its
-// state and team record, and the copy after the preview a bit each; the
+// state and team record, and the game after the preview a bit each; the
 // report itself keeps only the first items of its lists. So all three files
 // at this many records, of any content (0xFF bytes that JSON escapes
 // sixfold included), keep a report or a dry run under 32 MiB (24 MiB at
@@ -132,7 +134,7 @@ struct ScheduleText {
 };
 
 struct GameSnapshot {
-  std::vector<std::string> names;  // the copy's file names
+  std::vector<std::string> names;  // the game's file names
   bool ignoreCase = false;
   std::vector<PlayerSlot> players;  // record n at index n - 1
   std::vector<StateSlot> states;
@@ -151,13 +153,23 @@ struct GameSnapshot {
 };
 
 // What a snapshot keeps: the game as the report shows it (the shown fields
-// of every record, the messages counted), or, for the copy after tonight's
+// of every record, the messages counted), or, for the game after tonight's
 // preview, only the marks of the records (the messages the run tells itself).
 enum class SnapshotDepth { whole, marks };
 
-// Reads the copy that `run`'s platform reaches. Files that are not there are
+// For a snapshot of marks after tonight's preview: the snapshot of the game
+// before it, and for each record file the stretches of its bytes that the
+// run may have changed (nothing: any of them). Only the records that those
+// stretches touch are read again; the others keep their marks from before.
+struct KnownChanges {
+  const GameSnapshot* before = nullptr;
+  std::function<std::optional<std::vector<ByteRange>>(const std::string& name)> changed;
+};
+
+// Reads the game that `run`'s platform reaches. Files that are not there are
 // not opened, so reading creates nothing.
-GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth = SnapshotDepth::whole);
+GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth = SnapshotDepth::whole,
+                              const KnownChanges* changes = nullptr);
 
 // A field as stored without its trailing blanks and NUL bytes.
 std::string trimmedField(std::string_view field);

@@ -9,6 +9,7 @@
 #include "report/error_log.h"
 #include "report/game_check.h"
 #include "report/game_snapshot.h"
+#include "report/game_view.h"
 #include "report/last_night.h"
 #include "report/tonight_preview.h"
 #include "run/run_sequence.h"
@@ -17,9 +18,10 @@ namespace grmaint {
 
 Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
                   CalendarDate date, DateTime timeOfDay, const std::optional<UserIdentity>& user) {
-  // A maintenance run in progress finishes before the copy is taken. The
-  // listing comes first: a private directory made in the temporary area is
-  // never among the game's files, even when the game lives there.
+  // The game is read where it stands, under the lock that a run takes, held
+  // shared for the whole report: a run in progress finishes first, and none
+  // starts until the report is made (a report takes well under a second
+  // even on the largest games, far inside a run's wait for the lock).
   LockRequest request;
   request.use = LockUse::report;
   request.limit = lockWaitLimit;
@@ -27,16 +29,22 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
     if (system.tell) system.tell("another run is working on the game; waiting for it\n");
   };
   std::unique_ptr<DirectoryLock> lock;
+  bool unlocked = false;
   try {
     lock = source.lockGameDirectory(request);
   } catch (const RunFailure& failure) {
     // A lock file that is no file of its own (a link, a FIFO, a file with
     // other links) holds no lock: every run fails on it, as the preview
-    // foresees, and the copy is taken without it.
-    if (failure.code() != FailureCode::notAFile) throw;
+    // foresees, and the game is read without it. One that this user may not
+    // open (a reader of a game that others write) is read without it too,
+    // and the report says that the game may change under it.
+    if (failure.code() == FailureCode::permissionDenied && failure.file() == gameLockFileName)
+      unlocked = true;
+    else if (failure.code() != FailureCode::notAFile)
+      throw;
   }
-  std::vector<LeftOutEntry> unlisted;
-  const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, unlisted);
+  std::vector<LeftOutEntry> leftOut;
+  const std::vector<DirectoryEntry> entries = gameDirectoryEntries(source, leftOut);
   std::optional<AccessFacts> facts;
   if (system.accessFacts) {
     const UserIdentity who = user                 ? *user
@@ -55,18 +63,16 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
     groups.push_back(facts->user.gid);
     source.judgeLinksAs(facts->user.uid, groups);
   }
-  const std::unique_ptr<PrivateDirectory> privateCopy = system.makePrivateDirectory();
-  PreviewPlatform copy(privateCopy->platform(), date, timeOfDay);
-  CopyOutcome copied = copyGameFiles(source, entries, {&copy});
-  copied.leftOut.insert(copied.leftOut.begin(), unlisted.begin(), unlisted.end());
-  // The undo data as grmaint --undo would judge it now, with the files it
-  // covers as they were copied.
+  auto ownedView = std::make_unique<GameView>(source, entries);
+  const GameView& view = *ownedView;
+  leftOut.insert(leftOut.end(), view.leftOut().begin(), view.leftOut().end());
+  PreviewPlatform preview(std::move(ownedView), date, timeOfDay);
+  // The undo data as grmaint --undo would judge it now.
   const UndoView undo = undoViewOf(source);
   HistoryView history = historyViewOf(source);
-  lock.reset();
 
-  // The copy is read as it stands, then the maintenance runs on it.
-  RunState run(copy);
+  // The game is read as it stands, then the maintenance runs on its view.
+  RunState run(preview);
   buildTables(run.tables);
   const GameSnapshot game = readGameSnapshot(run);
   Report report;
@@ -74,9 +80,9 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   report.directory = directory;
   report.directoryPath = system.directoryName ? system.directoryName(directory) : directory;
   report.lastRun = game.lastRunDate;
-  report.leftOut = copied.leftOut;
+  report.leftOut = std::move(leftOut);
   report.playerFile = game.holds(std::string(playerRecord::fileName));
-  const DateTime today = copy.now();
+  const DateTime today = preview.now();
   report.players = playerLines(today, run.tables.monthDays, game);
   report.playersInUse = static_cast<std::size_t>(std::count_if(
       game.players.begin(), game.players.end(), [](const PlayerSlot& slot) { return !slot.free; }));
@@ -109,10 +115,16 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                                                    : 0;
     report.freeBytes = system.freeSpace(directory, uid);
   }
-  report.tonight = previewTonight(copy, game, access ? &*access : nullptr);
-  // A copy removed under the report reads as a game without its files.
-  privateCopy->requireIntact();
+  report.tonight = previewTonight(preview, game, access ? &*access : nullptr, &view);
   report.findings = checkGame(report, game, facts, access ? &access->asked() : nullptr);
+  if (unlocked) {
+    Finding unlockedRead;
+    unlockedRead.file = gameLockFileName;
+    unlockedRead.message =
+        "the report read the game without its lock, which this user may not open: a run may "
+        "have changed the game while the report read it";
+    report.findings.push_back(std::move(unlockedRead));
+  }
   return report;
 }
 

@@ -1,5 +1,5 @@
 // The whole report on a game directory: what it needs of the system, and the
-// copies, the sections, tonight's preview and the check put together.
+// sections, tonight's preview and the check put together.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ struct ReportSystem {
   // The platform over the game directory, which is only listed and read; its
   // clock gives today.
   std::function<std::unique_ptr<Platform>(const std::string& directory)> platformFor;
-  // A private directory for a copy, removed when it is destroyed.
-  std::function<std::unique_ptr<PrivateDirectory>()> makePrivateDirectory;
   // Tells the operator something at once, before the report is done; the
   // text comes without the program's name, which this puts before it.
   std::function<void(const std::string& text)> tell;
@@ -40,10 +38,10 @@ struct ReportSystem {
 };
 
 // The report on the game in `source`'s directory as on `date`, with the time
-// of day that a run would log, and the check's findings. Copies the
-// directory once into a private directory, reads the copy as it stands, then
-// runs the maintenance on it as `user` could (by default the user who runs
-// the report).
+// of day that a run would log, and the check's findings. Reads the game's
+// files where they stand, under the game's lock held shared, then runs the
+// maintenance on a view of them that keeps its changes in memory, as `user`
+// could (by default the user who runs the report).
 Report makeReport(const ReportSystem& system, Platform& source, const std::string& directory,
                   CalendarDate date, DateTime timeOfDay,
                   const std::optional<UserIdentity>& user = std::nullopt);

@@ -1,5 +1,5 @@
 // The sections of a report that show the game as it stands, each built from
-// the snapshot of the copy that the report reads (day counts are the
+// the snapshot of the game that the report reads (day counts are the
 // maintenance's own, on the report's date).
 #include "report/report_model.h"
 
@@ -94,7 +94,7 @@ CheckStatus checkStatus(const std::vector<Finding>& findings) {
 ShownList<PlayerLine> playerLines(DateTime now, const MonthDays& monthDays,
                                   const GameSnapshot& game) {
   ShownList<PlayerLine> lines;
-  // The day count asked as a pure question: today from the copy's clock once.
+  // The day count asked as a pure question: today from the preview's clock once.
   const TodayParts today = todayPartsOf(now);
   RecordNumber number = 0;
   for (const PlayerSlot& slot : game.players) {

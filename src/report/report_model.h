@@ -208,7 +208,7 @@ struct Report {
   std::string directoryPath;  // the directory as messages name it (its absolute path)
   std::optional<std::string> lastRun;
   std::vector<LeftOutEntry> leftOut;
-  bool playerFile = false;  // the copy holds SAILORS.GRD
+  bool playerFile = false;  // the game holds SAILORS.GRD
   ShownList<PlayerLine> players;
   std::size_t playersInUse = 0;  // of all the records, not only those shown
   ShownList<TeamLine> teams;
@@ -231,9 +231,9 @@ const char* statusText(PlayerStatus status);
 const char* outcomeText(TonightView::Outcome outcome);
 const char* severityText(Severity severity);
 
-// The sections of the game as it stands, built from the snapshot of the copy
+// The sections of the game as it stands, built from the snapshot of the game
 // that the report reads. Day counts come from the maintenance's own day
-// count, on `today` (the copy's clock: the report's date).
+// count, on `today` (the preview's clock: the report's date).
 ShownList<PlayerLine> playerLines(DateTime today, const MonthDays& monthDays,
                                   const GameSnapshot& game);
 ShownList<TeamLine> teamLines(const GameSnapshot& game);

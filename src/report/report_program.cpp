@@ -100,7 +100,6 @@ ReportOutput checkSeveral(const ReportOptions& options, const std::optional<User
 
 ReportSystem realReportSystem() {
   return {makeRealPlatform,
-          makePrivateDirectory,
           [](const std::string& text) { std::fputs(("grreport: " + text).c_str(), stderr); },
           gatherAccessFacts,
           effectiveUser,
@@ -110,8 +109,8 @@ ReportSystem realReportSystem() {
 }
 
 int finishReport(const ReportOutput& output, bool outputClosed) {
-  // An interrupted report says nothing more: its copies are gone, and the
-  // process ends as the signal would have ended it.
+  // An interrupted report says nothing more (it left nothing behind: it
+  // writes nowhere), and the process ends as the signal would have ended it.
   if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
   int status = output.status;
   std::fwrite(output.err.data(), 1, output.err.size(), stderr);

@@ -519,7 +519,7 @@ std::string textReport(const Report& report) {
     for (const LeftOutEntry& entry : report.leftOut) {
       items.push_back(printable(entry.name) + " (" + entry.reason + ")");
     }
-    for (std::string& line : wrapList("  Not copied", items, labelWidth)) lines.add(line);
+    for (std::string& line : wrapList("  Not read", items, labelWidth)) lines.add(line);
     words(lines, "", "The preview ran without these; a real run may differ.");
   }
   appendGameSections(lines, report);

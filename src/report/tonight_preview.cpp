@@ -55,11 +55,11 @@ std::vector<std::string> linesFrom(Platform& platform, const std::string& name,
   return lines;
 }
 
-// Every regular file of the copy with its length.
-std::map<std::string, std::uint64_t> lengthsOf(Platform& copy) {
+// Every regular file of the preview with its length.
+std::map<std::string, std::uint64_t> lengthsOf(Platform& files) {
   std::map<std::string, std::uint64_t> lengths;
-  for (const DirectoryEntry& entry : copy.listDirectory())
-    if (entry.type == EntryType::regularFile) lengths[entry.name] = sizeOf(copy, entry.name);
+  for (const DirectoryEntry& entry : files.listDirectory())
+    if (entry.type == EntryType::regularFile) lengths[entry.name] = sizeOf(files, entry.name);
   return lengths;
 }
 
@@ -82,7 +82,7 @@ std::uint64_t newRoom(const std::map<std::string, std::uint64_t>& before,
   return bytes;
 }
 
-// What the undo data that the run kept in the copy says of itself.
+// What the undo data that the run kept says of itself.
 void describeUndo(TonightView& view, Platform& copy,
                   const std::map<std::string, std::uint64_t>& after,
                   const std::set<std::string>& named) {
@@ -268,21 +268,30 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
 }
 
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
-                           AccessModel* access) {
+                           AccessModel* access, const GameView* gameView) {
   const std::uint64_t logSize = sizeOf(preview, std::string(errorLogName));
   const std::map<std::string, std::uint64_t> lengthsBefore = lengthsOf(preview);
-  preview.takeTouchedNames();  // the copy's own writes are no part of the run
+  preview.takeTouchedNames();  // what came before is no part of the run
   preview.guardWith(access);
   RunSummary summary;
-  const int status = runMaintenance(preview, &summary, true);
+  // The undo data as the run keeps it, measured: the view counts its bytes
+  // and keeps none of them.
+  const int status = runMaintenance(preview, &summary, true, ".", true);
   preview.guardWith(nullptr);
   const PreviewPlatform::TouchedNames touched = preview.takeTouchedNames();
 
   RunState run(preview);
   buildTables(run.tables);
-  // Of the copy after the run only the marks of its records: the messages
-  // are known from the run itself.
-  const GameSnapshot after = readGameSnapshot(run, SnapshotDepth::marks);
+  // Of the game after the run only the marks of its records, read again only
+  // where the view holds the run's changes: the messages are known from the
+  // run itself.
+  KnownChanges changes;
+  if (gameView != nullptr) {
+    changes.before = &before;
+    changes.changed = [gameView](const std::string& name) { return gameView->changedRanges(name); };
+  }
+  const GameSnapshot after =
+      readGameSnapshot(run, SnapshotDepth::marks, gameView != nullptr ? &changes : nullptr);
   TonightView view = compareRun(before, after, touched.written, status, summary);
   const std::map<std::string, std::uint64_t> lengthsAfter = lengthsOf(preview);
   view.bytesWritten = newRoom(lengthsBefore, lengthsAfter, touched.whole);

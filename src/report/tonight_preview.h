@@ -1,5 +1,6 @@
-// Tonight's run, seen in advance: the maintenance itself runs on the preview
-// copy, and the copy before and after the run tells what it did.
+// Tonight's run, seen in advance: the maintenance itself runs on the view of
+// the game (the game's files, with the run's changes kept in memory), and the
+// game before the run, with the changes, tells what it did.
 #pragma once
 
 #include <memory>
@@ -14,32 +15,35 @@
 #include "platform/operation_log.h"
 #include "report/calendar.h"
 #include "report/game_snapshot.h"
+#include "report/game_view.h"
 #include "report/report_model.h"
 
 namespace grmaint {
 
 class AccessModel;
 
-// The platform over one private copy of a game directory: the files of the
-// copy, a clock that shows the report's date, the random generator of the
-// platform underneath, a console that goes nowhere, and the names of the
-// files written so that the report can tell what a run did to the copy.
+// The platform of the preview over the files of a game directory (a view of
+// it, or a directory of its own): a clock that shows the report's date, the
+// random generator of the platform underneath, a console that goes nowhere,
+// and the names of the files written so that the report can tell what a run
+// did.
 class PreviewPlatform final : public LoggingPlatform {
  public:
-  // `files` reaches the copy; `timeOfDay` gives the hours, minutes and seconds.
+  // `files` reaches the game's files; `timeOfDay` gives the hours, minutes
+  // and seconds.
   PreviewPlatform(std::unique_ptr<Platform> files, CalendarDate date, DateTime timeOfDay);
   ~PreviewPlatform() override;
 
   DateTime now() override;
   // While `access` is given, every operation on the directory is first judged
-  // by it, so that the copy refuses what the game directory would refuse.
+  // by it, so that the preview refuses what the game directory would refuse.
   void guardWith(AccessModel* access) { access_ = access; }
 
   void clearScreen() override {}
   void print(std::string_view) override {}
   void endLine() override {}
   void printError(std::string_view) override {}
-  // A private copy needs no sync and no lock: both are only logged.
+  // The preview needs no sync and no lock: both are only logged.
   void syncFile(const std::string& name) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
@@ -63,13 +67,14 @@ class PreviewPlatform final : public LoggingPlatform {
   TouchedNames touched_;
 };
 
-// Runs the maintenance on the copy that `preview` reaches, whose files
-// `before` was read from just before, and compares. With `access`,
-// the run may do only what the game directory would let it.
+// Runs the maintenance on the files that `preview` reaches, which `before`
+// was read from just before, and compares. With `access`, the run may do
+// only what the game directory would let it. With `view`, the view under
+// `preview`, the game after the run is read only where the run changed it.
 TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
-                           AccessModel* access);
+                           AccessModel* access, const GameView* view = nullptr);
 
-// What a run did, from the copy before it (a whole snapshot) and after it (a
+// What a run did, from the game before it (a whole snapshot) and after it (a
 // snapshot of marks), the names of the files it wrote and its own summary.
 TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
                        const std::set<std::string>& writtenNames, int exitStatus,

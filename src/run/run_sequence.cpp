@@ -239,10 +239,10 @@ LockRequest runLockRequest(Platform& platform) {
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
-                   const std::string& directoryName) {
+                   const std::string& directoryName, bool undoMeasured) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
-  if (keepUndo) undo.emplace(platform);
+  if (keepUndo) undo.emplace(platform, JournalingPlatform::defaultRangeBudget, undoMeasured);
   RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
   RunProgress progress;

@@ -35,14 +35,15 @@ LockRequest runLockRequest(Platform& platform);
 // Runs the whole maintenance sequence once and returns its exit status; fills
 // `summary`, when given, with what the run did. With `keepUndo`, as the
 // program runs it, the run keeps the night's undo data (GRMAINT.UND) from
-// the recording of the day on; without, as a preview runs it, it keeps none.
-// A run that gets past the daily guard appends its line to the history
-// (GRMAINT.LOG), timed by the platform's monotonic clock. A run that ends
-// through the error trap follows the trap's line on standard error with its
-// line "grmaint: " and its nextStep for `directoryName`, the game
-// directory as the operator knows it (its absolute path).
+// the recording of the day on; without, it keeps none. With `undoMeasured`
+// too, as a preview runs it, the undo data is only measured (see
+// JournalingPlatform). A run that gets past the daily guard appends its line
+// to the history (GRMAINT.LOG), timed by the platform's monotonic clock. A
+// run that ends through the error trap follows the trap's line on standard
+// error with its line "grmaint: " and its nextStep for `directoryName`, the
+// game directory as the operator knows it (its absolute path).
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
-                   const std::string& directoryName = ".");
+                   const std::string& directoryName = ".", bool undoMeasured = false);
 
 // What to do after a run in `directoryName` failed, one sentence: "in DIR:
 // fix it, then start grmaint again". With `dayRecorded` (DATE.GRD holds

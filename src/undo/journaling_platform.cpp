@@ -164,7 +164,7 @@ void JournalingPlatform::finish() noexcept {
     JournalRecord end{.type = RecordType::end};
     for (const std::string& name :
          summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
-      end.sums.push_back(finalSum(name));
+      end.sums.push_back(measured_ ? measuredSum(target(), name) : finalSum(name));
     add(end);
     writePending();
     journal_->flush();

@@ -48,8 +48,12 @@ class JournalingPlatform : public PlatformWrapper {
   // each record once in increasing order, is the one that goes past it.
   static constexpr std::size_t defaultRangeBudget = 16 * 1024;
 
-  explicit JournalingPlatform(Platform& target, std::size_t rangeBudget = defaultRangeBudget)
-      : PlatformWrapper(target), rangesLeft_(rangeBudget) {}
+  // With `measured`, as a preview of the run keeps it, the undo data is only
+  // measured: its end record holds the files' lengths without reading them
+  // for their checksums, at the same length, since nothing reads it back.
+  explicit JournalingPlatform(Platform& target, std::size_t rangeBudget = defaultRangeBudget,
+                              bool measured = false)
+      : PlatformWrapper(target), rangesLeft_(rangeBudget), measured_(measured) {}
   ~JournalingPlatform() override;
 
   // Starts keeping undo data for the run of `today` (MM-DD-YYYY): a journal of
@@ -179,6 +183,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::uint64_t nextKept_ = 1;
   bool toldFailure_ = false;
   bool kept_ = false;
+  bool measured_;
 };
 
 }  // namespace grmaint

@@ -50,6 +50,21 @@ FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summe
   return sum;
 }
 
+FileSum measuredSum(Platform& platform, const std::string& name) {
+  FileSum sum;
+  sum.name = name;
+  try {
+    const std::unique_ptr<File> file = platform.openFile(name, OpenMode::readOnly);
+    sum.kind = FileSum::regular;
+    sum.size = file->size();
+    file->close();
+  } catch (const RunFailure& failure) {
+    if (failure.code() != FailureCode::notFound && failure.code() != FailureCode::notAFile) throw;
+    if (failure.code() == FailureCode::notAFile) sum.kind = FileSum::other;
+  }
+  return sum;
+}
+
 OpenedFile openAtMost(Platform& platform, const std::string& name, std::uint64_t limit) {
   OpenedFile opened;
   try {

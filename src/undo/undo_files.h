@@ -23,6 +23,10 @@ FileSum sumOf(Platform& platform, const std::string& name);
 FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summed,
               std::uint64_t summedLength);
 
+// The file's kind and length as sumOf tells them, without reading it: its
+// checksum is 0, for undo data that is only measured.
+FileSum measuredSum(Platform& platform, const std::string& name);
+
 // The file opened for reading, or nothing when it is not there or no regular
 // file. Throws the RunFailure of any other failure, and outOfRange past
 // `limit` bytes.

@@ -271,7 +271,15 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   std::unique_ptr<DirectoryLock> held;
   UndoPlan plan;
   try {
-    held = platform.lockGameDirectory(lock);
+    try {
+      held = platform.lockGameDirectory(lock);
+    } catch (const RunFailure& failure) {
+      // A reader who may not open the lock file looks without the lock: it
+      // changes nothing.
+      if (!dryRun || failure.code() != FailureCode::permissionDenied ||
+          failure.file() != gameLockFileName)
+        throw;
+    }
     plan = planUndo(platform);
   } catch (const RunFailure& failure) {
     platform.printError(std::string("grmaint: cannot read the undo data: ") + failure.what() +

@@ -47,6 +47,25 @@ std::string plantLockFile(const GameDir& game, mode_t mode, mode_t directory,
   return path;
 }
 
+// Reports hold the lock shared: any number of them at once, none while a run
+// holds it, and a run waits until the last of them lets it go.
+TEST(GameLockTest, ReportsShareTheLockAndARunWaitsForThemAll) {
+  GameDir game;
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }  // makes the lock file
+  const LockRequest report{LockUse::report, std::chrono::milliseconds(100), {}};
+  auto first = makeRealPlatform(game.path())->lockGameDirectory(report);
+  auto second = makeRealPlatform(game.path())->lockGameDirectory(report);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
+  first.reset();
+  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
+  second.reset();
+  auto run = takeRunLock(game.path(), std::chrono::milliseconds(100));
+  ASSERT_NE(run, nullptr);
+  EXPECT_THROW(makeRealPlatform(game.path())->lockGameDirectory(report), RunFailure);
+}
+
 TEST(GameLockTest, ALockFileFoundWithNarrowerBitsKeepsThemAndItsInode) {
   const struct {
     mode_t directory;

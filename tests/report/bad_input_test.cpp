@@ -45,7 +45,7 @@ void expectReports(const GameDir& game, const std::string& date) {
   EXPECT_EQ(checkJson.status, check.status) << checkJson.err;
   EXPECT_TRUE(parseJson(checkJson.out, &error)) << error;
   EXPECT_EQ(imageOf(game.path()), before);
-  EXPECT_TRUE(harness.privateDirectoriesGone());
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
 TEST(ReportBadInputTest, ShortAndFilledFiles) {
@@ -114,7 +114,7 @@ TEST(ReportBadInputTest, AFileOfMoreRecordsThanAReportReadsIsRefused) {
                                   " holds 150001 records, more than a report reads (150000)\n");
       }
       EXPECT_EQ(imageOf(game.path()), before);
-      EXPECT_TRUE(harness.privateDirectoriesGone());
+      EXPECT_TRUE(harness.temporaryAreaEmpty());
     }
   }
 }
@@ -169,7 +169,7 @@ class ReadCounter final : public LoggingPlatform {
 
 // A sparse GAB.GRD, a few messages among long holes, and the same bytes
 // written whole: the report counts the holes' records as in use and erases
-// none of them, reads the copy's holes not at all, and foresees what the run
+// none of them, reads the file's holes not at all, and foresees what the run
 // then does to either file, which ends the same, byte for byte.
 TEST(ReportBadInputTest, ASparseMessageFileIsReportedAsTheSameBytesWrittenWhole) {
   constexpr std::size_t records = 36000;  // 8.4 MB
@@ -193,18 +193,18 @@ TEST(ReportBadInputTest, ASparseMessageFileIsReportedAsTheSameBytesWrittenWhole)
       GTEST_SKIP() << "the file system keeps no holes";
     ReportHarness harness(game);
     ReportSystem system = harness.system();
-    long copyReads = 0;
+    long gameReads = 0;
     system.platformFor = [&, inner = system.platformFor](const std::string& directory) {
       std::unique_ptr<Platform> platform = inner(directory);
-      if (directory == game.path()) return platform;
+      if (directory != game.path()) return platform;
       return std::unique_ptr<Platform>(
-          std::make_unique<ReadCounter>(std::move(platform), copyReads));
+          std::make_unique<ReadCounter>(std::move(platform), gameReads));
     };
     const ReportOutput output = runReport({"--json", game.path()}, system);
-    // The copy read before and after the run, and by the run: a read for
-    // each stretch of data, not for each block of the file.
+    // The file read before the run and by the run: a read for each stretch
+    // of data, not for each block of the file.
     if (sparse) {
-      EXPECT_LT(copyReads, 20);
+      EXPECT_LT(gameReads, 20);
     }
     ASSERT_EQ(output.status, 0) << output.err;
     std::optional<nlohmann::json> document = parseJson(output.out);

@@ -48,17 +48,21 @@ void wipedGame(const GameDir& game) {
 
 void noGame(const GameDir& game) { game.write("NOTES.TXT", "not a game\n"); }
 
+// A player file of more records than a report reads (a sparse file): no
+// preview, report or check can be made.
+void overfullGame(const GameDir& game) {
+  liveGame(game);
+  game.writeSparse("SAILORS.GRD", 150001 * 68, {{0, playerRec("Alice", daysAgo(1))}});
+}
+
 struct StatusCase {
   std::string name;
   const char* program;
   std::vector<std::string> arguments;
   void (*make)(const GameDir&);
-  // TMPDIR is a directory that others may write and that is not sticky, so
-  // that no private copy can be made there: no preview, report or check.
-  bool unsafeTemporaryArea;
   int status;
-  // What standard error holds exactly, <dir> for the game's path and <tmp> for
-  // the temporary area's; "*" where only its start matters ("*" removed).
+  // What standard error holds exactly, <dir> for the game's path; "*" where
+  // only its start matters ("*" removed).
   std::string err;
   std::string outHolds;  // a text standard output holds ("" for none)
 };
@@ -74,17 +78,15 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
   const std::string failureLine =
       "grmaint: error 6 (number or index out of range) at step 2000 (rollover check): text of 3 "
       "characters has no character 4\n";
-  const std::string noCopy =
-      "the temporary area <tmp> (TMPDIR) may be written by other users and is not sticky: set "
-      "TMPDIR to a directory of your own\n";
+  const std::string tooLarge =
+      "SAILORS.GRD holds 150001 records, more than a report reads (150000)\n";
   const std::string notAGame = "'<dir>' is not a game directory (it holds none of *";
   const StatusCase cases[] = {
-      {"run done", GRMAINT_PROGRAM, {}, liveGame, false, 0, "", "Files Updated for "},
+      {"run done", GRMAINT_PROGRAM, {}, liveGame, 0, "", "Files Updated for "},
       {"run wiped",
        GRMAINT_PROGRAM,
        {},
        wipedGame,
-       false,
        0,
        "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n"
        "grmaint: grmaint --undo takes this night back until the next run\n",
@@ -93,7 +95,6 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        GRMAINT_PROGRAM,
        {},
        failingGame,
-       false,
        1,
        failureLine + "grmaint: in <dir>: fix it, then remove DATE.GRD and start grmaint again\n"
                      "grmaint: grmaint --undo takes this night back until the next run\n",
@@ -102,50 +103,38 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        GRMAINT_PROGRAM,
        {},
        refusedGame,
-       false,
        2,
        "",
        "This program has already run today: "},
-      {"run in no game", GRMAINT_PROGRAM, {}, noGame, false, 3, "grmaint: " + notAGame, ""},
+      {"run in no game", GRMAINT_PROGRAM, {}, noGame, 3, "grmaint: " + notAGame, ""},
       {"run bad usage",
        GRMAINT_PROGRAM,
        {"--frob"},
        liveGame,
-       false,
        64,
        "grmaint: unknown option '--frob'; try 'grmaint --help'\n",
        ""},
 
-      {"dry run done",
-       GRMAINT_PROGRAM,
-       {"-n"},
-       liveGame,
-       false,
-       0,
-       "",
-       "  Outcome            done: "},
+      {"dry run done", GRMAINT_PROGRAM, {"-n"}, liveGame, 0, "", "  Outcome            done: "},
       {"dry run not made",
        GRMAINT_PROGRAM,
        {"-n"},
-       liveGame,
-       true,
+       overfullGame,
        1,
-       "grmaint: cannot preview tonight's run: " + noCopy,
+       "grmaint: cannot preview tonight's run: " + tooLarge,
        ""},
       {"dry run refused",
        GRMAINT_PROGRAM,
        {"--dry-run"},
        refusedGame,
-       false,
        2,
        "",
        "  Outcome            refused: "},
-      {"dry run in no game", GRMAINT_PROGRAM, {"-n"}, noGame, false, 3, "grmaint: " + notAGame, ""},
+      {"dry run in no game", GRMAINT_PROGRAM, {"-n"}, noGame, 3, "grmaint: " + notAGame, ""},
       {"dry run fails",
        GRMAINT_PROGRAM,
        {"-n"},
        failingGame,
-       false,
        4,
        "",
        "  Outcome            fails through the error trap"},
@@ -153,23 +142,14 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        GRMAINT_PROGRAM,
        {"-n"},
        warnedGame,
-       false,
        5,
        "",
        "the last run was 43 days ago"},
-      {"dry run warned of a wipe",
-       GRMAINT_PROGRAM,
-       {"-n"},
-       wipedGame,
-       false,
-       5,
-       "",
-       "and wipes the game"},
+      {"dry run warned of a wipe", GRMAINT_PROGRAM, {"-n"}, wipedGame, 5, "", "and wipes the game"},
       {"dry run bad usage",
        GRMAINT_PROGRAM,
        {"-n", "extra"},
        liveGame,
-       false,
        64,
        "grmaint: too many arguments (2); give at most one option; try 'grmaint --help'\n",
        ""},
@@ -179,65 +159,45 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        GRREPORT_PROGRAM,
        {"<dir>"},
        failingGame,
-       false,
        0,
        "",
        "Gullwind Reef report for "},
       {"report not made",
        GRREPORT_PROGRAM,
        {"<dir>"},
-       liveGame,
-       true,
+       overfullGame,
        1,
-       "grreport: cannot make the report: " + noCopy,
+       "grreport: cannot make the report: " + tooLarge,
        ""},
-      {"report of no game",
-       GRREPORT_PROGRAM,
-       {"<dir>"},
-       noGame,
-       false,
-       3,
-       "grreport: " + notAGame,
-       ""},
+      {"report of no game", GRREPORT_PROGRAM, {"<dir>"}, noGame, 3, "grreport: " + notAGame, ""},
       {"report bad usage",
        GRREPORT_PROGRAM,
        {"--frob", "<dir>"},
        liveGame,
-       false,
        64,
        "grreport: unknown option '--frob'; try 'grreport --help'\n",
        ""},
 
-      {"check finds nothing", GRREPORT_PROGRAM, {"--check", "<dir>"}, liveGame, false, 0, "", ""},
+      {"check finds nothing", GRREPORT_PROGRAM, {"--check", "<dir>"}, liveGame, 0, "", ""},
       {"check not made",
        GRREPORT_PROGRAM,
        {"--check", "<dir>"},
-       liveGame,
-       true,
+       overfullGame,
        1,
-       "grreport: cannot make the report: " + noCopy,
+       "grreport: cannot make the report: " + tooLarge,
        ""},
       {"check warns",
        GRREPORT_PROGRAM,
        {"--check", "<dir>"},
        warnedGame,
-       false,
        2,
        "",
        "warning DATE.GRD: the last run was 43 days ago"},
-      {"check of a refused night",
-       GRREPORT_PROGRAM,
-       {"--check", "<dir>"},
-       refusedGame,
-       false,
-       0,
-       "",
-       ""},
+      {"check of a refused night", GRREPORT_PROGRAM, {"--check", "<dir>"}, refusedGame, 0, "", ""},
       {"check of no game",
        GRREPORT_PROGRAM,
        {"--check", "<dir>"},
        noGame,
-       false,
        3,
        "grreport: " + notAGame,
        ""},
@@ -245,7 +205,6 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        GRREPORT_PROGRAM,
        {"--check", "<dir>"},
        failingGame,
-       false,
        4,
        "",
        "tonight's run fails with Error 6 in line 2000"},
@@ -253,7 +212,6 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        GRREPORT_PROGRAM,
        {"--check", "--as"},
        liveGame,
-       false,
        64,
        "grreport: option '--as' needs a user name; try 'grreport --help'\n",
        ""},
@@ -261,21 +219,13 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
   for (const StatusCase& each : cases) {
     SCOPED_TRACE(each.name);
     GameDir game;
-    GameDir temporary;
-    ASSERT_EQ(::chmod(temporary.path().c_str(), 0777), 0);
     each.make(game);
     std::vector<std::string> arguments;
     for (const std::string& argument : each.arguments)
       arguments.push_back(argument == "<dir>" ? game.path() : argument);
-    const std::string area = temporary.path();
-    const bool unsafe = each.unsafeTemporaryArea;
-    const ProgramRun run =
-        runProgram(each.program, arguments, game.path(), StandardOutput::file, [unsafe, area] {
-          if (unsafe) ::setenv("TMPDIR", area.c_str(), 1);
-        });
+    const ProgramRun run = runProgram(each.program, arguments, game.path(), StandardOutput::file);
     EXPECT_EQ(run.status, each.status) << run.out << run.err;
-    const std::string err =
-        substituted(substituted(each.err, "<dir>", game.path()), "<tmp>", temporary.path());
+    const std::string err = substituted(each.err, "<dir>", game.path());
     if (err.ends_with("*")) {
       EXPECT_EQ(run.err.rfind(err.substr(0, err.size() - 1), 0), 0u) << run.err;
     } else {

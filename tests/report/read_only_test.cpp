@@ -1,6 +1,6 @@
 // A report changes nothing in the game directory: every file keeps its bytes
 // and the listing stays the same, whatever tonight's run would do there, and
-// the private copies are gone afterwards.
+// nothing is made anywhere else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "data/file_channel.h"
 #include "platform/platform_wrapper.h"
 #include "report_fixtures.h"
 
@@ -82,8 +83,7 @@ TEST(ReportReadOnlyTest, TheGameDirectoryIsByteForByteUnchanged) {
       EXPECT_EQ(output.status, 0) << output.err;
       EXPECT_EQ(imageOf(game.path()), before);
       EXPECT_EQ(game.names().size(), before.size());
-      EXPECT_EQ(harness.privateDirectories().size(), 1u);
-      EXPECT_TRUE(harness.privateDirectoriesGone());
+      EXPECT_TRUE(harness.temporaryAreaEmpty());
     }
   }
 }
@@ -151,7 +151,7 @@ ReportOutput watchedReport(const GameDir& game, ReportHarness& harness, std::siz
   return runReport(arguments, system);
 }
 
-TEST(ReportReadOnlyTest, TheGameDirectoryIsOnlyListedAndReadAndTheCopiesAreOutsideIt) {
+TEST(ReportReadOnlyTest, TheGameDirectoryIsOnlyListedAndReadAndNothingIsMadeElsewhere) {
   GameDir game;
   smallGame(game, crlfLines({"90", "04-01-1991"}));
   ReportHarness harness(game);
@@ -159,34 +159,10 @@ TEST(ReportReadOnlyTest, TheGameDirectoryIsOnlyListedAndReadAndTheCopiesAreOutsi
   const ReportOutput output = watchedReport(game, harness, largestRead, {});
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_GT(largestRead, 0u);
-  for (const std::string& copy : harness.privateDirectories()) {
-    const std::string relative = fs::relative(copy, game.path()).string();
-    EXPECT_EQ(relative.rfind("..", 0), 0u) << copy;
-  }
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
-TEST(ReportReadOnlyTest, AGameInTheTemporaryAreaDoesNotSeeTheCopies) {
-  GameDir game;
-  smallGame(game);
-  const DirectoryImage before = imageOf(game.path());
-  const char* const kept = std::getenv("TMPDIR");
-  const std::string previous = kept == nullptr ? "" : kept;
-  ::setenv("TMPDIR", game.path().c_str(), 1);
-  ReportHarness harness(game);
-  const ReportOutput output = harness.run({});
-  if (kept == nullptr)
-    ::unsetenv("TMPDIR");
-  else
-    ::setenv("TMPDIR", previous.c_str(), 1);
-  EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_EQ(output.out.find("Not copied"), std::string::npos) << output.out;
-  ASSERT_EQ(harness.privateDirectories().size(), 1u);
-  EXPECT_EQ(fs::path(harness.privateDirectories()[0]).parent_path(), fs::path(game.path()));
-  EXPECT_TRUE(harness.privateDirectoriesGone());
-  EXPECT_EQ(imageOf(game.path()), before);
-}
-
-TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfSixtyFourKibibytes) {
+TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfTheReadAheadWindow) {
   GameDir game;
   smallGame(game);
   // A hundred blocks of gab records and more, the last one cut short before
@@ -201,7 +177,7 @@ TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfSixtyFourKibibytes) {
   std::size_t largestRead = 0;
   const ReportOutput output = watchedReport(game, harness, largestRead, {"--json"});
   EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_EQ(largestRead, 64u * 1024);
+  EXPECT_EQ(largestRead, FileChannel::readAheadSize);
   EXPECT_EQ(imageOf(game.path()), before);
   EXPECT_NE(output.out.find("\"records\": " + std::to_string(whole + 1) + ",\n    \"in_use\": " +
                             std::to_string(whole + 1) + ",\n    \"erased_by_date\": 0\n"),
@@ -219,54 +195,29 @@ TEST(ReportReadOnlyTest, AFileThatCannotBeReadIsLeftOutAndNamed) {
   const ReportOutput output = harness.run({});
   EXPECT_EQ(output.status, 0) << output.err;
   EXPECT_NE(output.out.find(
-                "  Not copied         GAB.GRD (unreadable)\n"
+                "  Not read           GAB.GRD (unreadable)\n"
                 "                     The preview ran without these; a real run may differ.\n"),
             std::string::npos)
       << output.out;
-  EXPECT_TRUE(harness.privateDirectoriesGone());
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
-TEST(ReportReadOnlyTest, AFailureToCopyEndsWithStatusOneAndLeavesNoCopies) {
-  struct Case {
-    const char* name;
-    bool inGame;  // the fault is in the game directory, else in the copies
-    test::Operation operation;
-    const char* file;  // nullptr: any file
-    long nth;          // 0: any operation
-    FailureCode code;
-    std::size_t copiesMade;
-    std::string message;
+// The first listing tells a game directory; when the second, for the
+// report, fails, the report fails and leaves nothing behind.
+TEST(ReportReadOnlyTest, AFailureToListTheGameEndsWithStatusOneAndLeavesNothing) {
+  GameDir game;
+  smallGame(game);
+  const DirectoryImage before = imageOf(game.path());
+  ReportHarness harness(game);
+  harness.onGameDirectory = [](TestPlatform& platform) {
+    platform.addFault({test::Operation::list, std::nullopt, 2, false, FailureCode::ioError});
   };
-  const Case cases[] = {
-      // The first listing tells a game directory; the second, for the copy, fails.
-      {"listing", true, test::Operation::list, nullptr, 2, FailureCode::ioError, 0,
-       "injected list failure on "},
-      {"disk full", false, test::Operation::write, "SAILORS.GRD", 0, FailureCode::diskFull, 1,
-       "injected write failure on SAILORS.GRD"},
-  };
-  for (const Case& each : cases) {
-    SCOPED_TRACE(each.name);
-    GameDir game;
-    smallGame(game);
-    const DirectoryImage before = imageOf(game.path());
-    ReportHarness harness(game);
-    (each.inGame ? harness.onGameDirectory
-                 : harness.onPrivateDirectory) = [&](TestPlatform& platform) {
-      test::FaultRule fault;
-      fault.operation = each.operation;
-      if (each.file != nullptr) fault.fileName = each.file;
-      if (each.nth != 0) fault.nth = each.nth;
-      fault.code = each.code;
-      platform.addFault(fault);
-    };
-    const ReportOutput output = harness.run({});
-    EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "grreport: cannot make the report: " + each.message + "\n");
-    EXPECT_EQ(harness.privateDirectories().size(), each.copiesMade);
-    EXPECT_TRUE(harness.privateDirectoriesGone());
-    EXPECT_EQ(imageOf(game.path()), before);
-  }
+  const ReportOutput output = harness.run({});
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.out, "");
+  EXPECT_EQ(output.err, "grreport: cannot make the report: injected list failure on \n");
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
+  EXPECT_EQ(imageOf(game.path()), before);
 }
 
 }  // namespace

@@ -9,34 +9,11 @@
 #include <string_view>
 
 #include "platform/real_platform.h"
+#include "support/temporary_area.h"
 
 namespace grmaint::reportTest {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A real private directory whose platform is a test platform that the
-// harness prepares.
-class HarnessPrivateDirectory final : public PrivateDirectory {
- public:
-  HarnessPrivateDirectory(std::unique_ptr<PrivateDirectory> real,
-                          std::function<void(TestPlatform&)> prepare)
-      : real_(std::move(real)), prepare_(std::move(prepare)) {}
-  const std::string& path() const override { return real_->path(); }
-  std::unique_ptr<Platform> platform() override {
-    auto platform = std::make_unique<TestPlatform>(real_->platform());
-    prepare_(*platform);
-    return platform;
-  }
-  void requireIntact() const override { real_->requireIntact(); }
-
- private:
-  std::unique_ptr<PrivateDirectory> real_;
-  std::function<void(TestPlatform&)> prepare_;
-};
-
-}  // namespace
 
 ReportSystem ReportHarness::system() {
   ReportSystem system;
@@ -45,16 +22,6 @@ ReportSystem ReportHarness::system() {
     platform->setNow(today);
     if (directory == gamePath_ && onGameDirectory) onGameDirectory(*platform);
     return platform;
-  };
-  system.makePrivateDirectory = [this]() -> std::unique_ptr<PrivateDirectory> {
-    auto made = std::make_unique<HarnessPrivateDirectory>(makePrivateDirectory(),
-                                                          [this](TestPlatform& platform) {
-                                                            platform.setNow(today);
-                                                            if (onPrivateDirectory)
-                                                              onPrivateDirectory(platform);
-                                                          });
-    made_.push_back(made->path());
-    return made;
   };
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
@@ -71,16 +38,11 @@ ReportOutput ReportHarness::run(std::vector<std::string> arguments) {
 }
 
 ReportOutput ReportHarness::runWithout(std::vector<std::string> arguments) {
+  const test::TemporaryArea temporary(area_.path());
   return runReport(arguments, system());
 }
 
-bool ReportHarness::privateDirectoriesGone() const {
-  for (const std::string& path : made_) {
-    std::error_code ignored;
-    if (fs::exists(path, ignored)) return false;
-  }
-  return true;
-}
+bool ReportHarness::temporaryAreaEmpty() const { return fs::is_empty(area_.path()); }
 
 DirectoryImage imageOf(const std::string& path) {
   DirectoryImage image;

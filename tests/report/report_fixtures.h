@@ -25,8 +25,8 @@ using test::TestPlatform;
 using test::whoRec;
 
 // Runs grreport through its library entry. Every directory gets a test
-// platform whose clock shows `today`; the private directories are the real
-// ones, and the harness keeps their paths to check that they are gone.
+// platform whose clock shows `today`; the system's temporary area is one of
+// the harness's own while a report runs, to check that nothing is left there.
 class ReportHarness {
  public:
   explicit ReportHarness(const GameDir& game) : gamePath_(game.path()) {}
@@ -34,8 +34,6 @@ class ReportHarness {
   DateTime today{1991, 4, 10, 12, 0, 0};
   // Called on the platform over the game directory before the report runs.
   std::function<void(TestPlatform&)> onGameDirectory;
-  // Called on the platform over each private copy.
-  std::function<void(TestPlatform&)> onPrivateDirectory;
   // What the system says the run's user may still write; nothing by default,
   // so that no report depends on the machine's disk.
   std::function<std::optional<std::uint64_t>(std::uint32_t uid)> freeSpace;
@@ -43,13 +41,12 @@ class ReportHarness {
   ReportSystem system();
   ReportOutput run(std::vector<std::string> arguments);         // the game directory is appended
   ReportOutput runWithout(std::vector<std::string> arguments);  // as given
-  const std::vector<std::string>& privateDirectories() const { return made_; }
-  // Whether every private directory made so far is gone again.
-  bool privateDirectoriesGone() const;
+  // Whether the temporary area is as empty as before the reports so far.
+  bool temporaryAreaEmpty() const;
 
  private:
   std::string gamePath_;
-  std::vector<std::string> made_;
+  GameDir area_;
 };
 
 // Every entry of a directory: name to bytes ("<directory>" for a directory).

@@ -30,8 +30,8 @@ TEST(ReportCommandLineTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "grreport 2.0.0\n");
   EXPECT_EQ(version.err, "");
-  // Neither looks at a directory: none is needed, and none is copied.
-  EXPECT_TRUE(harness.privateDirectories().empty());
+  // Neither looks at a directory: none is needed, and nothing is made.
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
 const std::string dateHelp =
@@ -180,7 +180,7 @@ TEST(ReportCommandLineTest, OnlyADirectoryWithAGameFileIsAGameDirectory) {
     EXPECT_EQ(output.status, 3);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "grreport: '" + directory + notGame);
-    EXPECT_TRUE(harness.privateDirectories().empty());
+    EXPECT_TRUE(harness.temporaryAreaEmpty());
   }
   for (const std::string_view marker : gameFileNames) {
     SCOPED_TRACE(marker);
@@ -208,7 +208,7 @@ TEST(ReportCommandLineTest, ADirectoryThatCannotBeReadIsAFailureNotADirectoryWit
       EXPECT_EQ(output.out, "");
       EXPECT_EQ(output.err, "grreport: cannot read the directory '" + game.path() +
                                 "': injected list failure\n");
-      EXPECT_TRUE(harness.privateDirectories().empty());
+      EXPECT_TRUE(harness.temporaryAreaEmpty());
     }
   }
 }

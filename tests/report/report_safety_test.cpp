@@ -14,14 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "maintenance_system.h"
 #include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
-#include "report/directory_copy.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
 #include "support/temporary_area.h"
@@ -53,7 +51,7 @@ TEST(ReportSafetyTest, NothingIsReadThroughALinkInThePlaceOfAGameFile) {
   EXPECT_NE(output.out.find("\"name\": \"SAILORS.GRD\",\n      \"reason\": \"not a regular file\""),
             std::string::npos)
       << output.out;
-  EXPECT_TRUE(harness.privateDirectoriesGone());
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
 TEST(ReportSafetyTest, OnlyTheGamesOwnFilesAreRead) {
@@ -76,26 +74,6 @@ TEST(ReportSafetyTest, OnlyTheGamesOwnFilesAreRead) {
   EXPECT_EQ(output.out.find("backup.tar"), std::string::npos);
 }
 
-TEST(ReportSafetyTest, SparseRegionsAreNotWrittenOutInTheCopy) {
-  GameDir game;
-  GameDir copy;
-  const std::string gab = game.path() + "/GAB.GRD";
-  {
-    std::ofstream out(gab, std::ios::binary);
-    out.seekp(64L << 20);
-    out << gabRec("AB", "04-09-1991");
-  }
-  const auto source = makeRealPlatform(game.path());
-  const auto target = makeRealPlatform(copy.path());
-  const CopyOutcome outcome = copyGameFiles(*source, source->listDirectory(), {target.get()});
-  EXPECT_TRUE(outcome.leftOut.empty());
-  struct stat info {};
-  ASSERT_EQ(::stat((copy.path() + "/GAB.GRD").c_str(), &info), 0);
-  EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), (64u << 20) + 233u);
-  EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, 1u << 20);
-  EXPECT_EQ(copy.read("GAB.GRD"), game.read("GAB.GRD"));
-}
-
 TEST(ReportSafetyTest, AGameHeldByAnotherRunPastTheLimitEndsWithStatusOne) {
   GameDir game;
   smallGame(game);
@@ -105,7 +83,7 @@ TEST(ReportSafetyTest, AGameHeldByAnotherRunPastTheLimitEndsWithStatusOne) {
   EXPECT_EQ(output.status, 1);
   EXPECT_EQ(output.out, "");
   EXPECT_NE(output.err.find("another run holds the game"), std::string::npos) << output.err;
-  EXPECT_TRUE(harness.privateDirectoriesGone());
+  EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
 // While another run holds the game, each program says once, under its own
@@ -186,7 +164,7 @@ TEST(ReportSafetyTest, AReportThatCannotBeWrittenIsStatusOne) {
   }
 }
 
-TEST(ReportSafetyTest, AnInterruptedReportRemovesItsCopiesAndEndsByTheSignal) {
+TEST(ReportSafetyTest, AnInterruptedReportLeavesNothingAndEndsByTheSignal) {
   GameDir game;
   smallGame(game);
   GameDir area;
@@ -204,21 +182,18 @@ TEST(ReportSafetyTest, AnInterruptedReportRemovesItsCopiesAndEndsByTheSignal) {
   EXPECT_TRUE(fs::is_empty(area.path()));
 }
 
-// A platform over the game directory that, at the first file read once a
-// private directory is made, removes every private directory of the
-// temporary area `area` and raises `signal` (0: none), as an operator's
-// clean-up of the temporary area and a kill would. What the run tells the
-// operator is kept.
-class CopyRemovingPlatform final : public PlatformWrapper {
+// A platform over the game directory that raises `signal` at the first file
+// it opens, as a kill in the middle of a report would. What the run tells
+// the operator is kept.
+class InterruptingPlatform final : public PlatformWrapper {
  public:
-  CopyRemovingPlatform(const std::string& game, std::string area, int signal)
-      : PlatformWrapper(makeRealPlatform(game)), area_(std::move(area)), signal_(signal) {}
+  InterruptingPlatform(const std::string& game, int signal)
+      : PlatformWrapper(makeRealPlatform(game)), signal_(signal) {}
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    if (!removed_ && !fs::is_empty(area_)) {
-      removed_ = true;
-      for (const auto& entry : fs::directory_iterator(area_)) fs::remove_all(entry.path());
-      if (signal_ != 0) std::raise(signal_);
+    if (!raised_) {
+      raised_ = true;
+      std::raise(signal_);
     }
     return PlatformWrapper::openFile(name, mode);
   }
@@ -227,16 +202,18 @@ class CopyRemovingPlatform final : public PlatformWrapper {
   std::string errors;
 
  private:
-  std::string area_;
   int signal_;
-  bool removed_ = false;
+  bool raised_ = false;
 };
 
-TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedUnderItFailsNamingTheFileOrEndsByTheSignal) {
+// Interrupted while it reads the game, a report or a dry run ends by the
+// signal, and leaves nothing anywhere: it never wrote anything.
+TEST(ReportSafetyTest, AReportInterruptedWhileItReadsEndsByTheSignalLeavingNothing) {
   GameDir game;
   smallGame(game);
+  const DirectoryImage before = imageOf(game.path());
   for (const bool dryRun : {false, true}) {
-    for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(std::string(dryRun ? "grmaint --dry-run" : "grreport") + ", signal " +
                    std::to_string(signal));
       GameDir area;
@@ -245,159 +222,25 @@ TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedUnderItFailsNamingTheFileOrEndsB
       if (child == 0) {
         ::alarm(30);  // a report that never ends fails the test
         const TemporaryArea temporary(area.path());
-        std::string err;
-        int status = 0;
+        installInterruptCleanup();
         if (dryRun) {
           if (::chdir(game.path().c_str()) != 0) std::_Exit(20);
-          CopyRemovingPlatform source(game.path(), area.path(), signal);
-          status =
-              realMaintenanceSystem(false).dryRun(source, [](std::string_view) { return true; });
-          err = source.errors;
+          InterruptingPlatform source(game.path(), signal);
+          realMaintenanceSystem(false).dryRun(source, [](std::string_view) { return true; });
         } else {
           ReportSystem system = realReportSystem();
           system.platformFor = [&](const std::string& directory) -> std::unique_ptr<Platform> {
-            return std::make_unique<CopyRemovingPlatform>(directory, area.path(), signal);
+            return std::make_unique<InterruptingPlatform>(directory, signal);
           };
-          const ReportOutput output = runReport({game.path()}, system);
-          if (interruptSignal() != 0) finishReport(output, false);
-          status = output.status;
-          err = output.err;
+          finishReport(runReport({game.path()}, system), false);
         }
-        const std::regex expected(std::string(dryRun ? "grmaint: cannot preview tonight's run"
-                                                     : "grreport: cannot make the report") +
-                                  ": open [A-Z]+\\.[A-Z]+: " + std::strerror(ENOENT) + "\n");
-        if (status == 1 && std::regex_match(err, expected)) std::_Exit(0);
-        std::fprintf(stderr, "status %d: %s", status, err.c_str());
         std::_Exit(21);
       }
-      EXPECT_EQ(exitOf(child), signal == 0 ? 0 : 128 + signal);
+      EXPECT_EQ(exitOf(child), 128 + signal);
       EXPECT_TRUE(fs::is_empty(area.path()));
+      EXPECT_EQ(imageOf(game.path()), before);
     }
   }
-}
-
-// A private directory whose copy, once made, is removed (by the operator's
-// clean-up of the temporary area) when the report first lists it.
-class VanishingCopy final : public PrivateDirectory {
- public:
-  explicit VanishingCopy(std::unique_ptr<PrivateDirectory> real) : real_(std::move(real)) {}
-  const std::string& path() const override { return real_->path(); }
-  std::unique_ptr<Platform> platform() override {
-    class Removing final : public PlatformWrapper {
-     public:
-      Removing(std::unique_ptr<Platform> copy, std::string path)
-          : PlatformWrapper(std::move(copy)), path_(std::move(path)) {}
-      std::vector<DirectoryEntry> listDirectory() override {
-        fs::remove_all(path_);
-        return PlatformWrapper::listDirectory();
-      }
-
-     private:
-      std::string path_;
-    };
-    return std::make_unique<Removing>(real_->platform(), real_->path());
-  }
-  void requireIntact() const override { real_->requireIntact(); }
-
- private:
-  std::unique_ptr<PrivateDirectory> real_;
-};
-
-TEST(ReportSafetyTest, AReportWhoseCopyIsRemovedOnceMadeFailsInsteadOfShowingAnEmptyGame) {
-  GameDir game;
-  smallGame(game);
-  for (const bool dryRun : {false, true}) {
-    SCOPED_TRACE(dryRun ? "grmaint --dry-run" : "grreport");
-    GameDir area;
-    const TemporaryArea temporary(area.path());
-    ReportSystem system = realReportSystem();
-    system.makePrivateDirectory = [] {
-      return std::make_unique<VanishingCopy>(makePrivateDirectory());
-    };
-    std::string err;
-    int status = 0;
-    if (dryRun) {
-      TestPlatform source(game.path());
-      status = dryRunPreview(system, source, game.path(), [](std::string_view) { return true; });
-      err = source.errors();
-    } else {
-      const ReportOutput output = runReport({game.path()}, system);
-      status = output.status;
-      err = output.err;
-    }
-    EXPECT_EQ(status, 1);
-    const std::regex expected(std::string(dryRun ? "grmaint: cannot preview tonight's run"
-                                                 : "grreport: cannot make the report") +
-                              ": the copy in " + area.path() +
-                              "/grreport-[0-9]+-[A-Za-z0-9]{6} was removed while the report read "
-                              "it\n");
-    EXPECT_TRUE(std::regex_match(err, expected)) << err;
-    EXPECT_TRUE(fs::is_empty(area.path()));
-  }
-}
-
-// Holds the lock that a live report holds on its private directory.
-class HeldDirectory {
- public:
-  explicit HeldDirectory(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
-  }
-  ~HeldDirectory() { ::close(fd_); }
-  HeldDirectory(const HeldDirectory&) = delete;
-  HeldDirectory& operator=(const HeldDirectory&) = delete;
-
- private:
-  int fd_;
-};
-
-TEST(ReportSafetyTest, CopiesLeftByAReportStoppedDeadAreRemovedByTheNextUnlessStillHeld) {
-  GameDir area;
-  GameDir victim;
-  victim.write("VICTIM.GRD", "victim");
-  const TemporaryArea temporary(area.path());
-  std::fflush(nullptr);
-  const pid_t gone = ::fork();
-  if (gone == 0) std::_Exit(0);
-  exitOf(gone);  // its process id now names no process here
-  const std::string deadPrefix = "grreport-" + std::to_string(gone) + "-";
-  const std::string dead = deadPrefix + "aB3xYz";
-  // A live report in another PID namespace whose process id is gone here.
-  const std::string held = deadPrefix + "hE1dXy";
-  const std::string living = "grreport-" + std::to_string(::getppid()) + "-aB3xYz";
-  const std::string link = deadPrefix + "L1nkXy";
-  const std::string others = deadPrefix + "0therX";
-  const bool root = ::geteuid() == 0;
-  for (const std::string& name :
-       {dead, held, living, std::string("grreport-x-aB3xYz"), std::string("other")}) {
-    fs::create_directory(area.path() + "/" + name);
-    area.write(name + "/GAB.GRD", "copy");
-  }
-  fs::create_directory_symlink(victim.path(), area.path() + "/" + link);
-  if (root) {
-    fs::create_directory(area.path() + "/" + others);
-    area.write(others + "/GAB.GRD", "copy");
-    ASSERT_EQ(::chown((area.path() + "/" + others).c_str(), 65534, 65534), 0);
-  }
-  std::vector<std::string> kept = {held, living, link, "grreport-x-aB3xYz", "other"};
-  if (root) kept.push_back(others);
-  std::sort(kept.begin(), kept.end());
-  {
-    const HeldDirectory lock(area.path() + "/" + held);
-    const std::unique_ptr<PrivateDirectory> made = makePrivateDirectory();
-    EXPECT_EQ(fs::path(made->path())
-                  .filename()
-                  .string()
-                  .rfind("grreport-" + std::to_string(::getpid()) + "-", 0),
-              0u);
-  }
-  EXPECT_EQ(area.names(), kept);
-  EXPECT_EQ(area.read(held + "/GAB.GRD"), "copy");
-  EXPECT_EQ(victim.names(), std::vector<std::string>{"VICTIM.GRD"});
-  // Its lock let go, the directory is a left-over like any other.
-  makePrivateDirectory();
-  kept.erase(std::find(kept.begin(), kept.end(), held));
-  EXPECT_EQ(area.names(), kept);
 }
 
 }  // namespace

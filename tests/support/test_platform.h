@@ -34,7 +34,7 @@ struct FaultRule {
 class TestPlatform final : public LoggingPlatform {
  public:
   explicit TestPlatform(std::string directory);
-  // Over a platform of the caller's, such as one over a private directory.
+  // Over a platform of the caller's.
   explicit TestPlatform(std::unique_ptr<Platform> target);
   ~TestPlatform() override;
 
