@@ -27,8 +27,8 @@
 #include "platform/platform_wrapper.h"
 #include "undo/fast_hash.h"
 #include "undo/kept_ranges.h"
-#include "undo/whole_sums.h"
 #include "undo/undo_journal.h"
+#include "undo/whole_sums.h"
 
 namespace grmaint {
 

@@ -31,9 +31,10 @@ std::vector<std::string> endRecordOpens(GameDir& game) {
       to = i;
   while (to > 0 && ops[to - 1].fileName == std::string(undoJournalName)) --to;  // the end record
   std::size_t from = to;
-  while (from > 0 && ops[from - 1].fileName != std::string(undoJournalName) &&
-         (ops[from - 1].operation == Operation::open || ops[from - 1].operation == Operation::size ||
-          ops[from - 1].operation == Operation::read || ops[from - 1].operation == Operation::close))
+  while (
+      from > 0 && ops[from - 1].fileName != std::string(undoJournalName) &&
+      (ops[from - 1].operation == Operation::open || ops[from - 1].operation == Operation::size ||
+       ops[from - 1].operation == Operation::read || ops[from - 1].operation == Operation::close))
     --from;
   std::vector<std::string> names;
   for (std::size_t i = from; i < to; ++i)
