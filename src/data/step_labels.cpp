@@ -147,6 +147,8 @@ std::string_view failureMeaning(int code) {
       return "a number or index out of range";
     case FailureCode::lockHeld:
       return "another run holds the game";
+    case FailureCode::undoStopped:
+      return "an undo stopped part-way holds the game";
   }
   return "unknown failure code";
 }
@@ -179,6 +181,8 @@ std::string_view failureCodeText(int code) {
       return "number or index out of range";
     case FailureCode::lockHeld:
       return "another run holds the game";
+    case FailureCode::undoStopped:
+      return "an undo stopped part-way";
   }
   return "";
 }

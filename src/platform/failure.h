@@ -18,6 +18,7 @@ enum class FailureCode : int {
   ioError = 5,           // any other read, write or system failure
   outOfRange = 6,        // a number or index outside what a table or text holds
   lockHeld = 7,          // another run holds the game past the wait limit
+  undoStopped = 8,       // an undo stopped part-way holds the game until --undo finishes it
 };
 
 // what(): the whole message. operation(), file() and reason() are its parts

@@ -15,10 +15,12 @@
 #include "data/who_file.h"
 #include "platform/platform.h"
 #include "report/access_findings.h"
+#include "report/last_night.h"
 #include "report/night_warnings.h"
 #include "report/report_model.h"
 #include "rollover/announcements.h"
 #include "rollover/rollover_schedule.h"
+#include "undo/undo_journal.h"
 
 namespace grmaint {
 namespace {
@@ -111,6 +113,12 @@ Finding tonightFinding(const Report& report) {
   if (tonight.failure) {
     finding.code = code;
     finding.label = label;
+  }
+  if (code == static_cast<int>(FailureCode::undoStopped)) {
+    finding.file = std::string(undoJournalName);
+    finding.message = "tonight's run is refused (Error " + std::to_string(code) + " in line " +
+                      std::to_string(label) + "): " + std::string(undoStoppedSentence);
+    return finding;
   }
   finding.file =
       failure.file.empty() ? std::string(stepFile(labelFromNumber(label))) : failure.file;

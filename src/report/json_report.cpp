@@ -337,6 +337,10 @@ void findings(JsonWriter& json, const std::vector<Finding>& list) {
     json.member("message", finding.message);
     optionalInteger(json, "code", finding.code);
     optionalInteger(json, "label", finding.label);
+    // The one finding a program acts on by name: tonight is refused until
+    // --undo finishes the undo that stopped part-way.
+    if (finding.code == static_cast<int>(FailureCode::undoStopped))
+      json.member("kind", "undo-stopped");
     json.endObject();
   }
   json.endArray();

@@ -31,7 +31,9 @@ UndoView undoViewOf(Platform& game) {
   UndoView view;
   try {
     const UndoPlan plan = planUndo(game);
-    view.status = statusName(plan.verdict);
+    // Whatever --undo would say of it, a restore that stopped part-way holds
+    // the game: no night runs until --undo finishes it.
+    view.status = plan.resuming ? "stopped" : statusName(plan.verdict);
     view.date = plan.date;
     if (plan.verdict != UndoPlan::Verdict::ready) view.reason = plan.why;
     view.changed = plan.changed;
@@ -47,6 +49,8 @@ std::string undoSentence(const UndoView& view) {
     return "the run of " + view.date +
            " can be taken back: grmaint --undo takes this night back until the next run";
   if (view.status == "nothing") return "nothing to undo: " + view.reason;
+  if (view.status == "stopped")
+    return std::string(undoStoppedSentence) + (view.reason.empty() ? "" : " (" + view.reason + ")");
   return "cannot be taken back: " + view.reason;
 }
 

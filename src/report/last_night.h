@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -17,7 +18,9 @@ struct UndoView {
   // "ready" (grmaint --undo would take the night back), "nothing" (no undo
   // data), "unavailable" (the run could not keep it), "incomplete",
   // "damaged", "undone" (already taken back), "changed" (a game file changed
-  // since the run) or "unknown" (the undo data could not be read).
+  // since the run), "stopped" (an undo stopped part-way, which only --undo
+  // finishes: no night runs until then) or "unknown" (the undo data could
+  // not be read).
   std::string status = "nothing";
   std::string date;                  // the night's date, "" when none is known
   std::string reason;                // why it cannot be taken back, "" when it can
@@ -28,6 +31,10 @@ struct UndoView {
 // grmaint --undo --dry-run does: only reads, never through a link, and
 // never fails (what cannot be read is "unknown" with its reason).
 UndoView undoViewOf(Platform& game);
+
+inline constexpr std::string_view undoStoppedSentence =
+    "an undo stopped part-way: the game is between last night and the night before; grmaint "
+    "--undo finishes it";
 
 // The sentence the report gives after "Undo".
 std::string undoSentence(const UndoView& view);

@@ -20,6 +20,7 @@
 #include "text/lookup_tables.h"
 #include "text/text_helpers.h"
 #include "undo/history_log.h"
+#include "undo/journal_reader.h"
 #include "undo/journaling_platform.h"
 
 namespace grmaint {
@@ -131,6 +132,11 @@ std::string nextStep(const std::string& directoryName, bool dayRecorded) {
          (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
 }
 
+std::string undoStoppedStep(const std::string& directoryName) {
+  return "in " + printable(directoryName) +
+         ": an undo stopped part-way; fix the bad night's cause, then grmaint --undo finishes it";
+}
+
 namespace {
 
 // How far a run got: past the daily guard, so that the history has a line
@@ -139,6 +145,7 @@ namespace {
 struct RunProgress {
   bool pastGuard = false;
   bool dayRecorded = false;
+  bool undoStopped = false;  // refused: an undo stopped part-way
 };
 
 int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) {
@@ -158,6 +165,16 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) 
     // and then finds today's date.
     StepLabel::enter(run, stepLabel::dailyGuard);
     lock = platform.lockGameDirectory(runLockRequest(platform));
+    // A game half taken back is no game to run a night on: only --undo,
+    // which the operator starts once the bad night's cause is fixed,
+    // finishes it.
+    if (undoStoppedPartWay(platform)) {
+      progress.undoStopped = true;
+      throw RunFailure(FailureCode::undoStopped,
+                       "an undo stopped part-way: the game is between last night and the night "
+                       "before",
+                       "", std::string(undoJournalName), "an undo stopped part-way");
+    }
   } catch (const RunFailure& failure) {
     if (failure.code() == FailureCode::lockHeld) {
       platform.print("Another run still holds the game; giving up.\n");
@@ -251,7 +268,10 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     // Right under the trap's line, so that the mail and the journal that
     // carry the failure carry what to do about it.
     try {
-      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded) + "\n");
+      platform.printError("grmaint: " +
+                          (progress.undoStopped ? undoStoppedStep(directoryName)
+                                                : nextStep(directoryName, progress.dayRecorded)) +
+                          "\n");
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }
@@ -260,7 +280,7 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
   }
-  if (progress.pastGuard)
+  if (progress.pastGuard || progress.undoStopped)
     noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
   if (summary != nullptr) {
     *summary = std::move(run.summary);

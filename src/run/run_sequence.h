@@ -50,6 +50,8 @@ int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepU
 // today's date) a run again today must remove DATE.GRD first, and the
 // sentence says so.
 std::string nextStep(const std::string& directoryName, bool dayRecorded);
+// The next step after a run refused because an undo stopped part-way.
+std::string undoStoppedStep(const std::string& directoryName);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.

@@ -131,4 +131,13 @@ std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& 
   return day;
 }
 
+bool undoStoppedPartWay(Platform& platform) {
+  try {
+    const std::optional<DayJournal> day = readDayJournal(platform, std::string(undoJournalName));
+    return day && day->headerValid && day->undoBegun && !day->undone;
+  } catch (const RunFailure&) {
+    return false;
+  }
+}
+
 }  // namespace grmaint

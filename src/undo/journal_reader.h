@@ -95,4 +95,10 @@ struct DayJournal {
 // RunFailure of a failed read.
 std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& name);
 
+// Whether the undo data records a restore that began (its beginning noted
+// whole) and did not end: the game is then between the night and the one
+// before, and only --undo may go on with it. Undo data that cannot be read
+// says no: the run that reads it next judges it itself.
+bool undoStoppedPartWay(Platform& platform);
+
 }  // namespace grmaint

@@ -117,6 +117,31 @@ class Reader {
   bool good_ = true;
 };
 
+void putSums(std::string& body, const std::vector<FileSum>& sums) {
+  putNumber(body, sums.size(), 4);
+  for (const FileSum& sum : sums) {
+    putText(body, sum.name);
+    putNumber(body, sum.kind, 1);
+    putNumber(body, sum.size, 8);
+    putNumber(body, sum.hash, 8);
+  }
+}
+
+bool takeSums(Reader& in, std::vector<FileSum>& sums) {
+  const std::uint64_t count = in.number(4);
+  for (std::uint64_t i = 0; i < count && in.good(); ++i) {
+    FileSum sum;
+    sum.name = in.text();
+    const std::uint64_t kind = in.number(1);
+    if (kind > FileSum::other) return false;
+    sum.kind = static_cast<FileSum::Kind>(kind);
+    sum.size = in.number(8);
+    sum.hash = in.number(8);
+    sums.push_back(std::move(sum));
+  }
+  return true;
+}
+
 std::string encodeBody(const JournalRecord& record) {
   std::string body;
   switch (record.type) {
@@ -145,13 +170,7 @@ std::string encodeBody(const JournalRecord& record) {
       putNumber(body, record.size, 8);
       break;
     case RecordType::end:
-      putNumber(body, record.sums.size(), 4);
-      for (const FileSum& sum : record.sums) {
-        putText(body, sum.name);
-        putNumber(body, sum.kind, 1);
-        putNumber(body, sum.size, 8);
-        putNumber(body, sum.hash, 8);
-      }
+      putSums(body, record.sums);
       break;
     case RecordType::changed:
       putNumber(body, record.names.size(), 4);
@@ -159,6 +178,10 @@ std::string encodeBody(const JournalRecord& record) {
       break;
     case RecordType::undoProgress:
       putNumber(body, record.offset, 8);
+      putSums(body, record.sums);
+      break;
+    case RecordType::undoChanging:
+      putText(body, record.name);
       break;
     case RecordType::counts:
       putNumber(body, record.numbers.size(), 4);
@@ -201,20 +224,9 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       record.other = in.text();
       record.size = in.number(8);
       break;
-    case RecordType::end: {
-      const std::uint64_t count = in.number(4);
-      for (std::uint64_t i = 0; i < count && in.good(); ++i) {
-        FileSum sum;
-        sum.name = in.text();
-        const std::uint64_t kind = in.number(1);
-        if (kind > FileSum::other) return false;
-        sum.kind = static_cast<FileSum::Kind>(kind);
-        sum.size = in.number(8);
-        sum.hash = in.number(8);
-        record.sums.push_back(std::move(sum));
-      }
+    case RecordType::end:
+      if (!takeSums(in, record.sums)) return false;
       break;
-    }
     case RecordType::changed: {
       const std::uint64_t count = in.number(4);
       for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.emplace_back(in.text());
@@ -222,6 +234,11 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     }
     case RecordType::undoProgress:
       record.offset = in.number(8);
+      // A note of an earlier version holds no sums.
+      if (in.good() && !in.atEnd() && !takeSums(in, record.sums)) return false;
+      break;
+    case RecordType::undoChanging:
+      record.name = in.text();
       break;
     case RecordType::counts: {
       const std::uint64_t count = in.number(4);
@@ -270,7 +287,11 @@ std::string validity(const JournalRecord& record) {
       if (record.type == RecordType::moved && !isKeptFileName(record.other))
         return badName(record.other);
       break;
+    case RecordType::undoChanging:
+      if (!isCoveredName(record.name)) return badName(record.name);
+      break;
     case RecordType::end:
+    case RecordType::undoProgress:
       for (const FileSum& sum : record.sums)
         if (!isCoveredName(sum.name)) return badName(sum.name);
       break;

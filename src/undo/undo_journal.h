@@ -39,25 +39,28 @@ bool isKeptFileName(std::string_view name);
 bool isCoveredName(std::string_view name);
 
 enum class RecordType : std::uint8_t {
-  begin = 1,          // other: the boot id
-  fileState = 2,      // name, existed, size: before a file's first opening for writing
-  range = 3,          // name, offset, bytes: the old bytes of a range
-  whole = 4,          // name, existed, bytes: the old text of a file replaced whole
-  moved = 5,          // name, other (where it is kept), size: a deleted file
-  end = 6,            // sums: what the run left
-  undoBegun = 7,      // a restore has started writing
-  undone = 8,         // a restore has finished
-  unavailable = 9,    // other: why the night's undo data could not be kept
-  changed = 10,       // names: files changed between two runs of the day
-  undoProgress = 11,  // offset: how many records, from the first, are still to be undone
-  counts = 12,        // numbers: what the run did, as its history line tells it
+  begin = 1,        // other: the boot id
+  fileState = 2,    // name, existed, size: before a file's first opening for writing
+  range = 3,        // name, offset, bytes: the old bytes of a range
+  whole = 4,        // name, existed, bytes: the old text of a file replaced whole
+  moved = 5,        // name, other (where it is kept), size: a deleted file
+  end = 6,          // sums: what the run left
+  undoBegun = 7,    // a restore has started writing
+  undone = 8,       // a restore has finished
+  unavailable = 9,  // other: why the night's undo data could not be kept
+  changed = 10,     // names: files changed between two runs of the day
+  // offset: how many records, from the first, are still to be undone; sums:
+  // the files the restore changed since its last note, as it left them
+  undoProgress = 11,
+  counts = 12,  // numbers: what the run did, as its history line tells it
   // name, then pieces: the old bytes of ranges of one file, in order, each as
   // its distance from the end of the one before (from the file's start for
   // the first) and its length, both LEB128, then its bytes. Read as one range
   // record a piece.
   pieces = 13,
+  undoChanging = 14,  // name: a file the restore begins to change after its last note
 };
-inline constexpr RecordType lastRecordType = RecordType::pieces;
+inline constexpr RecordType lastRecordType = RecordType::undoChanging;
 
 // A game file as a run left it.
 struct FileSum {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "undo/journal_reader.h"
 #include "undo/undo_files.h"
@@ -79,6 +80,20 @@ class Facts {
         break;
       case RecordType::undoProgress:
         if (record.offset < toUndo) toUndo = static_cast<std::size_t>(record.offset);
+        for (const FileSum& sum : record.sums) {
+          if (noteSums.size() >= mostNames && noteSums.count(sum.name) == 0) {
+            tooManyNames = true;
+            break;
+          }
+          noteSums[sum.name] = sum;
+        }
+        changing.clear();
+        break;
+      case RecordType::undoChanging:
+        if (changing.size() >= mostNames)
+          tooManyNames = true;
+        else
+          changing.insert(record.name);
         break;
       case RecordType::counts:
         if (!begun) addCounts(countsOfNumbers(record.numbers));
@@ -90,8 +105,8 @@ class Facts {
       default:
         break;
     }
-    judgeContent(record);
-    listEffect(record);
+    judgeContent(record, index);
+    listEffect(record, index);
   }
 
   // The content checks that need the order of the records, as one that
@@ -99,10 +114,23 @@ class Facts {
   // within the length its file had when the run first opened it, and every
   // kept file is there as it was moved (a restore stopped part-way may have
   // moved it back already).
-  std::string contentDamage(bool resuming) const {
-    const std::string& damage = resuming ? damageResuming_ : damageBeginning_;
+  std::string contentDamage(bool resuming, std::size_t stillToUndo) const {
+    std::string damage = resuming ? damageResuming_ : damageBeginning_;
+    // Resuming, a kept file that is missing while its name is absent too is
+    // damage where its move back is still to be done: one done already may
+    // have been followed by the removal of a file the night made.
+    if (damage.empty() && resuming && missingKept_ && missingKept_->first < stillToUndo)
+      damage = missingKept_->second;
     if (damage.empty() && failure_) throw *failure_;
     return damage;
+  }
+
+  // Of the files the plan lists, only those with a record still to be undone.
+  void keepLeftToDo(std::vector<std::string>& names, std::size_t stillToUndo) const {
+    std::erase_if(names, [&](const std::string& name) {
+      const auto found = firstIndex_.find(name);
+      return found != firstIndex_.end() && found->second >= stillToUndo;
+    });
   }
 
   std::size_t count = 0;
@@ -114,6 +142,10 @@ class Facts {
   bool undone = false;
   bool begun = false;
   bool tooManyNames = false;
+  // Of a restore that began: each file as its last note left it, and the
+  // files it began to change since its last note.
+  std::map<std::string, FileSum> noteSums;
+  std::set<std::string> changing;
 
  private:
   void addCounts(const HistoryCounts& run) {
@@ -134,7 +166,7 @@ class Facts {
     if (whenResuming && damageResuming_.empty()) damageResuming_ = what;
   }
 
-  void judgeContent(const JournalRecord& record) {
+  void judgeContent(const JournalRecord& record, std::size_t index) {
     if (failure_) return;  // what comes after a file that cannot be looked at is not judged
     switch (record.type) {
       case RecordType::fileState:
@@ -167,8 +199,13 @@ class Facts {
           if (length && *length != record.size)
             damage(record.other + " is no longer the " + record.name + " that the run kept there",
                    true);
-          if (!length && damageBeginning_.empty() && !lookedUp(platform_, record.name))
-            damage("the kept " + record.name + " (" + record.other + ") is missing", false);
+          if (!length && (damageBeginning_.empty() || !missingKept_) &&
+              !lookedUp(platform_, record.name)) {
+            const std::string missing =
+                "the kept " + record.name + " (" + record.other + ") is missing";
+            damage(missing, false);
+            if (!missingKept_) missingKept_.emplace(index, missing);
+          }
         } catch (const RunFailure& failure) {
           if (failure.code() != FailureCode::notAFile) {
             failure_ = failure;
@@ -186,7 +223,7 @@ class Facts {
 
   // What the restore does to each file, by the earliest record of it: that
   // one tells what the file was before the day.
-  void listEffect(const JournalRecord& record) {
+  void listEffect(const JournalRecord& record, std::size_t index) {
     const bool ranges = record.type == RecordType::range || record.type == RecordType::pieces;
     const bool aboutFile = ranges || record.type == RecordType::fileState ||
                            record.type == RecordType::whole || record.type == RecordType::moved;
@@ -197,6 +234,7 @@ class Facts {
       tooManyNames = true;
       return;
     }
+    firstIndex_[record.name] = index;
     if (record.type == RecordType::moved)
       plan_.putBack.push_back(record.name);
     else if (record.existed || ranges)
@@ -214,8 +252,25 @@ class Facts {
   std::string lastSeen_;
   std::string damageBeginning_;
   std::string damageResuming_;
+  std::optional<std::pair<std::size_t, std::string>> missingKept_;  // the first one, by index
+  std::map<std::string, std::size_t> firstIndex_;  // each listed file's earliest record
   std::optional<RunFailure> failure_;
 };
+
+// A restore that stopped part-way is finished only over the game it left:
+// every file as its last note left it, or, where no note covers it, as the
+// run left it. A file the restore began to change after its last note (a
+// stop that came before the next note) may be anywhere between the two.
+void judgeSinceStop(Platform& platform, const Facts& facts, UndoPlan& plan) {
+  std::map<std::string, FileSum> expected;
+  if (facts.endSums)
+    for (const FileSum& sum : *facts.endSums) expected[sum.name] = sum;
+  for (const auto& [name, sum] : facts.noteSums) expected[name] = sum;
+  plan.checked = true;
+  for (const auto& [name, sum] : expected)
+    if (facts.changing.count(name) == 0 && sumOf(platform, name) != sum)
+      plan.changed.push_back(name);
+}
 
 }  // namespace
 
@@ -255,6 +310,7 @@ UndoPlan planUndo(Platform& platform) {
   file->close();
   plan.journalLength = reader.validLength();
   plan.toUndo = std::min(facts.toUndo, facts.count);
+  plan.resuming = facts.begun && !facts.undone;
 
   if (facts.unavailable) {
     refuse(
@@ -272,7 +328,6 @@ UndoPlan planUndo(Platform& platform) {
     refuse(plan, Verdict::undone, "the run of " + plan.date + " was already taken back");
     return plan;
   }
-  plan.resuming = facts.begun;
   if (facts.runStart == static_cast<std::size_t>(-1)) {
     refuse(plan, reader.badTail() ? Verdict::incomplete : Verdict::nothing,
            "GRMAINT.UND holds no run");
@@ -303,10 +358,20 @@ UndoPlan planUndo(Platform& platform) {
       return plan;
     }
   }
-  damage = facts.contentDamage(plan.resuming);
+  damage = facts.contentDamage(plan.resuming, plan.toUndo);
   if (!damage.empty()) {
     refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
     return plan;
+  }
+  if (plan.resuming) {
+    for (std::vector<std::string>* names : {&plan.restored, &plan.removed, &plan.putBack})
+      facts.keepLeftToDo(*names, plan.toUndo);
+    judgeSinceStop(platform, facts, plan);
+    if (!plan.changed.empty()) {
+      refuse(plan, Verdict::changed,
+             "changed since the undo stopped: " + listedNames(plan.changed));
+      return plan;
+    }
   }
   if (facts.endSums && !plan.resuming) {
     plan.checked = true;

@@ -108,9 +108,11 @@ class Restore {
   void undo(const JournalRecord& record, std::size_t index) {
     switch (record.type) {
       case RecordType::range:
+        aboutToChange(record.name);
         files_.put(record.name, record.offset, record.bytes);
         break;
       case RecordType::pieces: {
+        aboutToChange(record.name);
         // A record's pieces never overlap, so their order does not matter to
         // the bytes; from the last to the first, they go on downwards from
         // the span of the record after them, as that one's did.
@@ -125,6 +127,7 @@ class Restore {
       }
       case RecordType::fileState:
         if (record.existed) {
+          aboutToChange(record.name);
           files_.cut(record.name, record.size);
         } else {
           changeName(record.name, [&] { removeIfThere(platform_, record.name); });
@@ -166,6 +169,19 @@ class Restore {
     journal_.sync();
   }
 
+  // After a failure: what was done is noted as far as it can be, so that the
+  // next --undo finds every file as a note says.
+  void noteWhatWasDone() noexcept {
+    try {
+      checkpoint();
+    } catch (const std::exception&) {
+      // The files the restore began to change are noted as such already.
+    }
+  }
+
+  // Whether the restore changed a game file (or began to).
+  bool changedAny() const { return changedAny_; }
+
  private:
   // A removal, a file put back whole or a kept file moved back: never done
   // where a record since the last note touched the same name, so that a
@@ -174,8 +190,20 @@ class Restore {
   template <typename Change>
   void changeName(const std::string& name, const Change& change) {
     if (touched_.count(name) != 0) checkpoint();
+    aboutToChange(name);
     files_.close(name);
     change();
+  }
+
+  // Before the first change to `name` since the last note, the journal says
+  // on the disk that it begins to change: a restore stopped before the next
+  // note may have left the file anywhere between the two states.
+  void aboutToChange(const std::string& name) {
+    if (touched_.count(name) != 0) return;
+    journal_.append({.type = RecordType::undoChanging, .name = name});
+    journal_.sync();
+    touched_.insert(name);
+    changedAny_ = true;
   }
 
   // Every file the restore opened or put back whole is synced, then the
@@ -183,7 +211,10 @@ class Restore {
   // done.
   void checkpoint() {
     syncDone();
-    journal_.append({.type = RecordType::undoProgress, .offset = done_});
+    JournalRecord note{.type = RecordType::undoProgress, .offset = done_};
+    for (const std::string& name : touched_)
+      if (isCoveredName(name)) note.sums.push_back(sumOf(platform_, name));
+    journal_.append(note);
     journal_.sync();
     putBackWhole_.clear();
     touched_.clear();
@@ -203,17 +234,10 @@ class Restore {
   std::string lastTouched_;
   std::vector<std::string> putBackWhole_;
   std::uint64_t done_ = 0;
+  bool changedAny_ = false;
 };
 
-}  // namespace
-
-void carryOutUndo(Platform& platform, const UndoPlan& plan) {
-  RestoreJournal journal(platform, plan.journalLength);
-  if (!plan.resuming) {
-    journal.append({.type = RecordType::undoBegun});
-    journal.sync();
-  }
-  Restore restore(platform, journal);
+void restoreAll(const UndoPlan& plan, RestoreJournal& journal, Restore& restore) {
   std::string bytes;
   std::vector<std::size_t> starts;
   JournalRecord record;
@@ -234,6 +258,24 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan) {
     }
   }
   restore.finish();
+}
+
+}  // namespace
+
+void carryOutUndo(Platform& platform, const UndoPlan& plan, bool* changed) {
+  RestoreJournal journal(platform, plan.journalLength);
+  if (!plan.resuming) {
+    journal.append({.type = RecordType::undoBegun});
+    journal.sync();
+  }
+  Restore restore(platform, journal);
+  try {
+    restoreAll(plan, journal, restore);
+  } catch (...) {
+    if (changed != nullptr) *changed = restore.changedAny();
+    if (restore.changedAny()) restore.noteWhatWasDone();
+    throw;
+  }
   journal.close();
 }
 
@@ -255,10 +297,13 @@ std::string undoPlanText(const UndoPlan& plan) {
     text += "  restore   " + listedNames(plan.restored) + "\n";
     text += "  remove    " + listedNames(plan.removed) + "\n";
     text += "  put back  " + listedNames(plan.putBack) + "\n";
-    text += "  changed since the run: " +
-            (plan.checked ? listedNames(plan.changed)
-                          : std::string("not known (the run did not end)")) +
-            "\n";
+    if (plan.resuming)
+      text += "  changed since the undo stopped: " + listedNames(plan.changed) + "\n";
+    else
+      text += "  changed since the run: " +
+              (plan.checked ? listedNames(plan.changed)
+                            : std::string("not known (the run did not end)")) +
+              "\n";
     if (!plan.changedBetweenRuns.empty())
       text += "  changed between the day's runs: " + listedNames(plan.changedBetweenRuns) + "\n";
   }
@@ -284,7 +329,7 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   } catch (const RunFailure& failure) {
     platform.printError(std::string("grmaint: cannot read the undo data: ") + failure.what() +
                         "; nothing was changed\n");
-    return 1;
+    return 2;
   }
   if (dryRun) {
     if (!show(undoPlanText(plan))) return 1;
@@ -294,9 +339,15 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
     platform.printError("grmaint: --undo refused: " + plan.why + "; nothing was changed\n");
     return 2;
   }
+  bool changed = false;
   try {
-    carryOutUndo(platform, plan);
+    carryOutUndo(platform, plan, &changed);
   } catch (const RunFailure& failure) {
+    if (!changed) {
+      platform.printError(std::string("grmaint: --undo refused: ") + failure.what() +
+                          "; nothing was changed\n");
+      return 2;
+    }
     platform.printError(std::string("grmaint: --undo failed part-way: ") + failure.what() +
                         "; run grmaint --undo again to finish it\n");
     return 1;

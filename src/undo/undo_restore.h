@@ -61,7 +61,9 @@ UndoPlan planUndo(Platform& platform);
 // Carries out a ready plan: the journal notes the start and the end of the
 // restore, so that one stopped part-way is finished by the next --undo.
 // Throws RunFailure when a file cannot be written back.
-void carryOutUndo(Platform& platform, const UndoPlan& plan);
+// `changed`, when given, is told whether a game file was changed before a
+// failure.
+void carryOutUndo(Platform& platform, const UndoPlan& plan, bool* changed = nullptr);
 
 // Names joined by ", ", or "none".
 std::string listedNames(const std::vector<std::string>& names);
@@ -72,7 +74,8 @@ std::string undoPlanText(const UndoPlan& plan);
 // `grmaint --undo` (with `dryRun`, `--undo --dry-run`): takes `lock`
 // (for a dry run as a report would, never making the lock file) and returns
 // the exit status: 0 restored (or, dry, it would be), 1 the undo failed
-// part-way or could not read, 2 refused with nothing changed.
+// part-way after it changed a game file, 2 refused or failed with nothing
+// changed.
 int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
                 const std::function<bool(std::string_view)>& show);
 

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "run/run_sequence.h"
 #include "undo/undo_fixtures.h"
@@ -61,7 +63,35 @@ TEST(UndoCrashTest, ARunStoppedAtAnyPointIsTakenBackByteForByte) {
   }
 }
 
+// The game as an undo stopped part-way left it: the next night refuses it
+// and changes nothing, and a byte changed in any file that the stop left as
+// a note or the run's end says makes --undo refuse, naming it.
+void checkStoppedUndo(GameDir& game, const RestoreStop& stop, long& flips) {
+  const auto left = gameFiles(game);
+  const std::string journal = game.read("GRMAINT.UND");
+  game.platform().setNow({1991, 3, 2, 4, 5, 6});
+  EXPECT_EQ(runKeepingUndo(game), exitFailed);
+  EXPECT_EQ(gameFiles(game), left);
+  EXPECT_EQ(game.read("GRMAINT.UND"), journal);
+  for (const auto& [name, bytes] : left) {
+    if (bytes.empty() || stop.noted.count(name) == 0 || stop.changing.count(name) != 0) continue;
+    SCOPED_TRACE("a byte of " + name + " changed");
+    ++flips;
+    const auto middle = static_cast<std::int64_t>(bytes.size() / 2);
+    flipByte(game, name, middle);
+    const UndoResult refused = undo(game, true);
+    EXPECT_EQ(refused.status, 2);
+    const std::size_t line = refused.out.find("changed since the undo stopped: ");
+    EXPECT_NE(line, std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find(name, line), std::string::npos) << refused.out;
+    flipByte(game, name, middle);
+  }
+  EXPECT_EQ(gameFiles(game), left);
+}
+
 TEST(UndoCrashTest, AnUndoStoppedAtAnyPointIsFinishedByTheNext) {
+  long stops = 0;
+  long flips = 0;
   for (const Night& night : nights()) {
     SCOPED_TRACE(night.name);
     GameDir reference;
@@ -97,6 +127,10 @@ TEST(UndoCrashTest, AnUndoStoppedAtAnyPointIsFinishedByTheNext) {
         }
         const long skip = game.platform().operationCount();
         ASSERT_TRUE(stoppedAt(game, skip + point, undoStep));
+        if (const std::optional<RestoreStop> stop = restoreStop(game)) {
+          ++stops;
+          checkStoppedUndo(game, *stop, flips);
+        }
         const UndoResult again = undo(game);
         // Stopped after it noted its end, the undo is done.
         if (again.status != 0) {
@@ -107,6 +141,9 @@ TEST(UndoCrashTest, AnUndoStoppedAtAnyPointIsFinishedByTheNext) {
       }
     }
   }
+  std::printf("undo stopped part-way %ld times, bytes changed since %ld\n", stops, flips);
+  EXPECT_GT(stops, 0);
+  EXPECT_GT(flips, stops);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "data/who_file.h"
 #include "run/run_sequence.h"
 #include "support/records.h"
+#include "undo/undo_journal.h"
 #include "undo/undo_restore.h"
 
 namespace grmaint::undoTest {
@@ -116,6 +117,37 @@ UndoResult undo(GameDir& game, bool dryRun) {
   UndoResult result = undo(game.platform(), dryRun);
   result.err = game.platform().errors().substr(before);
   return result;
+}
+
+// Flips one bit of the byte at `offset` of `name` (from the end when negative).
+void flipByte(GameDir& game, const std::string& name, std::int64_t offset) {
+  std::string bytes = game.read(name);
+  const auto at = static_cast<std::size_t>(
+      offset < 0 ? static_cast<std::int64_t>(bytes.size()) + offset : offset);
+  bytes.at(at) ^= 1;
+  game.write(name, bytes);
+}
+
+std::optional<RestoreStop> restoreStop(const GameDir& game) {
+  if (!game.exists(std::string(undoJournalName))) return std::nullopt;
+  const ParsedJournal journal = parseJournal(game.read(std::string(undoJournalName)));
+  std::optional<RestoreStop> stop;
+  for (const JournalRecord& record : journal.records) {
+    if (record.type == RecordType::undoBegun) stop.emplace();
+    if (record.type == RecordType::undone) stop.reset();
+    if (!stop) continue;
+    if (record.type == RecordType::undoProgress) {
+      stop->changing.clear();
+      for (const FileSum& sum : record.sums) stop->noted.insert(sum.name);
+    }
+    if (record.type == RecordType::undoChanging) stop->changing.insert(record.name);
+  }
+  for (std::size_t k = journal.records.size(); stop && k > 0; --k) {
+    if (journal.records[k - 1].type != RecordType::end) continue;
+    for (const FileSum& sum : journal.records[k - 1].sums) stop->noted.insert(sum.name);
+    break;
+  }
+  return stop;
 }
 
 }  // namespace grmaint::undoTest

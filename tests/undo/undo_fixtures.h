@@ -3,7 +3,10 @@
 // logs and the undo data, to compare byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -48,5 +51,17 @@ struct UndoResult {
 // grmaint --undo (with `dryRun`, --undo --dry-run) on `platform`.
 UndoResult undo(Platform& platform, bool dryRun = false);
 UndoResult undo(GameDir& game, bool dryRun = false);
+
+// Flips one bit of the byte at `offset` of `name` (from the end when negative).
+void flipByte(GameDir& game, const std::string& name, std::int64_t offset);
+
+// What the journal of `game` says of a restore that began and did not end:
+// the files its notes and the run's end cover, and those it began to change
+// after its last note. Nothing when no restore stands stopped.
+struct RestoreStop {
+  std::set<std::string> noted;
+  std::set<std::string> changing;
+};
+std::optional<RestoreStop> restoreStop(const GameDir& game);
 
 }  // namespace grmaint::undoTest

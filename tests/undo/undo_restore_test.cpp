@@ -79,15 +79,6 @@ TEST(UndoRestoreTest, ARunThatFailsAtAnyOperationIsTakenBackByteForByte) {
   }
 }
 
-// Flips one bit of the byte at `offset` of `name` (from the end when negative).
-void flipByte(GameDir& game, const std::string& name, std::int64_t offset) {
-  std::string bytes = game.read(name);
-  const auto at = static_cast<std::size_t>(
-      offset < 0 ? static_cast<std::int64_t>(bytes.size()) + offset : offset);
-  bytes.at(at) ^= 1;
-  game.write(name, bytes);
-}
-
 TEST(UndoRestoreTest, AnyChangeAfterTheRunIsRefusedAndNamed) {
   // The files that the night reads whole (the messages, the players) are
   // changed where their reads begin and end: at the edges of the file and of
