@@ -85,9 +85,9 @@ TEST(StepLabelsTest, TheManPageListsEveryLabel) {
 }
 
 TEST(StepLabelsTest, EveryFailureCodeHasAMeaningAndTheDiagnosticsLineItsParts) {
-  for (int code = 1; code <= 7; ++code) EXPECT_FALSE(failureCodeText(code).empty()) << code;
+  for (int code = 1; code <= 8; ++code) EXPECT_FALSE(failureCodeText(code).empty()) << code;
   EXPECT_EQ(failureCodeText(0), "");
-  EXPECT_EQ(failureCodeText(8), "");
+  EXPECT_EQ(failureCodeText(9), "");
   EXPECT_EQ(failureDiagnostics(
                 RunFailure(FailureCode::permissionDenied, "open WHO.GRD: Permission denied", "open",
                            "WHO.GRD", "Permission denied"),

@@ -7,11 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "json_document.h"
 #include "platform/platform_wrapper.h"
+#include "report/dry_run.h"
 #include "report_fixtures.h"
+#include "run/command_line.h"
 #include "run/run_sequence.h"
 #include "undo/undo_restore.h"
 
@@ -46,6 +49,14 @@ int undoAll(GameDir& game) {
   return undoProgram(game.platform(), false, lock, [](std::string_view) { return true; });
 }
 
+// The undo stopped by a failed move back, part-way.
+void stopUndo(GameDir& game) {
+  game.platform().addFault(
+      {test::Operation::rename, std::nullopt, {}, false, FailureCode::ioError});
+  ASSERT_EQ(undoAll(game), 1);
+  game.platform().clearFaults();
+}
+
 TEST(LastNightTest, TheReportTellsWhetherTheLastRunCanBeUndone) {
   struct Case {
     const char* name;
@@ -67,6 +78,10 @@ TEST(LastNightTest, TheReportTellsWhetherTheLastRunCanBeUndone) {
       {"already undone", [](GameDir& g) { ASSERT_EQ(undoAll(g), 0); }, "undone",
        "  Undo               cannot be taken back: the run of 04-10-1991 was already\n"
        "                     taken back\n"},
+
+      {"an undo stopped part-way", stopUndo, "stopped",
+       "  Undo               an undo stopped part-way: the game is between last night\n"
+       "                     and the night before; grmaint --undo finishes it\n"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -86,7 +101,7 @@ TEST(LastNightTest, TheReportTellsWhetherTheLastRunCanBeUndone) {
     EXPECT_EQ(undo["status"], each.status);
     EXPECT_EQ(undo["changed"], each.status == "changed" ? nlohmann::json::array({"WHO.GRD"})
                                                         : nlohmann::json::array());
-    EXPECT_EQ(undo["reason"].is_null(), each.status == "ready");
+    EXPECT_EQ(undo["reason"].is_null(), each.status == "ready" || each.status == "stopped");
     // Reading the undo data changes nothing that the undo itself would see.
     EXPECT_EQ(imageOf(game.path()), before);
   }
@@ -234,6 +249,47 @@ TEST(LastNightTest, AHugeHistoryIsReadOnlyAtItsEnd) {
   EXPECT_EQ((*document)["history"]["unparsed"], 0);
   EXPECT_GT(bytesRead, 0U);
   EXPECT_LE(bytesRead, (historyLinesShown + 1) * longestHistoryLine + 1);
+}
+
+// The check and the dry run foresee tonight's refusal: an error of its own
+// kind, status 4.
+TEST(LastNightTest, AnUndoStoppedPartWayIsAnErrorTonight) {
+  GameDir game;
+  smallGame(game);
+  game.platform().setDate(4, 10, 1991);
+  ASSERT_EQ(runMaintenance(game.platform(), nullptr, true), 0);
+  stopUndo(game);
+  const auto before = imageOf(game.path());
+  ReportHarness harness(game);
+  harness.today = {1991, 4, 11, 4, 5, 6};
+  const std::string error =
+      "error GRMAINT.UND: tonight's run is refused (Error 8 in line 4): an undo stopped "
+      "part-way: the game is between last night and the night before; grmaint --undo "
+      "finishes it\n";
+  const ReportOutput check = harness.run({"--check"});
+  EXPECT_EQ(check.status, 4);
+  EXPECT_NE(check.out.find(error), std::string::npos) << check.out;
+  const ReportOutput json = harness.run({"--check", "--json"});
+  EXPECT_EQ(json.status, 4);
+  const std::optional<nlohmann::json> document = parseJson(json.out);
+  ASSERT_TRUE(document);
+  ASSERT_TRUE((*document)["findings"].is_array()) << json.out;
+  const nlohmann::json& first = (*document)["findings"].at(0);
+  EXPECT_EQ(first["kind"], "undo-stopped");
+  EXPECT_EQ(first["code"], 8);
+  EXPECT_EQ(first["label"], 4);
+  EXPECT_EQ(first["file"], "GRMAINT.UND");
+  EXPECT_EQ(bytesOf((*parseJson(harness.run({"--json"}).out))["undo"]["status"]), "stopped");
+
+  MaintenanceSystem system;
+  system.directoryName = [&] { return game.path(); };
+  system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show) {
+    return dryRunPreview(harness.system(), source, game.path(), show);
+  };
+  game.platform().setNow({1991, 4, 11, 4, 5, 6});
+  EXPECT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 4);
+  EXPECT_NE(game.platform().console().find(error), std::string::npos) << game.platform().console();
+  EXPECT_EQ(imageOf(game.path()), before);
 }
 
 }  // namespace
