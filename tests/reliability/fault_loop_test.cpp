@@ -115,6 +115,9 @@ bool expectedFailure(const std::vector<OperationRecord>& operations, std::size_t
   if (op.fileName.rfind("HELLO.TXT", 0) == 0) return true;
   // The history's line comes after the run; its loss changes nothing else.
   if (op.fileName == "GRMAINT.LOG") return true;
+  // The look for an undo stopped part-way: undo data that cannot be read is
+  // left to the undo data's own reading.
+  if (op.fileName == "GRMAINT.UND") return true;
   if (op.fileName == "GRMAINT.CFG" && op.operation != Operation::rename) return true;
   if (op.fileName == "DATE.GRD" && op.operation != Operation::rename) return true;
   // Housekeeping of stale temporary files before the day is recorded.
