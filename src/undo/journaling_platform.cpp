@@ -89,7 +89,10 @@ void JournalingPlatform::begin(const std::string& today) noexcept {
     oldJournal_ = old.has_value();
     if (old) {
       oldKept = old->kept;
-      if (old->headerValid && old->date == today && !old->undone && !old->undoBegun) {
+      // A run of the day stopped before its first record was whole changed
+      // nothing: its journal holds no run, and this one begins anew.
+      const bool noRun = !old->hasRun && old->damage.empty() && (!old->badTail || old->cutShort);
+      if (old->headerValid && old->date == today && !old->undone && !old->undoBegun && !noRun) {
         if (continueDay(*old, oldKept)) return;
         startNew(oldKept);
         giveUp("the undo data of an earlier run today is incomplete or damaged");

@@ -116,11 +116,16 @@ class Facts {
   // moved it back already).
   std::string contentDamage(bool resuming, std::size_t stillToUndo) const {
     std::string damage = resuming ? damageResuming_ : damageBeginning_;
-    // Resuming, a kept file that is missing while its name is absent too is
-    // damage where its move back is still to be done: one done already may
-    // have been followed by the removal of a file the night made.
-    if (damage.empty() && resuming && missingKept_ && missingKept_->first < stillToUndo)
-      damage = missingKept_->second;
+    // A kept file that is missing while its name is absent too is damage,
+    // unless a later move of the name kept the file (a run stopped before
+    // its move, then run again) or, resuming, its move back is done already
+    // (and may have been followed by the removal of a file the night made).
+    if (damage.empty())
+      for (const auto& [name, missing] : missingKept_)
+        if (!resuming || missing.first < stillToUndo) {
+          damage = missing.second;
+          break;
+        }
     if (damage.empty() && failure_) throw *failure_;
     return damage;
   }
@@ -199,13 +204,11 @@ class Facts {
           if (length && *length != record.size)
             damage(record.other + " is no longer the " + record.name + " that the run kept there",
                    true);
-          if (!length && (damageBeginning_.empty() || !missingKept_) &&
-              !lookedUp(platform_, record.name)) {
-            const std::string missing =
-                "the kept " + record.name + " (" + record.other + ") is missing";
-            damage(missing, false);
-            if (!missingKept_) missingKept_.emplace(index, missing);
-          }
+          missingKept_.erase(record.name);
+          if (!length && !lookedUp(platform_, record.name))
+            missingKept_.emplace(record.name, std::make_pair(index, "the kept " + record.name +
+                                                                       " (" + record.other +
+                                                                       ") is missing"));
         } catch (const RunFailure& failure) {
           if (failure.code() != FailureCode::notAFile) {
             failure_ = failure;
@@ -252,7 +255,8 @@ class Facts {
   std::string lastSeen_;
   std::string damageBeginning_;
   std::string damageResuming_;
-  std::optional<std::pair<std::size_t, std::string>> missingKept_;  // the first one, by index
+  // By name: the last move of it, when its kept file and the name are both missing.
+  std::map<std::string, std::pair<std::size_t, std::string>> missingKept_;
   std::map<std::string, std::size_t> firstIndex_;  // each listed file's earliest record
   std::optional<RunFailure> failure_;
 };

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "run/run_sequence.h"
@@ -60,6 +61,30 @@ TEST(UndoCrashTest, ARunStoppedAtAnyPointIsTakenBackByteForByte) {
     }
     std::printf("%s: stop points %ld, taken back %ld\n", night.name, points, restored);
     EXPECT_GT(restored, points / 2);
+  }
+}
+
+TEST(UndoCrashTest, ARunStoppedAtAnyPointThenRunAgainIsTakenBackToBeforeTheDay) {
+  for (const Night& night : nights()) {
+    SCOPED_TRACE(night.name);
+    GameDir reference;
+    prepare(reference, night);
+    ASSERT_EQ(runKeepingUndo(reference), exitDone);
+    const long points = reference.platform().operationCount();
+    for (long point = 1; point <= points; ++point) {
+      SCOPED_TRACE("stopped at operation " + std::to_string(point));
+      GameDir game;
+      prepare(game, night);
+      const auto before = gameFiles(game);
+      ASSERT_TRUE(stoppedAt(game, point, runKeepingUndo));
+      // As the failure's next step says: a day recorded is removed first.
+      if (game.exists("DATE.GRD") && game.read("DATE.GRD") == "03-01-1991\r\n")
+        std::filesystem::remove(game.path() + "/DATE.GRD");
+      ASSERT_EQ(runKeepingUndo(game), exitDone) << game.platform().errors();
+      const UndoResult result = undo(game);
+      EXPECT_EQ(result.status, 0) << result.err << game.platform().errors();
+      EXPECT_EQ(gameFiles(game), before) << result.err;
+    }
   }
 }
 
