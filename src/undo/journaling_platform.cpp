@@ -328,6 +328,7 @@ void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
            .bytes = old.value_or("")});
       writePending();
       keptWhole_.insert(to);
+      if (!old) madeWhole_.insert(to);
       touched_.insert(to);
     } catch (const std::exception& failure) {
       giveUp(failure.what());
@@ -353,6 +354,17 @@ void JournalingPlatform::removeFile(const std::string& name) {
 
 void JournalingPlatform::removeKeeping(const std::string& name) {
   if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
+  // A file this run made, which its undo removes anyway: its record of that
+  // is all the undo needs, and nothing is moved.
+  const auto found = covered_.find(name);
+  if ((found != covered_.end() && !found->second.existed) || madeWhole_.count(name) != 0) {
+    PlatformWrapper::removeFile(name);
+    present_.erase(name);
+    covered_.erase(name);
+    keptWhole_.erase(name);
+    madeWhole_.erase(name);
+    return;
+  }
   std::uint64_t size = 0;
   try {
     std::unique_ptr<File> old = target().openFile(name, OpenMode::readOnly);
@@ -377,6 +389,7 @@ void JournalingPlatform::removeKeeping(const std::string& name) {
   present_.erase(name);
   covered_.erase(name);
   keptWhole_.erase(name);
+  madeWhole_.erase(name);
   touched_.insert(name);
 }
 
@@ -559,6 +572,7 @@ void JournalingPlatform::giveUp(const std::string& reason) noexcept {
   pending_.clear();
   covered_.clear();
   keptWhole_.clear();
+  madeWhole_.clear();
   removeKeptFiles(keptFiles_);
   keptFiles_.clear();
   // What is left says why, so that --undo can tell the operator; when even

@@ -172,6 +172,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::map<std::string, Covered> covered_;
   WholeSums wholeSums_;
   std::set<std::string> keptWhole_;
+  std::set<std::string> madeWhole_;  // of those, the ones that were not there
   std::set<std::string> wholeAtFirstChange_;
   // The regular files of the directory as this run's undo data began, kept
   // up to date by the run's renames and removals; empty when not listed.

@@ -117,8 +117,9 @@ class Facts {
   std::string contentDamage(bool resuming, std::size_t stillToUndo) const {
     std::string damage = resuming ? damageResuming_ : damageBeginning_;
     // A kept file that is missing while its name is absent too is damage,
-    // unless a later move of the name kept the file (a run stopped before
-    // its move, then run again) or, resuming, its move back is done already
+    // unless a later record of the name found it there (a run stopped
+    // before its move, then run again), the day's earliest record of it
+    // tells what it was whole, or, resuming, its move back is done already
     // (and may have been followed by the removal of a file the night made).
     if (damage.empty())
       for (const auto& [name, missing] : missingKept_)
@@ -177,6 +178,10 @@ class Facts {
       case RecordType::fileState:
         lengths_[record.name] = record.existed ? record.size : 0;
         lastLength_ = lengths_.end();
+        if (record.existed) missingKept_.erase(record.name);
+        break;
+      case RecordType::whole:
+        if (record.existed) missingKept_.erase(record.name);
         break;
       case RecordType::range:
       case RecordType::pieces: {
@@ -205,10 +210,10 @@ class Facts {
             damage(record.other + " is no longer the " + record.name + " that the run kept there",
                    true);
           missingKept_.erase(record.name);
-          if (!length && !lookedUp(platform_, record.name))
-            missingKept_.emplace(record.name, std::make_pair(index, "the kept " + record.name +
-                                                                       " (" + record.other +
-                                                                       ") is missing"));
+          if (!length && wholeBefore_.count(record.name) == 0 && !lookedUp(platform_, record.name))
+            missingKept_.emplace(
+                record.name, std::make_pair(index, "the kept " + record.name + " (" + record.other +
+                                                       ") is missing"));
         } catch (const RunFailure& failure) {
           if (failure.code() != FailureCode::notAFile) {
             failure_ = failure;
@@ -238,6 +243,9 @@ class Facts {
       return;
     }
     firstIndex_[record.name] = index;
+    if (record.type == RecordType::whole ||
+        (record.type == RecordType::fileState && !record.existed))
+      wholeBefore_.insert(record.name);
     if (record.type == RecordType::moved)
       plan_.putBack.push_back(record.name);
     else if (record.existed || ranges)
@@ -258,6 +266,9 @@ class Facts {
   // By name: the last move of it, when its kept file and the name are both missing.
   std::map<std::string, std::pair<std::size_t, std::string>> missingKept_;
   std::map<std::string, std::size_t> firstIndex_;  // each listed file's earliest record
+  // Files whose earliest record tells all they were before the day (a text
+  // kept whole, or no file): a kept file of theirs is not needed for that.
+  std::set<std::string> wholeBefore_;
   std::optional<RunFailure> failure_;
 };
 
@@ -388,6 +399,8 @@ UndoPlan planUndo(Platform& platform) {
     }
   }
   plan.verdict = Verdict::ready;
+  // A file the night made and deleted again is not there to remove.
+  std::erase_if(plan.removed, [&](const std::string& name) { return !lookedUp(platform, name); });
   return plan;
 }
 

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <set>
 
+#include "data/game_files.h"
 #include "data/text_file.h"
 #include "undo/undo_files.h"
 #include "undo/write_back.h"
@@ -162,8 +163,17 @@ class Restore {
     done_ = index;
   }
 
-  // The restore's end, which notes all as done.
+  // The restore's end, which notes all as done. The temporary files that a
+  // night stopped in a whole write left go first: they are no part of the
+  // game before the night.
   void finish() {
+    for (const std::string_view name : temporaryFileNames) {
+      try {
+        removeIfThere(platform_, std::string(name));
+      } catch (const RunFailure&) {
+        // Left for the next run, which removes them before it writes anything.
+      }
+    }
     syncDone();
     journal_.append({.type = RecordType::undone});
     journal_.sync();

@@ -3,8 +3,6 @@
 // is byte for byte as before the run. For one stop point, the undo itself is
 // stopped at every operation and run again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,21 +14,6 @@
 
 namespace grmaint::undoTest {
 namespace {
-
-// Runs `step` in a child stopped dead at its `point`-th operation; false
-// when the child ended before it.
-bool stoppedAt(GameDir& game, long point, int (*step)(GameDir&)) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    game.platform().crashAt(point);
-    step(game);
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 137;
-}
 
 int undoStep(GameDir& game) { return undo(game).status; }
 

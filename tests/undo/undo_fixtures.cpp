@@ -1,5 +1,11 @@
 #include "undo/undo_fixtures.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "data/file_channel.h"
 #include "data/gab_file.h"
 #include "data/player_file.h"
@@ -148,6 +154,19 @@ std::optional<RestoreStop> restoreStop(const GameDir& game) {
     break;
   }
   return stop;
+}
+
+bool stoppedAt(GameDir& game, long point, int (*step)(GameDir&)) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    game.platform().crashAt(point);
+    step(game);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 137;
 }
 
 }  // namespace grmaint::undoTest

@@ -38,6 +38,10 @@ std::map<std::string, std::string> gameFiles(const GameDir& game);
 // Makes the nth operation fail once with `code`, a write half done.
 void failOperation(GameDir& game, long nth, FailureCode code);
 
+// Runs `step` in a child stopped dead at its `point`-th operation, as a kill
+// would; false when the child ended before it.
+bool stoppedAt(GameDir& game, long point, int (*step)(GameDir&));
+
 // A maintenance run that keeps undo data, on the game's test platform.
 int runKeepingUndo(GameDir& game);
 int runKeepingUndo(Platform& platform);

@@ -123,5 +123,56 @@ TEST(UndoStoppedTest, AKeptFileMissingWhileItsNameIsAbsentIsDamage) {
   EXPECT_EQ(gameFiles(game), before);
 }
 
+// A file the night made and deleted again (the messages of a game that had
+// none) leaves nothing in the undo data and nothing for the undo to do.
+TEST(UndoStoppedTest, AFileTheNightMadeAndDeletedIsNotKept) {
+  GameDir game;
+  Night night = nights()[1];
+  night.files.erase("GAB.GRD");
+  prepare(game, night);
+  const auto before = gameFiles(game);
+  ASSERT_EQ(runKeepingUndo(game), exitDone);
+  EXPECT_FALSE(game.exists("GAB.GRD"));
+  EXPECT_FALSE(game.exists("GRMAINT.UND.1"));
+  const UndoResult shown = undo(game, true);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out.find("GAB.GRD"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("  put back  none\n"), std::string::npos) << shown.out;
+  const UndoResult done = undo(game);
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(gameFiles(game), before);
+}
+
+// A night stopped dead in a whole write leaves its temporary file; the
+// undo of that night takes it away too.
+TEST(UndoStoppedTest, TheUndoRemovesTheTemporaryFilesOfAStoppedNight) {
+  GameDir reference;
+  prepare(reference, nights()[0]);
+  ASSERT_EQ(runKeepingUndo(reference), exitDone);
+  const auto& operations = reference.platform().operations();
+  long checked = 0;
+  for (std::size_t k = 0; k < operations.size(); ++k) {
+    // A rename is logged under its new name.
+    const std::string& name = operations[k].fileName;
+    const std::string temp = name + ".TMP";
+    if (operations[k].operation != test::Operation::rename ||
+        (name != "DATE.GRD" && name != "SHIPS.GRD" && name != "GRMAINT.CFG" && name != "HELLO.TXT"))
+      continue;
+    SCOPED_TRACE(temp);
+    GameDir game;
+    prepare(game, nights()[0]);
+    const auto before = gameFiles(game);
+    // Stopped at the rename of the temporary file over the one it replaces.
+    ASSERT_TRUE(stoppedAt(game, static_cast<long>(k + 1), runKeepingUndo));
+    ASSERT_TRUE(game.exists(temp));
+    const UndoResult done = undo(game);
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(gameFiles(game), before);
+    EXPECT_FALSE(game.exists(temp));
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
+}
+
 }  // namespace
 }  // namespace grmaint::undoTest
