@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "run/run_sequence.h"
 #include "undo/undo_fixtures.h"
@@ -172,6 +173,47 @@ TEST(UndoStoppedTest, TheUndoRemovesTheTemporaryFilesOfAStoppedNight) {
     ++checked;
   }
   EXPECT_GE(checked, 3);
+}
+
+// An undo that changed nothing ends with 2 whatever stopped it; 1 only once
+// it changed a game file.
+TEST(UndoStoppedTest, AnUndoThatChangedNothingIsRefusedWithTwo) {
+  const struct {
+    const char* name;
+    std::function<void(GameDir&)> stop;
+    int status;
+  } cases[] = {
+      {"the lock not free", [](GameDir& g) { g.platform().holdLockElsewhere(true); }, 2},
+      {"the undo data not to be opened",
+       [](GameDir& g) {
+         g.platform().addFault({test::Operation::open,
+                                std::string("GRMAINT.UND"),
+                                {},
+                                false,
+                                FailureCode::permissionDenied});
+       },
+       2},
+      {"a game file not to be written back",
+       [](GameDir& g) {
+         g.platform().addFault(
+             {test::Operation::write, std::string("GAB.GRD"), {}, false, FailureCode::ioError});
+       },
+       1},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    prepare(game, nights()[1]);
+    ASSERT_EQ(runKeepingUndo(game), exitDone);
+    const auto after = gameFiles(game);
+    each.stop(game);
+    const UndoResult stopped = undo(game);
+    EXPECT_EQ(stopped.status, each.status) << stopped.err;
+    if (each.status == 2) {
+      EXPECT_EQ(gameFiles(game), after);
+      EXPECT_FALSE(restoreStop(game).has_value());
+    }
+  }
 }
 
 }  // namespace
