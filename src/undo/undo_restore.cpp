@@ -8,15 +8,19 @@
 //  1. The journal is cut back to its valid records (a note torn by a stop),
 //     the restore's beginning noted and the journal synced, before the first
 //     change: from then on the journal up to there is on the disk, the
-//     game's files may differ from what the run left, and the next --undo
-//     resumes (from the last note) instead of refusing them as changed.
+//     game's files may differ from what the run left, no night runs, and the
+//     next --undo resumes (from the last note) over the game as the notes
+//     say it is. Before the first change to a file since the last note, its
+//     name is noted on the disk the same way: a stop before the next note
+//     may leave that file anywhere between the two states.
 //  2. The records are undone with no sync of their own: the ranges and the
 //     cuts to a file's old length, the removals, the texts put back whole
 //     and the kept files GRMAINT.UND.N moved back under their names (renames
 //     left to the directory's next sync). Done again, each gives the same
 //     result: a range or a text its bytes, a removal of nothing, a kept file
 //     that is no longer there (moved back already) is passed over.
-//  3. A note says that the records from a number on are done. Before it is
+//  3. A note says that the records from a number on are done, with the
+//     checksum of every file changed since the last note. Before it is
 //     written, every file the restore opened and every text it put back is
 //     synced, then the directory: everything the note covers is on the disk
 //     before the note can be. The note is synced before the restore goes on,
@@ -102,8 +106,9 @@ class RestoreJournal {
 // and then noted at once.
 class Restore {
  public:
-  Restore(Platform& platform, RestoreJournal& journal)
-      : platform_(platform), journal_(journal), files_(platform) {}
+  // `noteBeginning`: the restore's beginning is not noted yet.
+  Restore(Platform& platform, RestoreJournal& journal, bool noteBeginning)
+      : platform_(platform), journal_(journal), files_(platform), noteBeginning_(noteBeginning) {}
 
   // Undoes record number `index`.
   void undo(const JournalRecord& record, std::size_t index) {
@@ -210,6 +215,11 @@ class Restore {
   // note may have left the file anywhere between the two states.
   void aboutToChange(const std::string& name) {
     if (touched_.count(name) != 0) return;
+    // The first change of all is preceded by the note of the restore's
+    // beginning, on the disk with this one: until then a failure leaves the
+    // game and its undo data as they were.
+    if (noteBeginning_) journal_.append({.type = RecordType::undoBegun});
+    noteBeginning_ = false;
     journal_.append({.type = RecordType::undoChanging, .name = name});
     journal_.sync();
     touched_.insert(name);
@@ -244,6 +254,7 @@ class Restore {
   std::string lastTouched_;
   std::vector<std::string> putBackWhole_;
   std::uint64_t done_ = 0;
+  bool noteBeginning_;
   bool changedAny_ = false;
 };
 
@@ -274,11 +285,7 @@ void restoreAll(const UndoPlan& plan, RestoreJournal& journal, Restore& restore)
 
 void carryOutUndo(Platform& platform, const UndoPlan& plan, bool* changed) {
   RestoreJournal journal(platform, plan.journalLength);
-  if (!plan.resuming) {
-    journal.append({.type = RecordType::undoBegun});
-    journal.sync();
-  }
-  Restore restore(platform, journal);
+  Restore restore(platform, journal, !plan.resuming);
   try {
     restoreAll(plan, journal, restore);
   } catch (...) {
