@@ -203,8 +203,10 @@ void undoDirectory(FuzzedDataProvider& input) {
   test::TestPlatform platform(dir.path());
   const int status = undoProgram(platform, false, runLockRequest(platform), show);
   if (status < 0 || status > 2 || platform.openFiles() != 0) std::abort();
+  // A refusal, or a failure before the first change, changes nothing; what
+  // the dry run refuses the undo refuses.
   if (status == 2 && image() != before) std::abort();
-  if ((status == 2) != (shown == 2)) std::abort();
+  if (shown == 2 && status != 2) std::abort();
 }
 
 }  // namespace

@@ -68,10 +68,12 @@ void removeIfThere(Platform& platform, const std::string& name) {
 class RestoreJournal {
  public:
   RestoreJournal(Platform& platform, std::uint64_t end)
-      : file_(platform.openFile(journalName, OpenMode::readWrite)), end_(end) {
-    file_->truncate(end_);  // a note cut short by a stop
-  }
+      : file_(platform.openFile(journalName, OpenMode::readWrite)), end_(end) {}
   void append(const JournalRecord& record) {
+    // A note cut short by a stop goes with the first note: a restore that
+    // fails before it leaves the undo data as it found it.
+    if (!cut_) file_->truncate(end_);
+    cut_ = true;
     std::string bytes;
     encodeRecord(record, bytes);
     file_->writeAt(end_, bytes);
@@ -100,6 +102,7 @@ class RestoreJournal {
  private:
   std::unique_ptr<File> file_;
   std::uint64_t end_;
+  bool cut_ = false;
 };
 
 // The restore's progress: what it did since its last note is made durable
