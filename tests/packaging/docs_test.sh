@@ -40,6 +40,8 @@ for program in grmaint grreport; do
     problem "$program.1 does not give the bad-usage line"
 done
 grep -q 'YYYY-MM-DD' <<<"$(section grreport.1 OPTIONS)" || problem "grreport.1 does not take an ISO date for --date"
+grep -q 'no longer meets' <<<"$(section grreport.1 OPTIONS | tr '\n' ' ')" ||
+  problem "grreport.1 does not say a failure tonight's run no longer meets is no finding"
 
 # The exit status table: rows of the status and its four columns, T{ T}
 # blocks joined, as both pages give it.
@@ -230,7 +232,9 @@ done
 ## The operator's page: the nights of a game, none of the developers' matter.
 
 operating=$src/doc/operating.md
-for phrase in 'systemctl enable' 'crontab' 'grreport --check' 'rm DATE.GRD' 'grmaint --undo' 'man grmaint'; do
+for phrase in 'systemctl enable' 'crontab -u gullwind -e' 'MAILTO=' 'OnFailure=' 'grreport --check' 'rm DATE.GRD' \
+              'grmaint --undo' 'man grmaint' 'take this night back with grmaint --undo, fix the cause' \
+              'grmaint: the cause and its fix: grreport --check' 'grmaint -C /srv/gullwind'; do
   grep -qF -- "$phrase" "$operating" || problem "operating.md lacks '$phrase'"
 done
 for developer in '## Layout' 'scripts/' 'cmake' 'src/'; do
