@@ -269,11 +269,13 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
   if (run.summary.failure) {
     // Right under the trap's line, so that the mail and the journal that
     // carry the failure carry what to do about it; the undo data is settled
-    // by now, so the line offers the undo only where it can work.
+    // by now, so the line offers the undo only where it can work, and only
+    // for a night that changed the game (one that failed before it recorded
+    // the day changed nothing to take back).
+    const bool undoable = progress.dayRecorded && undo && undo->kept();
     try {
-      platform.printError(
-          "grmaint: " + nextStep(directoryName, progress.dayRecorded, undo && undo->kept()) + "\n" +
-          checkLine(directoryName, runUser ? runUser() : std::string()));
+      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded, undoable) +
+                          "\n" + checkLine(directoryName, runUser ? runUser() : std::string()));
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }

@@ -105,6 +105,22 @@ TEST(AfterFailureTest, ARefusedNightAfterAFailureSaysWhatToDoAsTheFailedRunDid) 
   }
 }
 
+// A night that failed before it recorded the day changed nothing: its next
+// step offers no undo and no removal of DATE.GRD, whatever undo data it kept.
+TEST(AfterFailureTest, AFailureBeforeTheDayIsRecordedOffersNoUndo) {
+  GameDir game;
+  liveGame(game);
+  removeFile(game, "DATE.GRD");
+  ASSERT_EQ(::mkdir((game.path() + "/DATE.GRD").c_str(), 0700), 0);
+  const ProgramRun failed = runProgram(GRMAINT_PROGRAM, {}, game.path());
+  ASSERT_EQ(failed.status, 1);
+  EXPECT_TRUE(failed.err.ends_with("\ngrmaint: in " + game.path() +
+                                   ": fix it, then start grmaint again\n"
+                                   "grmaint: the cause and its fix: grreport --check " +
+                                   game.path() + "\n"))
+      << failed.err;
+}
+
 // The undo of the failure's next step, then the fix and the run again: the
 // night is done once, on the game as it was before the failed night.
 TEST(AfterFailureTest, TheUndoOfTheNextStepThenTheRunAgainDoesTheNight) {
