@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "run/run_sequence.h"
+#include "text/text_helpers.h"
 #include "undo/undo_fixtures.h"
 
 namespace grmaint::undoTest {
@@ -52,7 +53,9 @@ TEST(UndoStoppedTest, TheNextNightEndsAsWhenTheLockIsNotFree) {
             "grmaint: in " +
                 game.path() +
                 ": an undo stopped part-way; fix the bad night's cause, then grmaint --undo "
-                "finishes it\n");
+                "finishes it\n"
+                "grmaint: the cause and its fix: grreport --check " +
+                shellWord(game.path()) + "\n");
   EXPECT_NE(game.platform().console().substr(consoleBefore).find("Error 8 in line number 4"),
             std::string::npos);
   EXPECT_NE(lastLine(game.read("GRMAINT.LOG")).find(" failed:8@4 "), std::string::npos)
