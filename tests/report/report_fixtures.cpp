@@ -21,11 +21,13 @@ ReportSystem ReportHarness::system() {
     auto platform = std::make_unique<TestPlatform>(directory);
     platform->setNow(today);
     if (directory == gamePath_ && onGameDirectory) onGameDirectory(*platform);
+    if (onAnyDirectory) onAnyDirectory(directory, *platform);
     return platform;
   };
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;
+  system.directoryIdentity = directoryIdentity;
   system.freeSpace = [this](const std::string&, std::uint32_t uid) -> std::optional<std::uint64_t> {
     return freeSpace ? freeSpace(uid) : std::nullopt;
   };
