@@ -57,13 +57,6 @@ std::vector<std::string> browserArguments(const std::string& profile) {
   return arguments;
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // An element of the DOM as the browser serialises it: its tag, its
 // attributes (references decoded) and the text right after its start tag.
 struct Element {

@@ -30,13 +30,6 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
   return count;
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 HistoryEntry night(std::string date, HistoryEntry::Outcome outcome, std::uint64_t before,
                    std::uint64_t after) {
   HistoryEntry entry;

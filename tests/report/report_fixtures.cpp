@@ -46,6 +46,13 @@ ReportOutput ReportHarness::runWithout(std::vector<std::string> arguments) {
 
 bool ReportHarness::temporaryAreaEmpty() const { return fs::is_empty(area_.path()); }
 
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 DirectoryImage imageOf(const std::string& path) {
   DirectoryImage image;
   for (const auto& entry : fs::directory_iterator(path)) {

@@ -54,6 +54,8 @@ class ReportHarness {
 // Every entry of a directory: name to bytes ("<directory>" for a directory).
 using DirectoryImage = std::map<std::string, std::string>;
 DirectoryImage imageOf(const std::string& path);
+// The bytes of one file ("" when it cannot be read).
+std::string fileBytes(const std::string& path);
 
 // What a run did, computed from the directory before and after it.
 struct RunChanges {
