@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "report/html_sections.h"
 #include "report/report_model.h"
 
 namespace grmaint {
@@ -24,13 +25,6 @@ struct PageGame {
   std::optional<Report> report;  // nothing: the game could not be read
   int status = 0;                // as --check gives it (or 1 or 3 when no report)
   std::string failure;           // the message when no report, without the program's name
-};
-
-struct PageOptions {
-  // Leaves out what the game's players must not see: locations, ship
-  // amounts and the names of removed players.
-  bool publicPage = false;
-  std::optional<DateTime> madeAt;  // when the page was made (nothing: not known)
 };
 
 std::string htmlPage(const std::vector<PageGame>& games, const PageOptions& options);

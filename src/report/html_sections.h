@@ -2,11 +2,19 @@
 // as a plot, each an SVG drawing with the lists that tell it in words.
 #pragma once
 
+#include <optional>
+
 #include "report/html_markup.h"
-#include "report/html_report.h"
 #include "report/report_model.h"
 
 namespace grmaint {
+
+struct PageOptions {
+  // Leaves out what the game's players must not see: locations, ship
+  // amounts and the names of removed players.
+  bool publicPage = false;
+  std::optional<DateTime> madeAt;  // when the page was made (nothing: not known)
+};
 
 void reefSection(Markup& page, const Report& report, const PageOptions& options);
 void historySection(Markup& page, const Report& report);

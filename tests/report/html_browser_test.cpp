@@ -148,14 +148,14 @@ struct RenderedPage {
 class BrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    chromium_ = chromiumProgram();
-    if (chromium_.empty())
+    chromium = chromiumProgram();
+    if (chromium.empty())
       GTEST_SKIP() << "no chromium here: scripts/ensure-tools browser installs it";
   }
 
   RenderedPage render(const std::string& gamePath, const std::vector<std::string>& options) {
     RenderedPage page;
-    page.pagePath = scratch_.path() + "/page-" + std::to_string(++pages_) + ".html";
+    page.pagePath = scratch.path() + "/page-" + std::to_string(++pageCount) + ".html";
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.begin(), "--html");
     arguments.insert(arguments.end(), {"-o", page.pagePath, gamePath});
@@ -164,35 +164,35 @@ class BrowserTest : public ::testing::Test {
     page.html = fileBytes(page.pagePath);
     std::vector<std::string> browser = browserArguments(profile());
     browser.insert(browser.end(), {"--dump-dom", "file://" + page.pagePath});
-    const test::ProgramRun dumped = test::runProgram(chromium_, browser);
+    const test::ProgramRun dumped = test::runProgram(chromium, browser);
     EXPECT_EQ(dumped.status, 0) << dumped.err;
     page.dom = elementsOf(dumped.out);
     return page;
   }
 
   std::string screenshot(const std::string& pagePath, int width, int height) {
-    const std::string picture = scratch_.path() + "/shot-" + std::to_string(width) + ".png";
+    const std::string picture = scratch.path() + "/shot-" + std::to_string(width) + ".png";
     std::vector<std::string> browser = browserArguments(profile());
     browser.insert(browser.end(),
                    {"--hide-scrollbars",
                     "--window-size=" + std::to_string(width) + "," + std::to_string(height),
                     "--screenshot=" + picture, "file://" + pagePath});
-    const test::ProgramRun shot = test::runProgram(chromium_, browser);
+    const test::ProgramRun shot = test::runProgram(chromium, browser);
     EXPECT_EQ(shot.status, 0) << shot.err;
     return picture;
   }
 
   // A new empty profile for each start.
   std::string profile() {
-    const std::string path = scratch_.path() + "/profile-" + std::to_string(++profiles_);
+    const std::string path = scratch.path() + "/profile-" + std::to_string(++profileCount);
     fs::create_directory(path);
     return path;
   }
 
-  GameDir scratch_;
-  std::string chromium_;
-  int pages_ = 0;
-  int profiles_ = 0;
+  GameDir scratch;
+  std::string chromium;
+  int pageCount = 0;
+  int profileCount = 0;
 };
 
 std::vector<const Element*> withClass(const RenderedPage& page, const std::string& tag,
@@ -243,9 +243,9 @@ std::map<std::string, std::string> marks(const RenderedPage& page) {
 
 TEST_F(BrowserTest, TheDemoGamesPageRendersTheReef) {
   const test::ProgramRun made = test::runProgram(
-      MAKE_DEMO_GAME_PROGRAM, {scratch_.path() + "/demo", "--ordinary", "--date", "2026-12-15"});
+      MAKE_DEMO_GAME_PROGRAM, {scratch.path() + "/demo", "--ordinary", "--date", "2026-12-15"});
   ASSERT_EQ(made.status, 0) << made.err;
-  const RenderedPage page = render(scratch_.path() + "/demo", {"--date", "2026-12-15"});
+  const RenderedPage page = render(scratch.path() + "/demo", {"--date", "2026-12-15"});
   expectPageBasics(page);
   // The demo's five players where make-demo-game puts them.
   const std::map<std::string, std::string> expected = {
