@@ -140,7 +140,9 @@ void plot(Markup& page, const std::vector<HistoryEntry>& entries) {
     page.element("title", summary(entry));
     page.close();
     int row = 0;
-    if (counts.reset) mark(page, x, row++, "rollover", "R", "season rolled over " + entry.date);
+    if (counts.reset && kind != "undone") {
+      mark(page, x, row++, "rollover", "R", "season rolled over " + entry.date);
+    }
     if (kind == "failed")
       mark(page, x, row++, "failure", "F", outcomeField(entry) + " " + entry.date);
     if (kind == "undone") mark(page, x, row++, "undo", "U", "undone " + entry.date);

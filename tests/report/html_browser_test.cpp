@@ -330,6 +330,24 @@ TEST_F(BrowserTest, HostileNamesAndTheNightsRenderAsText) {
   EXPECT_EQ(withClass(page, "text", "date").size(), lines);
 }
 
+TEST_F(BrowserTest, TheLargestGamesPageStaysSmallInTheBrowser) {
+  const std::string game = scratch.path() + "/large";
+  const test::ProgramRun made =
+      test::runProgram(MAKE_BENCH_GAME_PROGRAM, {game, "players", "150000"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const RenderedPage page = render(game, {});
+  expectPageBasics(page);
+  EXPECT_LT(page.html.size(), 256u * 1024) << page.html.size();
+  EXPECT_LT(page.dom.size(), 3000u) << page.dom.size();
+  EXPECT_EQ(withClass(page, "circle", "player").size(), listItemsKept);
+  bool counted = false;
+  for (const Element& element : page.dom) {
+    counted = counted ||
+              (element.hasClass("more") && element.text.find(" more players") != std::string::npos);
+  }
+  EXPECT_TRUE(counted);
+}
+
 #ifdef GRMAINT_HAVE_PNG
 // How many of the picture's pixels have each colour.
 std::map<std::uint32_t, std::size_t> colours(const std::string& path, int& width) {

@@ -47,14 +47,16 @@ HistoryEntry night(std::string date, HistoryEntry::Outcome outcome, std::uint64_
   return entry;
 }
 
-// Four nights: a rollover, a failure, an undo and an ordinary night.
+// Four nights: a rollover, a failure, the undo of a rollover and an ordinary night.
 std::string fourNights() {
   HistoryEntry rollover = night("04-06-1991", HistoryEntry::Outcome::done, 6, 5);
   rollover.counts.reset = true;
+  // The undo of a rollover night puts the season back: no rollover of its own.
+  HistoryEntry undone = night("04-08-1991", HistoryEntry::Outcome::undone, 5, 5);
+  undone.counts.reset = true;
   return historyLine(rollover) +
          historyLine(night("04-07-1991", HistoryEntry::Outcome::failed, 5, 5)) +
-         historyLine(night("04-08-1991", HistoryEntry::Outcome::undone, 5, 5)) +
-         historyLine(night("04-09-1991", HistoryEntry::Outcome::done, 5, 4));
+         historyLine(undone) + historyLine(night("04-09-1991", HistoryEntry::Outcome::done, 5, 4));
 }
 
 TEST(HtmlPageTest, ShowsTheGameOnTheReefAndItsNights) {
