@@ -145,7 +145,18 @@ ReportOutput pageOf(const ReportOptions& options, const std::optional<UserIdenti
       all.status = std::max(all.status, game.failed.status);
       all.err += game.failed.err;
       shown.status = game.failed.status;
-      shown.failure = printable(game.failed.err);
+      // Its lines as one text, each without the program's name.
+      std::string& failure = shown.failure;
+      std::size_t start = 0;
+      while (start < game.failed.err.size()) {
+        std::size_t end = game.failed.err.find('\n', start);
+        if (end == std::string::npos) end = game.failed.err.size();
+        std::string_view line(game.failed.err.data() + start, end - start);
+        if (line.rfind("grreport: ", 0) == 0) line.remove_prefix(10);
+        if (!failure.empty()) failure += "; ";
+        failure += line;
+        start = end + 1;
+      }
     }
     games.push_back(std::move(shown));
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "report/html_markup.h"
 #include "report_fixtures.h"
 #include "support/markup_check.h"
 #include "undo/history_log.h"
@@ -251,6 +252,11 @@ TEST(HtmlPageTest, SeveralGamesGiveOnePageWithASummaryRowEach) {
                 std::to_string(secondStatus) + "\">" + checkStatusText(secondStatus) + "</td>"),
       std::string::npos);
   EXPECT_EQ(occurrences(html, "<section class=\"game\""), 3u);
+  // The game not read tells why in its section, as its standard error does.
+  EXPECT_NE(html.find("<p class=\"not-made\">'" + htmlText(notAGame.path()) +
+                      "' is not a game directory"),
+            std::string::npos);
+  EXPECT_NE(html.find("nothing was done; to start a new game there"), std::string::npos);
   EXPECT_EQ(occurrences(html, "<rect class=\"cell holding\""), 2u);
   EXPECT_NE(html.find("<h1>Gullwind Reef: 3 games</h1>"), std::string::npos);
 }
