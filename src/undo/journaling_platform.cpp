@@ -364,10 +364,11 @@ void JournalingPlatform::removeKeeping(const std::string& name) {
     wholeSums_.forget(name);
     return PlatformWrapper::removeFile(name);
   }
-  // The kept file's checksum, from what the run saw of it where it can.
+  // The kept file's checksum, from what the run saw of it where it can (only
+  // its length, for undo data that is only measured).
   FileSum old;
   try {
-    old = finalSum(name);
+    old = measured_ ? measuredSum(target(), name) : finalSum(name);
   } catch (const RunFailure& failure) {
     giveUp(failure.what());
   }

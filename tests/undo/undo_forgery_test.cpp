@@ -144,8 +144,9 @@ const std::vector<Forgery>& forgeries() {
        "GRMAINT.UND is damaged: it names 'sub/A.GRD', which is no game file of this directory"},
       {"a terminal's control bytes in a name",
        [](GameDir& game) {
-         insertAfterBegin(game,
-                          {{.type = RecordType::fileState, .name = "\x1b]0;owned\x07\x9b" "2J.GRD"}});
+         insertAfterBegin(game, {{.type = RecordType::fileState,
+                                  .name = "\x1b]0;owned\x07\x9b"
+                                          "2J.GRD"}});
        },
        "GRMAINT.UND is damaged: it names '?]0;owned??2J.GRD', which is no game file of this "
        "directory"},
@@ -159,8 +160,7 @@ const std::vector<Forgery>& forgeries() {
        "GRMAINT.UND is damaged: its end names DATE.GRD twice"},
       {"a name twice as changed between runs",
        [](GameDir& game) {
-         insertAfterBegin(game,
-                          {{.type = RecordType::changed, .names = {"GAB.GRD", "GAB.GRD"}}});
+         insertAfterBegin(game, {{.type = RecordType::changed, .names = {"GAB.GRD", "GAB.GRD"}}});
        },
        "GRMAINT.UND is damaged: it names GAB.GRD twice as changed"},
       {"one kept file for two files",
@@ -211,7 +211,8 @@ const std::vector<Forgery>& forgeries() {
        [](GameDir& game) {
          Records many;
          for (int i = 0; i < 1100; ++i)
-           many.push_back({.type = RecordType::fileState, .name = "F" + std::to_string(i) + ".GRD"});
+           many.push_back(
+               {.type = RecordType::fileState, .name = "F" + std::to_string(i) + ".GRD"});
          insertAfterBegin(game, many);
        },
        "GRMAINT.UND is damaged: it names more files than any game has"},
@@ -243,7 +244,9 @@ TEST(UndoForgeryTest, NamesFromTheJournalReachTheTerminalPrintable) {
   // A name a wipe may delete, with a byte a terminal takes as a control.
   GameDir game;
   nightKept(game);
-  insertAfterBegin(game, {{.type = RecordType::fileState, .name = "\x9b" "2J.GRD"}});
+  insertAfterBegin(game, {{.type = RecordType::fileState,
+                           .name = "\x9b"
+                                   "2J.GRD"}});
   const UndoResult shown = undo(game, true);
   EXPECT_EQ(shown.status, 0);
   EXPECT_NE(shown.out.find("\n  remove    ?2J.GRD\n"), std::string::npos) << shown.out;
