@@ -290,7 +290,10 @@ UndoPlan planUndo(Platform& platform) {
   }
   Facts facts(platform, plan);
   JournalRecord record;
-  while (reader.next(record)) facts.take(record, reader.index(), reader.offset());
+  // Undo data known to be damaged is read no further, so that what the pass
+  // keeps stays within a night's names whatever follows.
+  while (reader.damage().empty() && !facts.tooManyNames && reader.next(record))
+    facts.take(record, reader.index(), reader.offset());
   file->close();
   plan.journalLength = reader.validLength();
   plan.toUndo = std::min(facts.toUndo, facts.count);
