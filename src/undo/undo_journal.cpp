@@ -17,6 +17,9 @@ constexpr std::size_t nameField = 2 + 255;
 // The old bytes of a pieces record, and their pieces' positions: a piece
 // takes at most 20 bytes beside its bytes.
 constexpr std::size_t piecesBody = nameField + longestKeptBytes + 64;
+// How many pieces a pieces record holds at most, so that their list (16
+// bytes each) takes no more than 1 MiB.
+constexpr std::size_t mostPieces = 65536;
 // How many numbers a counts record holds at most.
 constexpr std::size_t mostCounts = 64;
 
@@ -280,6 +283,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       record.name = in.text();
       std::uint64_t end = 0;
       while (in.good() && !in.atEnd()) {
+        if (record.pieces.size() == mostPieces) return false;
         const std::uint64_t gap = in.varint();
         const std::uint64_t length = in.varint();
         if (!in.good() || length == 0 || gap > UINT64_MAX - end || length > UINT64_MAX - end - gap)
@@ -410,15 +414,18 @@ void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, s
   putText(body, name);
   const std::size_t named = body.size();
   std::uint64_t end = 0;
+  std::size_t count = 0;
   for (const KeptPiece& piece : pieces) {
     std::uint64_t offset = piece.offset;
     std::string_view rest = piece.bytes;
     while (!rest.empty()) {
-      if (body.size() + numbers >= piecesBody) {
+      if (body.size() + numbers >= piecesBody || count == mostPieces) {
         frame(RecordType::pieces, body, out);
         body.resize(named);
         end = 0;
+        count = 0;
       }
+      ++count;
       const std::string_view part = rest.substr(0, piecesBody - numbers - body.size());
       putVarint(body, offset - end);
       putVarint(body, part.size());

@@ -141,7 +141,8 @@ struct KeptPiece {
 };
 // Appends pieces records of `name` to `out`: `pieces` in order of their
 // offsets, apart from each other, none empty; as many records as keep each
-// body within longestKeptBytes of old bytes, a longer piece split.
+// body within longestKeptBytes of old bytes and 65536 pieces, a longer piece
+// split.
 void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, std::string& out);
 
 struct ParsedJournal {
