@@ -114,7 +114,7 @@ TEST(UndoReadingTest, OldBytesOverTheLongestARecordHoldsAreKeptInSeveralRecords)
       {"one piece", {{7, small}}, 1},
       {"one piece longer than three records hold", {{5, big}}, 4},
       {"more pieces than one record lists",
-       [&small] {
+       [] {
          std::vector<KeptPiece> many;
          for (std::uint64_t i = 0; i < 70000; ++i) many.push_back({i * 5, std::string_view("0")});
          return many;
