@@ -40,6 +40,7 @@
 
 #include "data/game_files.h"
 #include "data/text_file.h"
+#include "text/text_helpers.h"
 #include "undo/undo_files.h"
 #include "undo/write_back.h"
 
@@ -347,7 +348,7 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
     }
     plan = planUndo(platform);
   } catch (const RunFailure& failure) {
-    platform.printError(std::string("grmaint: cannot read the undo data: ") + failure.what() +
+    platform.printError("grmaint: cannot read the undo data: " + printable(failure.what()) +
                         "; nothing was changed\n");
     return 2;
   }
@@ -364,11 +365,11 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
     carryOutUndo(platform, plan, &changed);
   } catch (const RunFailure& failure) {
     if (!changed) {
-      platform.printError(std::string("grmaint: --undo refused: ") + failure.what() +
+      platform.printError("grmaint: --undo refused: " + printable(failure.what()) +
                           "; nothing was changed\n");
       return 2;
     }
-    platform.printError(std::string("grmaint: --undo failed part-way: ") + failure.what() +
+    platform.printError("grmaint: --undo failed part-way: " + printable(failure.what()) +
                         "; run grmaint --undo again to finish it\n");
     return 1;
   }
