@@ -460,6 +460,19 @@ class PosixPlatform final : public Platform {
     return id;
   }
 
+  std::optional<std::uint64_t> bootClock() override {
+#ifdef CLOCK_BOOTTIME
+    timespec wall{};
+    timespec up{};
+    if (::clock_gettime(CLOCK_REALTIME, &wall) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &up) != 0 ||
+        wall.tv_sec < up.tv_sec)
+      return std::nullopt;
+    return static_cast<std::uint64_t>(wall.tv_sec - up.tv_sec);
+#else
+    return std::nullopt;
+#endif
+  }
+
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     if (request.use == LockUse::run) actAsDirectoryOwner();
     const auto deadline = std::chrono::steady_clock::now() + request.limit;

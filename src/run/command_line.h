@@ -1,7 +1,8 @@
-// The command line of grmaint: [--help | --version | --dry-run | --undo
-// [--dry-run]]. Without an argument it runs the maintenance in the current
-// directory, as it always has; --undo takes the last run back; the other
-// options only inform, and none changes what a run does.
+// The command line of grmaint: [--help | --version | [--refuse-dangerous]
+// [--dry-run] | --undo [--dry-run]]. Without an argument it runs the
+// maintenance in the current directory, as it always has; --undo takes the
+// last run back; --refuse-dangerous refuses a night that the warnings
+// foresee as dangerous instead of running it; the other options only inform.
 #pragma once
 
 #include <functional>
@@ -12,13 +13,15 @@
 
 #include "data/game_files.h"
 #include "platform/platform.h"
+#include "run/run_sequence.h"
 
 namespace grmaint {
 
 struct CommandLine {
   enum class Action { run, help, version, dryRun, undo, undoDryRun, usageError };
   Action action = Action::run;
-  std::string error;  // the message for a usage error
+  std::string error;             // the message for a usage error
+  bool refuseDangerous = false;  // of a run or a dry run
 };
 
 // What the program needs besides the platform over the game directory.
@@ -34,13 +37,21 @@ struct MaintenanceSystem {
   // dry run's exit status: what tonight's run would do (0 end normally, 2 be
   // refused, 4 fail, 5 end normally with a night warning), or 1 when the
   // preview could not be made or written.
-  std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show)> dryRun;
+  // `refuseDangerous` as the dry run of --refuse-dangerous: 6 for a night
+  // that would be refused as dangerous, before 4 and 5.
+  std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show,
+                    bool refuseDangerous)>
+      dryRun;
+  // What tonight's preview foresees of the night, made by the run under its
+  // lock (see NightWatch). Without one, a run foresees nothing.
+  std::function<NightForesight(Platform& directory)> foresee;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;
 };
 
-// At most one argument, or --undo with --dry-run (-n) in either order;
-// anything else, an empty argument and "--" included, is a usage error.
+// At most one argument, or --undo or --refuse-dangerous with --dry-run (-n)
+// in either order; anything else, an empty argument and "--" included, is a
+// usage error.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp);
 
 std::string maintenanceUsage(bool slashHelp);

@@ -89,6 +89,8 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        wipedGame,
        0,
        "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n"
+       "grmaint: warning (wipe): tonight's run removes every player (1) and wipes the game: "
+       "every *.GRD file is deleted\n"
        "grmaint: grmaint --undo takes this night back until the next run\n",
        ""},
       {"run failed",

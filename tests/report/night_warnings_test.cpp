@@ -110,8 +110,9 @@ TEST(NightWarningsTest, TheDryRunGivesTheSameWarnings) {
   ReportHarness harness(game);
   MaintenanceSystem system;
   system.directoryName = [&] { return game.path(); };
-  system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show) {
-    return dryRunPreview(harness.system(), source, game.path(), show);
+  system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show,
+                      bool refuse) {
+    return dryRunPreview(harness.system(), source, game.path(), show, refuse);
   };
   game.platform().setDate(4, 10, 1991);
   // A normal night with a warning.
