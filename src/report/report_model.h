@@ -142,6 +142,11 @@ struct TonightFailure {
   std::string cause;
 };
 
+// The block of room the night's files are counted in: the block that the
+// common file systems give a file, so that a new file of a few bytes takes
+// one whole.
+inline constexpr std::uint64_t roomBlock = 4096;
+
 struct TonightView {
   enum class Outcome { done, wiped, refused, failed };
   Outcome outcome = Outcome::done;
@@ -168,8 +173,8 @@ struct TonightView {
   // replaces whole (the undo data's journal among them) and what the files
   // it writes in place grow by.
   std::uint64_t bytesWritten = 0;
-  // Of them, those that the game's own files need: all but the undo data's
-  // journal, which the night can go without.
+  // The room that the game's own files need, all but the undo data's
+  // journal (which the night can go without), in whole blocks of roomBlock.
   std::uint64_t gameBytesWritten = 0;
 };
 

@@ -5,10 +5,14 @@
 // gap across a restart of the machine only warns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "json_document.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
 #include "run/command_line.h"
@@ -271,6 +275,92 @@ TEST(DangerousNightTest, ASmallGamesRemovalOnlyWarns) {
             "grmaint: warning (mass-removal): tonight's run removes 1 of the 2 players, half of "
             "them or more\n" +
                 undoHint);
+}
+
+// The check tells the same nights: each warning's kind is the refusal's
+// reason token, and the report's next step is the refusal's, for the nights
+// that --refuse-dangerous refuses.
+TEST(DangerousNightTest, TheCheckGivesTheReasonsAsKindsAndTheRefusalsNextStep) {
+  for (const NightCase& night : nights) {
+    SCOPED_TRACE(night.name);
+    GameDir game;
+    night.make(game);
+    ReportHarness harness(game);
+    harness.onGameDirectory = [](TestPlatform& platform) { platform.setBoot(bootNow, bootedAt); };
+    for (const char* form : {"--check", ""}) {
+      std::vector<std::string> arguments{"--json"};
+      if (*form != '\0') arguments.emplace_back(form);
+      const ReportOutput output = harness.run(arguments);
+      std::string error;
+      std::optional<nlohmann::json> document = parseJson(output.out, &error);
+      ASSERT_TRUE(document) << error;
+      if (night.reasons.empty()) {
+        EXPECT_TRUE((*document)["next_step"].is_null());
+      } else {
+        EXPECT_EQ(bytesOf((*document)["next_step"]),
+                  "in " + game.path() +
+                      ": review with grreport; run grmaint by hand to do this night, or fix the "
+                      "clock");
+      }
+      std::vector<std::string> kinds;
+      for (const nlohmann::json& finding : (*document)["findings"])
+        kinds.push_back(bytesOf(finding["kind"]));
+      const std::string expected =
+          night.warnings.front().substr(1, night.warnings.front().find(')') - 1);
+      EXPECT_NE(std::find(kinds.begin(), kinds.end(), expected), kinds.end()) << output.out;
+    }
+  }
+}
+
+// Every finding of the check names a kind of the one table, whatever game
+// it is made of.
+TEST(DangerousNightTest, EveryFindingIsOfAKindOfTheTable) {
+  const std::vector<std::function<void(const GameDir&)>> games = {
+      wipeNight,
+      massRemovalNight,
+      clockBackNight,
+      clockJumpNight,
+      rebootGapNight,
+      [](const GameDir& g) {
+        smallGame(g);
+        g.write("GRMAINT.CFG", crlfLines({"4x", "1x-45-1991"}));
+        g.write("GAB.GRD", gabRec("AB", "04-20-1991") + "torn");
+        g.write("GREEF.GRD",
+                records({stateRec("0305", "1", "", "1"), stateRec("0406", "1", "", "13"),
+                         stateRec("0910", "0", "05-01-1991")}));
+        g.write("GRMAINT.ERR",
+                std::string(51, '*') + "\r\n04-09-1991, 02:00:00: Error 3 in line 1300 \r\n");
+        g.write("HELLO.TXT", test::repeat("Line\r\n", 120));
+      },
+      [](const GameDir& g) {
+        smallGame(g);
+        removeFile(g, "WHO.GRD");
+        std::filesystem::create_directory(g.path() + "/WHO.GRD");
+        g.write("SAILORS.GRD", records({playerRec("Alice", "04-20-1991")}));
+      },
+  };
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const std::optional<std::uint64_t> free :
+         {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(0)}) {
+      GameDir game;
+      games[i](game);
+      ReportHarness harness(game);
+      harness.freeSpace = [&free](std::uint32_t) { return free; };
+      harness.onGameDirectory = [](TestPlatform& platform) { platform.setBoot(bootNow, bootedAt); };
+      const ReportOutput output = harness.run({"--check", "--json"});
+      std::string error;
+      std::optional<nlohmann::json> document = parseJson(output.out, &error);
+      ASSERT_TRUE(document) << error;
+      ASSERT_FALSE((*document)["findings"].empty()) << output.out;
+      for (const nlohmann::json& finding : (*document)["findings"]) {
+        const std::string kind = bytesOf(finding["kind"]);
+        EXPECT_NE(std::find(std::begin(findingKinds), std::end(findingKinds), kind),
+                  std::end(findingKinds))
+            << kind << " of " << bytesOf(finding["message"]);
+      }
+    }
+  }
 }
 
 }  // namespace
