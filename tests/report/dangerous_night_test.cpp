@@ -29,15 +29,8 @@ const std::string bootNow = "5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00";
 // The program as the package runs it, over the test platform and the
 // harness's report system: the real preview for the dry run and the run.
 struct Program {
-  explicit Program(GameDir& dir) : game(dir), harness(dir) {
-    system.directoryName = [this] { return game.path(); };
-    system.dryRun = [this](Platform& source, const std::function<bool(std::string_view)>& show,
-                           bool refuse) {
-      return dryRunPreview(harness.system(), source, game.path(), show, refuse);
-    };
-    system.foresee = [this](Platform& source) {
-      return foreseeNight(harness.system(), source, game.path());
-    };
+  explicit Program(GameDir& dir)
+      : game(dir), harness(dir), system(previewingSystem(harness, dir.path())) {
     game.platform().setDate(4, 10, 1991);
   }
   int run(const std::vector<std::string>& arguments) {

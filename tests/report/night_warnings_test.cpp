@@ -119,12 +119,7 @@ TEST(NightWarningsTest, TheDryRunGivesTheSameWarnings) {
   GameDir game;
   lastRunOn(game, "02-26-1991");
   ReportHarness harness(game);
-  MaintenanceSystem system;
-  system.directoryName = [&] { return game.path(); };
-  system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show,
-                      bool refuse) {
-    return dryRunPreview(harness.system(), source, game.path(), show, refuse);
-  };
+  const MaintenanceSystem system = previewingSystem(harness, game.path());
   game.platform().setDate(4, 10, 1991);
   // A normal night with a warning.
   ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 5);
@@ -149,12 +144,7 @@ TEST(NightWarningsTest, TheDryRunOfANightThatCannotFitFails) {
     smallGame(game);
     ReportHarness harness(game);
     harness.freeSpace = [&](std::uint32_t) { return std::optional<std::uint64_t>(each.free); };
-    MaintenanceSystem system;
-    system.directoryName = [&] { return game.path(); };
-    system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show,
-                        bool refuse) {
-      return dryRunPreview(harness.system(), source, game.path(), show, refuse);
-    };
+    const MaintenanceSystem system = previewingSystem(harness, game.path());
     game.platform().setDate(4, 10, 1991);
     const DirectoryImage before = imageOf(game.path());
     EXPECT_EQ(maintenanceProgram({"-n"}, game.platform(), system), each.status);
