@@ -55,7 +55,7 @@ status	grmaint	grmaint -n	grreport	grreport --check
 3	not a game directory	not a game directory	not a game directory	not a game directory
 4		would fail through the error trap		errors: tonight fails, or a file it needs is unusable
 5		would end normally with a warning (a wipe, a mass removal, a suspect clock, low space)
-6	refused as dangerous (--refuse-dangerous)	would be refused as dangerous (--refuse-dangerous)
+6	refused as dangerous	would be refused as dangerous
 64	bad usage	bad usage	bad usage	bad usage
 EOF
 )

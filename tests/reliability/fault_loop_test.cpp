@@ -148,6 +148,14 @@ std::string diagnosticsStart(FailureCode code) {
 const FailureCode kinds[] = {FailureCode::notFound, FailureCode::diskFull, FailureCode::ioError,
                              FailureCode::permissionDenied};
 
+// Standard error without the line of a HELLO.TXT that could not be written,
+// which a rollover night goes on without.
+std::string withoutAnnouncementNotice(const std::string& errors) {
+  const std::string notice = "grmaint: HELLO.TXT could not be written (";
+  if (errors.rfind(notice, 0) != 0) return errors;
+  return errors.substr(errors.find('\n') + 1);
+}
+
 TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
   long runs = 0;
   long held = 0;
@@ -223,20 +231,20 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
             EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
                 << outcome.console;
             // One diagnostics line, naming the failing operation's file, and
-            // the next step under it.
-            const std::size_t end = outcome.errors.find('\n');
-            EXPECT_EQ(outcome.errors.find('\n', end + 1), outcome.errors.size() - 1)
-                << outcome.errors;
-            EXPECT_EQ(outcome.errors.rfind(diagnosticsStart(code), 0), 0u) << outcome.errors;
-            EXPECT_EQ(outcome.errors.find("grmaint: in " + game.path() + ": fix it, then ", end),
-                      end + 1)
-                << outcome.errors;
+            // the next step under it, after the line of an announcement file
+            // the run went on without.
+            const std::string errors = withoutAnnouncementNotice(outcome.errors);
+            const std::size_t end = errors.find('\n');
+            EXPECT_EQ(errors.find('\n', end + 1), errors.size() - 1) << errors;
+            EXPECT_EQ(errors.rfind(diagnosticsStart(code), 0), 0u) << errors;
+            EXPECT_EQ(errors.find("grmaint: in " + game.path() + ": fix it, then ", end), end + 1)
+                << errors;
             if (!persistent) {
               const std::string named = failing.fileName.empty() ? "" : ": " + failing.fileName;
-              EXPECT_NE(outcome.errors.find(named + ": injected " +
-                                            test::operationName(failing.operation) + " failure\n"),
+              EXPECT_NE(errors.find(named + ": injected " + test::operationName(failing.operation) +
+                                    " failure\n"),
                         std::string::npos)
-                  << outcome.errors;
+                  << errors;
             }
             const bool logFailed = persistent || clean.operations[k].fileName == "GRMAINT.ERR";
             if (!logFailed) {
@@ -248,8 +256,10 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
                         std::string::npos);
             }
           } else {
+            // A night done says nothing, but of an announcement file it went
+            // on without.
             EXPECT_EQ(outcome.status, exitDone);
-            EXPECT_EQ(outcome.errors, "");
+            EXPECT_EQ(withoutAnnouncementNotice(outcome.errors), "");
           }
           if (persistent) {
             // The next day's fault-free run leaves no temporary file behind.

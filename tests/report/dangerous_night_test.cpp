@@ -270,6 +270,26 @@ TEST(DangerousNightTest, ASmallGamesRemovalOnlyWarns) {
                 undoHint);
 }
 
+// A night whose preview cannot be made is not foreseen, and no reason to
+// refuse it: it runs, with a line that says so.
+TEST(DangerousNightTest, ANightThatCannotBeForeseenGoesAhead) {
+  GameDir game;
+  wipeNight(game);
+  Program program(game);
+  program.system.foresee = [](Platform&) -> NightForesight {
+    throw RunFailure(FailureCode::ioError, "SAILORS.GRD: Input/output error", "read", "SAILORS.GRD",
+                     "Input/output error");
+  };
+  EXPECT_EQ(program.run({"--refuse-dangerous"}), exitDone);
+  const std::string errors = game.platform().errors();
+  const std::string line = "grmaint: cannot foresee tonight's run (";
+  EXPECT_EQ(errors.rfind(line, 0), 0u) << errors;
+  EXPECT_NE(errors.find("Input/output error); it goes ahead unforeseen\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("grmaint: no player is left"), std::string::npos) << errors;
+  EXPECT_FALSE(game.exists("SAILORS.GRD"));
+}
+
 // The check tells the same nights: each warning's kind is the refusal's
 // reason token, and the report's next step is the refusal's, for the nights
 // that --refuse-dangerous refuses.
