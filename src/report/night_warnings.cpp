@@ -169,7 +169,8 @@ std::optional<std::string> tonightNextStep(const Report& report) {
   if (tonight.outcome == TonightView::Outcome::failed) {
     const bool dayRecorded = std::find(tonight.filesWritten.begin(), tonight.filesWritten.end(),
                                        dayMarker) != tonight.filesWritten.end();
-    return nextStep(report.directoryPath, dayRecorded);
+    return nextStep(report.directoryPath, dayRecorded,
+                    dayRecorded && tonight.undoBytes.has_value());
   }
   if (tonight.outcome != TonightView::Outcome::refused && !dangerousReasons(report).empty())
     return dangerousNextStep(report.directoryPath);

@@ -1,11 +1,13 @@
-// The command line of grmaint: [--help | --version | [--refuse-dangerous]
-// [--dry-run] | --undo [--dry-run]]. Without an argument it runs the
-// maintenance in the current directory, as it always has; --undo takes the
-// last run back; --refuse-dangerous refuses a night that the warnings
+// The command line of grmaint: [-C DIR] [--help | --version |
+// [--refuse-dangerous] [--dry-run] | --undo [--dry-run]]. Without an
+// argument it runs the maintenance in the current directory, as it always
+// has; -C DIR runs it, its dry run or its undo in DIR instead; --undo takes
+// the last run back; --refuse-dangerous refuses a night that the warnings
 // foresee as dangerous instead of running it; the other options only inform.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +22,9 @@ namespace grmaint {
 struct CommandLine {
   enum class Action { run, help, version, dryRun, undo, undoDryRun, usageError };
   Action action = Action::run;
-  std::string error;             // the message for a usage error
+  std::string error;  // the message for a usage error
+  // -C DIR: the game directory, where it is not the current one.
+  std::optional<std::string> directory;
   bool refuseDangerous = false;  // of a run or a dry run
 };
 
@@ -45,13 +49,21 @@ struct MaintenanceSystem {
   // What tonight's preview foresees of the night, made by the run under its
   // lock (see NightWatch). Without one, a run foresees nothing.
   std::function<NightForesight(Platform& directory)> foresee;
+  // Asked after a failed run: the user the run worked as when that is not
+  // the user who started it (root taking on the identity of the game's
+  // owner), "" when it is the same.
+  std::function<std::string()> runUser;
+  // -C DIR: opens DIR once as the game directory and returns the platform
+  // over it, which the program then uses as it uses the current directory;
+  // throws the RunFailure that names DIR when it cannot be opened.
+  std::function<std::unique_ptr<Platform>(const std::string& directory)> enterDirectory;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;
 };
 
-// At most one argument, or --undo or --refuse-dangerous with --dry-run (-n)
-// in either order; anything else, an empty argument and "--" included, is a
-// usage error.
+// -C DIR once, anywhere, and besides it at most one argument, or --undo or
+// --refuse-dangerous with --dry-run (-n) in either order; anything else, an
+// empty argument and "--" included, is a usage error.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp);
 
 std::string maintenanceUsage(bool slashHelp);

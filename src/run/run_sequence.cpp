@@ -139,9 +139,24 @@ std::string reasonTokens(const NightForesight& foresight) {
   return tokens;
 }
 
-std::string nextStep(const std::string& directoryName, bool dayRecorded) {
-  return "in " + printable(directoryName) + ": fix it, then " +
-         (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
+std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept) {
+  const std::string where = "in " + printable(directoryName) + ": ";
+  if (undoKept) {
+    // The undo first: after a failure in the middle of a season reset, a
+    // run again over the half-written game would reset it once more.
+    return where +
+           "take this night back with grmaint --undo, fix the cause, start grmaint again; if "
+           "the undo refuses (the game changed since), fix the cause, remove DATE.GRD and start "
+           "grmaint again";
+  }
+  return where + "fix it, then " + (dayRecorded ? "remove DATE.GRD and " : "") +
+         "start grmaint again";
+}
+
+std::string checkLine(const std::string& directoryName, const std::string& checkAs) {
+  return "grmaint: the cause and its fix: grreport --check " +
+         (checkAs.empty() ? std::string() : "--as " + shellWord(checkAs) + " ") +
+         shellWord(directoryName) + "\n";
 }
 
 namespace {
@@ -280,7 +295,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress,
 void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
                    std::chrono::milliseconds started, const NightForesight* foresight) {
   const bool warned = foresight != nullptr && !foresight->warnings.empty();
-  if (undoKept && (status == exitFailed || (status == exitDone && (summary.gameWiped || warned))))
+  if (undoKept && status == exitDone && (summary.gameWiped || warned))
     platform.printError(undoHint);
   HistoryEntry entry;
   entry.counts = countsOf(summary);
@@ -312,7 +327,8 @@ LockRequest runLockRequest(Platform& platform) {
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
-                   const std::string& directoryName, bool undoMeasured, const NightWatch* watch) {
+                   const std::string& directoryName, bool undoMeasured,
+                   const std::function<std::string()>& runUser, const NightWatch* watch) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform, JournalingPlatform::defaultRangeBudget, undoMeasured);
@@ -323,18 +339,27 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
   const int status =
       runSequence(run, undo ? &*undo : nullptr, progress, watch, foreseen, directoryName);
   const NightForesight* foresight = foreseen ? &*foreseen : nullptr;
+  if (undo) {
+    if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
+    undo->finish();
+  }
   if (run.summary.failure) {
     // Right under the trap's line, so that the mail and the journal that
-    // carry the failure carry what to do about it.
+    // carry the failure carry what to do about it; the undo data is settled
+    // by now, so the line offers the undo only where it can work, and only
+    // for a night that changed the game (one that failed before it recorded
+    // the day changed nothing to take back).
+    const bool undoable = progress.dayRecorded && undo && undo->kept();
     try {
-      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded) + "\n");
+      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded, undoable) +
+                          "\n" + checkLine(directoryName, runUser ? runUser() : std::string()));
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }
   }
   if (foresight != nullptr && progress.pastGuard && status != exitDangerous) {
-    // After the night's work, what was foreseen of it: cron mails it and
-    // the journal keeps it, whatever the night's status.
+    // After the night's work (and a failure's lines), what was foreseen of
+    // it: cron mails it and the journal keeps it, whatever the night's status.
     try {
       std::string lines;
       for (const NightForesight::Warning& warning : foresight->warnings)
@@ -343,10 +368,6 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     } catch (const std::exception&) {
       // Out of memory for the lines: the night is done as it is.
     }
-  }
-  if (undo) {
-    if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
-    undo->finish();
   }
   if (progress.pastGuard)
     noteInHistory(platform, run.summary, status, undo && undo->kept(), started, foresight);

@@ -230,12 +230,15 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           if (outcome.status == exitFailed) {
             EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
                 << outcome.console;
-            // One diagnostics line, naming the failing operation's file, and
-            // the next step under it, after the line of an announcement file
-            // the run went on without.
+            // One diagnostics line, naming the failing operation's file, the
+            // next step under it and the check that tells the cause last,
+            // after the line of an announcement file the run went on without.
             const std::string errors = withoutAnnouncementNotice(outcome.errors);
             const std::size_t end = errors.find('\n');
-            EXPECT_EQ(errors.find('\n', end + 1), errors.size() - 1) << errors;
+            const std::size_t next = errors.find('\n', end + 1);
+            EXPECT_EQ(errors.substr(next + 1),
+                      "grmaint: the cause and its fix: grreport --check " + game.path() + "\n")
+                << errors;
             EXPECT_EQ(errors.rfind(diagnosticsStart(code), 0), 0u) << errors;
             EXPECT_EQ(errors.find("grmaint: in " + game.path() + ": fix it, then ", end), end + 1)
                 << errors;

@@ -456,7 +456,9 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
            cause + "; give the user who runs grmaint that access, or run it as the game's owner\n",
        "  \"tonight\": \"failed\",\n"
        "  \"exit_status\": 4,\n"
-       "  \"next_step\": \"in <dir>: fix it, then remove DATE.GRD and start grmaint again\",\n"
+       "  \"next_step\": \"in <dir>: take this night back with grmaint --undo, fix the cause, "
+       "start grmaint again; if the undo refuses (the game changed since), fix the cause, remove "
+       "DATE.GRD and start grmaint again\",\n"
        "  \"findings\": [\n"
        "    {\n"
        "      \"severity\": \"error\",\n"

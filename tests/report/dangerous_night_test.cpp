@@ -222,10 +222,10 @@ TEST(DangerousNightTest, TheDayDoneComesFirstThenTheDanger) {
     EXPECT_EQ(program.run({"--refuse-dangerous"}), exitDangerous);
     EXPECT_EQ(game.read("DATE.GRD"), "04-11-1991\r\n");
     // Without the option the night fails as its own, its warning after the
-    // failure's lines.
+    // failure's lines, whose next step tells of the undo.
     EXPECT_EQ(program.run({}), exitFailed);
     const std::string errors = game.platform().errors();
-    const std::string tail = "grmaint: warning " + clockBackWarning + undoHint;
+    const std::string tail = "grmaint: warning " + clockBackWarning;
     ASSERT_GE(errors.size(), tail.size());
     EXPECT_EQ(errors.substr(errors.size() - tail.size()), tail);
   }
