@@ -122,6 +122,7 @@ inline constexpr GridCell holdingCell{holdingFirst, holdingSecond};
 struct PlayerPosition {
   RecordNumber number = 0;
   GridCell cell;
+  std::string name;  // as stored
 };
 
 struct GridMap {
@@ -141,6 +142,9 @@ struct TonightFailure {
   std::string file;
   std::string cause;
 };
+
+// "Error C: meaning; line L: meaning", as the reports tell a failure.
+std::string failureSentence(const TonightFailure& failure);
 
 // The block of room the night's files are counted in: the block that the
 // common file systems give a file, so that a new file of a few bytes takes

@@ -22,11 +22,13 @@ ReportSystem ReportHarness::system() {
     auto platform = std::make_unique<TestPlatform>(directory);
     platform->setNow(today);
     if (directory == gamePath_ && onGameDirectory) onGameDirectory(*platform);
+    if (onAnyDirectory) onAnyDirectory(directory, *platform);
     return platform;
   };
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;
+  system.directoryIdentity = directoryIdentity;
   system.freeSpace = [this](const std::string&, std::uint32_t uid) -> std::optional<std::uint64_t> {
     return freeSpace ? freeSpace(uid) : std::nullopt;
   };
@@ -57,6 +59,13 @@ MaintenanceSystem previewingSystem(ReportHarness& harness, const std::string& pa
 }
 
 bool ReportHarness::temporaryAreaEmpty() const { return fs::is_empty(area_.path()); }
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 DirectoryImage imageOf(const std::string& path) {
   DirectoryImage image;
