@@ -10,6 +10,17 @@
 #include "report/report_program.h"
 
 namespace grmaint {
+namespace {
+
+// The report's system as grmaint's preview uses it: what it tells at once
+// goes to standard error under grmaint's name.
+ReportSystem grmaintReportSystem() {
+  ReportSystem report = realReportSystem();
+  report.tell = [](const std::string& text) { std::fputs(("grmaint: " + text).c_str(), stderr); };
+  return report;
+}
+
+}  // namespace
 
 MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   MaintenanceSystem system;
@@ -25,14 +36,16 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   system.writeOutput = [outputClosed](std::string_view text) {
     return writeStandardOutput(text, outputClosed);
   };
-  system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show) {
+  system.dryRun = [](Platform& source, const std::function<bool(std::string_view)>& show,
+                     bool refuseDangerous) {
     // An interrupted dry run ends by the signal, as a report does.
     installInterruptCleanup();
-    ReportSystem report = realReportSystem();
-    report.tell = [](const std::string& text) { std::fputs(("grmaint: " + text).c_str(), stderr); };
-    const int status = dryRunPreview(report, source, ".", show);
+    const int status = dryRunPreview(grmaintReportSystem(), source, ".", show, refuseDangerous);
     if (const int signal = interruptSignal(); signal != 0) endByInterrupt(signal);
     return status;
+  };
+  system.foresee = [](Platform& source) {
+    return foreseeNight(grmaintReportSystem(), source, ".");
   };
 #ifdef _WIN32
   system.slashHelp = true;

@@ -200,6 +200,11 @@ class Platform {
   // id), so that data left unsynced by a process can be told from data a
   // power cut may have lost; "" where the system tells none.
   virtual std::string bootId() { return ""; }
+  // The wall clock's reading at this start of the machine, in seconds since
+  // 1970 (UTC): the clock now less the time the machine has been up, its
+  // sleep included. It stays put while the machine runs unless the wall
+  // clock is set; nothing where the system tells no such time.
+  virtual std::optional<std::uint64_t> bootClock() { return std::nullopt; }
   // The names that the system's user and group databases give the user
   // `uid` and the group `gid`, for messages about who owns a file; nothing
   // where there is none (a number without an entry, a system without such

@@ -85,6 +85,7 @@ class PlatformWrapper : public Platform {
     target_->judgeLinksAs(uid, groups);
   }
   std::string bootId() override { return target_->bootId(); }
+  std::optional<std::uint64_t> bootClock() override { return target_->bootClock(); }
   std::optional<std::string> userName(std::uint32_t uid) override { return target_->userName(uid); }
   std::optional<std::string> groupName(std::uint32_t gid) override {
     return target_->groupName(gid);

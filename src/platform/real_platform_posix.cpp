@@ -463,6 +463,23 @@ class PosixPlatform final : public Platform {
     return id;
   }
 
+  std::optional<std::uint64_t> bootClock() override {
+#ifdef CLOCK_BOOTTIME
+    timespec wall{};
+    timespec up{};
+    if (::clock_gettime(CLOCK_REALTIME, &wall) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &up) != 0)
+      return std::nullopt;
+    // To the nearest second, so that two reads a moment apart agree.
+    constexpr long long second = 1000000000;
+    const long long start = (static_cast<long long>(wall.tv_sec) - up.tv_sec) * second +
+                            (wall.tv_nsec - up.tv_nsec) + second / 2;
+    if (start < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(start / second);
+#else
+    return std::nullopt;
+#endif
+  }
+
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     if (request.use == LockUse::run) actAsDirectoryOwner();
     const auto deadline = std::chrono::steady_clock::now() + request.limit;

@@ -101,10 +101,15 @@ bool readTonight(const Report& report, const AccessFacts& facts, const AccessesA
   return report.tonight.rollover || defaultConfig;
 }
 
-Finding accessFinding(Severity severity, const std::string& file, std::string message) {
-  return {severity,           file,
-          std::move(message), static_cast<int>(FailureCode::permissionDenied),
-          std::nullopt,       std::string(accessCause)};
+Finding accessFinding(Severity severity, std::string_view kind, const std::string& file,
+                      std::string message) {
+  return {severity,
+          file,
+          std::move(message),
+          static_cast<int>(FailureCode::permissionDenied),
+          std::nullopt,
+          std::string(accessCause),
+          kind};
 }
 
 // The files that the game's own user, when the check speaks for another,
@@ -121,16 +126,16 @@ void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) 
   for (const auto& [name, entry] : facts.entries) {
     if (entry.type != EntryType::regularFile || name == lockName) continue;
     if (entry.uid != dir.uid || entry.gid != dir.gid) {
-      findings.push_back({Severity::problem, name,
-                          ownedByText(facts, entry) + ", where the game directory has " +
-                              ownedByText(facts, dir) +
-                              ": give the game's files one owner and group",
-                          std::nullopt, std::nullopt, std::string(accessCause)});
+      findings.push_back(
+          {Severity::problem, name,
+           ownedByText(facts, entry) + ", where the game directory has " + ownedByText(facts, dir) +
+               ": give the game's files one owner and group",
+           std::nullopt, std::nullopt, std::string(accessCause), findingKind::ownerDiffers});
     }
     if (!owner) continue;
     if (const std::optional<Denial> denied = deniedAccess(*owner, name, Access::write)) {
       findings.push_back(
-          accessFinding(Severity::problem, name,
+          accessFinding(Severity::problem, findingKind::notWritable, name,
                         "the game's own user (the directory's owner): " + denied->reason + "; " +
                             whenUsed(name) + ": fix its owner or bits"));
     }
@@ -174,7 +179,7 @@ void addAccessFindings(std::vector<Finding>& findings, const Report& report,
                        std::vector<std::string> told) {
   // A read-only mount refuses every write alike: one finding for all.
   if (facts.readOnlyMount) {
-    findings.push_back(accessFinding(Severity::failure, ".",
+    findings.push_back(accessFinding(Severity::failure, findingKind::readOnlyMount, ".",
                                      "the file system is mounted read-only: mount it read-write"));
     told.emplace_back(readOnlyMountReason);
   }
@@ -200,8 +205,10 @@ void addAccessFindings(std::vector<Finding>& findings, const Report& report,
     } else {
       message += ": " + notTonight(report, need.name);
     }
-    findings.push_back(accessFinding(tonight ? Severity::failure : Severity::problem, denied->file,
-                                     message + ": fix the owner or the bits"));
+    findings.push_back(accessFinding(
+        tonight ? Severity::failure : Severity::problem,
+        need.access == Access::list ? findingKind::notReadable : findingKind::notWritable,
+        denied->file, message + ": fix the owner or the bits"));
   }
   for (const QuietRead& file : quietReads) {
     const std::string name(file.name);
@@ -210,7 +217,7 @@ void addAccessFindings(std::vector<Finding>& findings, const Report& report,
     if (!denied) continue;
     const bool tonight = readTonight(report, facts, asked, name);
     findings.push_back(accessFinding(
-        Severity::problem, denied->file,
+        Severity::problem, findingKind::notReadable, denied->file,
         denied->reason + ": " +
             (tonight
                  ? "tonight's run " + std::string(file.consequence)

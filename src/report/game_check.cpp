@@ -110,11 +110,13 @@ Finding tonightFinding(const Report& report) {
   const int label = failure.label;
   Finding finding;
   finding.severity = Severity::failure;
+  finding.kind = findingKind::tonightFails;
   if (tonight.failure) {
     finding.code = code;
     finding.label = label;
   }
   if (code == static_cast<int>(FailureCode::undoStopped)) {
+    finding.kind = findingKind::undoStopped;
     finding.file = std::string(undoJournalName);
     finding.message = "tonight's run is refused (Error " + std::to_string(code) + " in line " +
                       std::to_string(label) + "): " + std::string(undoStoppedSentence);
@@ -175,7 +177,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
                             ", which is no season length (days as digits, or NO to switch the "
                             "rollover off); tonight's run reads it as " +
                             std::to_string(static_cast<long>(report.season.lengthDays)) + " days",
-                        std::nullopt, std::nullopt, ""});
+                        std::nullopt, std::nullopt, "", findingKind::badSeasonLength});
   } else if (!length.empty() && seasonLengthOf(length).changed) {
     const SeasonLength season = seasonLengthOf(length);
     findings.push_back({Severity::problem, configName,
@@ -183,7 +185,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
                             ", which is no season length the rollover keeps (30, 60 or 90 "
                             "days); tonight's run writes " +
                             season.text + " in its place",
-                        std::nullopt, std::nullopt, ""});
+                        std::nullopt, std::nullopt, "", findingKind::seasonLengthChanged});
   }
   if (schedule.rolloverGiven && !schedule.rolloverDate.empty() &&
       !parseCalendarDate(schedule.rolloverDate)) {
@@ -195,7 +197,7 @@ void addConfigFindings(std::vector<Finding>& findings, const Report& report,
     }
     findings.push_back({Severity::problem, configName,
                         message + ": write the rollover date as MM-DD-YYYY", std::nullopt,
-                        std::nullopt, ""});
+                        std::nullopt, "", findingKind::badRolloverDate});
   }
 }
 
@@ -236,6 +238,17 @@ LeftOutText leftOutText(const LeftOutEntry& entry, const std::optional<AccessFac
   return {"is not a regular file in the place of a game file", "move it out of the way"};
 }
 
+// The kind of finding on a game file left out of the report.
+std::string_view leftOutKind(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
+  if (entry.reason == "unreadable") return findingKind::notReadable;
+  if (entry.reason == "directory") return findingKind::notAFile;
+  const auto found = facts ? facts->entries.find(entry.name)
+                           : std::map<std::string, EntryStatus>::const_iterator{};
+  const bool linked = facts && found != facts->entries.end() &&
+                      found->second.type == EntryType::regularFile && found->second.links > 1;
+  return linked ? findingKind::otherLinks : findingKind::notAFile;
+}
+
 // What a game file left out of the report has wrong with it: what stands in
 // its place, or who may read it.
 std::string_view leftOutCause(const LeftOutEntry& entry, const std::optional<AccessFacts>& facts) {
@@ -268,7 +281,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
          std::to_string(found->second) + " bytes, no whole number of " + std::to_string(length) +
              "-byte records: the last record is torn; "
              "restore the file from a backup",
-         std::nullopt, std::nullopt, ""});
+         std::nullopt, std::nullopt, "", findingKind::tornRecord});
   }
   for (const LeftOutEntry& entry : report.leftOut) {
     if (entry.reason == unlistedReason || entry.reason == unenterableReason) {
@@ -277,7 +290,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                               (entry.reason == unlistedReason
                                    ? ": the preview took the game's files by their names"
                                    : ": the preview ran without the game's files"),
-                          3, std::nullopt, ""});
+                          3, std::nullopt, "", findingKind::directoryNotReadable});
       continue;
     }
     const bool unreadable = entry.reason == "unreadable";
@@ -291,14 +304,14 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     if (!text.remedy.empty()) message += ": " + text.remedy;
     findings.push_back({Severity::problem, entry.name, std::move(message),
                         unreadable ? std::optional<int>(3) : std::optional<int>(2), std::nullopt,
-                        std::string(cause)});
+                        std::string(cause), leftOutKind(entry, facts)});
   }
   if (game.teams.size() > teamCapacity) {
     findings.push_back({Severity::problem, std::string(teamRecord::fileName),
                         "holds " + std::to_string(game.teams.size()) +
                             " team records, more than the " + std::to_string(teamCapacity) +
                             " of the team table: the next season reset or team departure fails",
-                        6, std::nullopt, ""});
+                        6, std::nullopt, "", findingKind::tooManyTeams});
   }
   const std::size_t players = std::max(game.states.size(), game.players.size());
   if (players > playerCapacity) {
@@ -308,7 +321,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                         "holds " + std::to_string(players) + " player records, more than the " +
                             std::to_string(playerCapacity) +
                             " of the who table: the next season reset or table load fails",
-                        6, std::nullopt, ""});
+                        6, std::nullopt, "", findingKind::tooManyPlayers});
   }
   // A finding for each of the first such records, and one that counts the rest.
   std::size_t badTeamNumbers = 0;
@@ -319,7 +332,8 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
     // Tonight's failure on this record, when it is one, tells the same.
     const std::string cause = teamNumberCause(game, i);
     findings.push_back({Severity::problem, std::string(stateRecord::fileName),
-                        cause + ": the run that removes this player fails", 6, 10, cause});
+                        cause + ": the run that removes this player fails", 6, 10, cause,
+                        findingKind::teamNumberOutOfRange});
   }
   if (badTeamNumbers > listItemsKept) {
     const std::size_t more = badTeamNumbers - listItemsKept;
@@ -329,7 +343,7 @@ void addRecordFindings(std::vector<Finding>& findings, const Report& report,
                                        : " more state records of players in a team hold") +
                             " a team number outside 1 to 12: the run that removes such a "
                             "player fails",
-                        6, 10, ""});
+                        6, 10, "", findingKind::teamNumberOutOfRange});
   }
 }
 
@@ -341,7 +355,7 @@ void addAnnouncementFindings(std::vector<Finding>& findings, const GameSnapshot&
                           " lines that are no rollover announcements: a rollover keeps the first " +
                           std::to_string(keptAnnouncementLines) +
                           " and drops the rest; shorten the file",
-                      std::nullopt, std::nullopt, ""});
+                      std::nullopt, std::nullopt, "", findingKind::announcementTooLong});
 }
 
 // The finding on `items`, the first of `total` dates after the report's date.
@@ -354,7 +368,7 @@ void addLaterDates(std::vector<Finding>& findings, const std::string& file,
   }
   if (total > datesListed) message += " and " + std::to_string(total - datesListed) + " more";
   findings.push_back({Severity::problem, file, message + ": check the system clock and the records",
-                      std::nullopt, std::nullopt, ""});
+                      std::nullopt, std::nullopt, "", findingKind::dateAfterToday});
 }
 
 // "player 3 '12-25-2026'"; a `number` of 0 names no record ("the last run ...").
@@ -416,8 +430,8 @@ void addErrorLogFindings(std::vector<Finding>& findings, const ErrorLogView& log
     if (i == first && first > 0)
       message +=
           ", the last " + std::to_string(errorRecordsShown) + " of " + std::to_string(since.size());
-    findings.push_back(
-        {Severity::problem, std::string(errorLogName), message, record.code, record.label, ""});
+    findings.push_back({Severity::problem, std::string(errorLogName), message, record.code,
+                        record.label, "", findingKind::pastError});
   }
 }
 

@@ -28,7 +28,7 @@ std::string number(double value) {
 // The mark of a night whose outcome is not an ordinary done: "failed",
 // "undone", "refused"; "" for none.
 std::string outcomeKind(const HistoryEntry& entry) {
-  const std::string field = outcomeField(entry);
+  const std::string field = outcomeText(entry);
   for (const char* kind : {"failed", "undone", "refused"}) {
     if (field.rfind(kind, 0) == 0) return kind;
   }
@@ -37,7 +37,7 @@ std::string outcomeKind(const HistoryEntry& entry) {
 
 std::string summary(const HistoryEntry& entry) {
   const HistoryCounts& counts = entry.counts;
-  return entry.date + " " + entry.time + " " + outcomeField(entry) + ": players " +
+  return entry.date + " " + entry.time + " " + outcomeText(entry) + ": players " +
          std::to_string(counts.playersBefore) + " to " + std::to_string(counts.playersAfter) +
          ", removed " + std::to_string(counts.removed) + ", released " +
          std::to_string(counts.released) + ", erased " + std::to_string(counts.erased) +
@@ -133,7 +133,7 @@ void plot(Markup& page, const std::vector<HistoryEntry>& entries) {
     }
     const std::string kind = outcomeKind(entry);
     page.open("circle", {{"class", kind.empty() ? "point" : "point " + kind},
-                         {"data-outcome", outcomeField(entry)},
+                         {"data-outcome", outcomeText(entry)},
                          {"cx", number(x)},
                          {"cy", number(yOf(counts.playersAfter))},
                          {"r", "4"}});
@@ -144,7 +144,7 @@ void plot(Markup& page, const std::vector<HistoryEntry>& entries) {
       mark(page, x, row++, "rollover", "R", "season rolled over " + entry.date);
     }
     if (kind == "failed")
-      mark(page, x, row++, "failure", "F", outcomeField(entry) + " " + entry.date);
+      mark(page, x, row++, "failure", "F", outcomeText(entry) + " " + entry.date);
     if (kind == "undone") mark(page, x, row++, "undo", "U", "undone " + entry.date);
     if (kind == "refused") mark(page, x, row++, "refusal", "X", "refused " + entry.date);
     page.element("text", entry.date.substr(0, 5),
@@ -174,7 +174,7 @@ void table(Markup& page, const std::vector<HistoryEntry>& entries) {
     const HistoryCounts& counts = entry.counts;
     page.open("tr");
     for (const std::string& cell :
-         {entry.date, entry.time, outcomeField(entry),
+         {entry.date, entry.time, outcomeText(entry),
           std::to_string(counts.playersBefore) + " to " + std::to_string(counts.playersAfter),
           std::to_string(counts.removed), std::to_string(counts.teamsEmptied),
           std::to_string(counts.released), std::to_string(counts.erased),

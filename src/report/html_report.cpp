@@ -94,7 +94,7 @@ void lastNight(Markup& page, const Report& report) {
     const HistoryEntry& entry = report.history.entries.back();
     const HistoryCounts& counts = entry.counts;
     fact(page, "Last history line",
-         entry.date + " " + entry.time + " " + outcomeField(entry) + ": players " +
+         entry.date + " " + entry.time + " " + outcomeText(entry) + ": players " +
              std::to_string(counts.playersBefore) + " to " + std::to_string(counts.playersAfter) +
              ", removed " + std::to_string(counts.removed) + ", teams emptied " +
              std::to_string(counts.teamsEmptied) + ", released " + std::to_string(counts.released) +

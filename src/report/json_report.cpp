@@ -5,6 +5,7 @@
 
 #include "data/step_labels.h"
 #include "platform/version.h"
+#include "report/night_warnings.h"
 
 namespace grmaint {
 namespace {
@@ -310,7 +311,7 @@ void history(JsonWriter& json, const HistoryView& view) {
     json.beginObject();
     dateMembers(json, "date", entry.date);
     json.member("time", entry.time);
-    json.member("outcome", outcomeField(entry));
+    json.member("outcome", outcomeText(entry));
     json.memberInteger("players_before", static_cast<long long>(counts.playersBefore));
     json.memberInteger("players_after", static_cast<long long>(counts.playersAfter));
     json.memberInteger("removed", static_cast<long long>(counts.removed));
@@ -333,17 +334,23 @@ void findings(JsonWriter& json, const std::vector<Finding>& list) {
   for (const Finding& finding : list) {
     json.beginObject();
     json.member("severity", severityText(finding.severity));
+    json.member("kind", finding.kind);
     json.member("file", finding.file);
     json.member("message", finding.message);
     optionalInteger(json, "code", finding.code);
     optionalInteger(json, "label", finding.label);
-    // The one finding a program acts on by name: tonight is refused until
-    // --undo finishes the undo that stopped part-way.
-    if (finding.code == static_cast<int>(FailureCode::undoStopped))
-      json.member("kind", "undo-stopped");
     json.endObject();
   }
   json.endArray();
+}
+
+void nextStepMember(JsonWriter& json, const Report& report) {
+  json.key("next_step");
+  if (const std::optional<std::string> step = tonightNextStep(report)) {
+    json.string(*step);
+  } else {
+    json.null();
+  }
 }
 
 void heading(JsonWriter& json, const Report& report) {
@@ -361,6 +368,7 @@ std::string jsonFindings(const Report& report) {
   heading(json, report);
   json.member("tonight", outcomeText(report.tonight.outcome));
   json.memberInteger("exit_status", checkStatus(report.findings));
+  nextStepMember(json, report);
   findings(json, report.findings);
   json.endObject();
   return json.finish();
@@ -415,6 +423,7 @@ std::string jsonReport(const Report& report) {
   tonight(json, report.tonight);
   pastErrors(json, report.pastErrors);
   history(json, report.history);
+  nextStepMember(json, report);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -88,17 +88,4 @@ std::optional<LoggedMoment> lastGoodRun(const HistoryView& view) {
   return good;
 }
 
-std::string outcomeField(const HistoryEntry& entry) {
-  switch (entry.outcome) {
-    case HistoryEntry::Outcome::done:
-      return "done";
-    case HistoryEntry::Outcome::failed:
-      return "failed:" + std::to_string(entry.failureCode) + "@" +
-             std::to_string(entry.failureLabel);
-    case HistoryEntry::Outcome::undone:
-      return "undone";
-  }
-  return "?";
-}
-
 }  // namespace grmaint

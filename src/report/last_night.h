@@ -56,7 +56,4 @@ HistoryView historyViewOf(Platform& game);
 // included) and that no undo took back since; nothing when they hold none.
 std::optional<LoggedMoment> lastGoodRun(const HistoryView& view);
 
-// "done", "failed:CODE@LABEL" or "undone", as the history line says it.
-std::string outcomeField(const HistoryEntry& entry);
-
 }  // namespace grmaint

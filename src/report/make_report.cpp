@@ -115,10 +115,12 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
                                                    : 0;
     report.freeBytes = system.freeSpace(directory, uid);
   }
+  report.boot = bootMarkOf(source);
   report.tonight = previewTonight(preview, game, access ? &*access : nullptr, &view);
   report.findings = checkGame(report, game, facts, access ? &access->asked() : nullptr);
   if (unlocked) {
     Finding unlockedRead;
+    unlockedRead.kind = findingKind::readWithoutLock;
     unlockedRead.file = gameLockFileName;
     unlockedRead.message =
         "the report read the game without its lock, which this user may not open: a run may "

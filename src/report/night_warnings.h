@@ -1,6 +1,7 @@
 // The dangerous nights foreseen: a run that would remove half the players or
 // more or wipe the game, a clock that seems wrong against the last run's day,
-// and a file system without room for what the run writes with its undo data.
+// and a file system without room for what the run writes (an error) or for
+// it with its undo data (a warning).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,31 @@ inline constexpr long quietGapDays = 2;
 // days of the calendar; negative when the last run is later.
 std::optional<long> daysSinceLastRun(const Report& report);
 
-// The warnings on the report's tonight, its dates and free space.
+// The fewest players whose removal, half of them or more, refuses a night
+// as dangerous: one of two players gone is an ordinary night of a small game.
+inline constexpr std::size_t leastMassRemoval = 3;
+
+// How many days the wall clock was set forward (or, negative, back) since
+// the last night that the history's lines show worked (neither refused nor
+// undone), when the machine has not started again since (its boot id is the
+// line's) and the clock moved more than a day further than the machine has
+// been up; nothing where it did not or that is not known.
+std::optional<long> clockMovedWithinBoot(const Report& report);
+
+// The warnings on the report's tonight, its dates and free space, and the
+// error of a night that cannot fit on the disk.
 void addNightWarnings(std::vector<Finding>& findings, const Report& report);
+
+// The night warnings that make a night refused under --refuse-dangerous: a
+// wipe, a removal of half the players or more and at least
+// leastMassRemoval, a clock before the last run, and a clock that jumped
+// within one boot. A gap across a restart of the machine is no reason.
+std::vector<Finding> dangerousReasons(const Report& report);
+
+// What the operator does about tonight, the sentence that the run's failure
+// or its refusal as dangerous gives: for a night that fails, the failure's
+// next step; for one with a reason to refuse it, the refusal's; nothing for
+// any other night.
+std::optional<std::string> tonightNextStep(const Report& report);
 
 }  // namespace grmaint

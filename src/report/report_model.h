@@ -146,6 +146,11 @@ struct TonightFailure {
 // "Error C: meaning; line L: meaning", as the reports tell a failure.
 std::string failureSentence(const TonightFailure& failure);
 
+// The block of room the night's files are counted in: the block that the
+// common file systems give a file, so that a new file of a few bytes takes
+// one whole.
+inline constexpr std::uint64_t roomBlock = 4096;
+
 struct TonightView {
   enum class Outcome { done, wiped, refused, failed };
   Outcome outcome = Outcome::done;
@@ -172,10 +177,77 @@ struct TonightView {
   // replaces whole (the undo data's journal among them) and what the files
   // it writes in place grow by.
   std::uint64_t bytesWritten = 0;
+  // The room that the game's own files need, all but the undo data's
+  // journal (which the night can go without), in whole blocks of roomBlock.
+  std::uint64_t gameBytesWritten = 0;
 };
 
 // One thing the check finds wrong, the most serious kind first.
 enum class Severity { failure, problem };
+
+// What a finding is about, as a short token that stays from one version to
+// the next, so that a script can test it (the JSON member `kind`); the
+// dangerous nights' kinds are the reasons that --refuse-dangerous gives.
+namespace findingKind {
+inline constexpr std::string_view tonightFails = "tonight-fails";
+inline constexpr std::string_view undoStopped = "undo-stopped";
+inline constexpr std::string_view wipe = "wipe";
+inline constexpr std::string_view massRemoval = "mass-removal";
+inline constexpr std::string_view clockBeforeLastRun = "clock-before-last-run";
+inline constexpr std::string_view clockJump = "clock-jump";
+inline constexpr std::string_view suspectClock = "suspect-clock";
+inline constexpr std::string_view lowSpace = "low-space";
+inline constexpr std::string_view noSpace = "no-space";
+inline constexpr std::string_view readOnlyMount = "read-only-mount";
+inline constexpr std::string_view notWritable = "not-writable";
+inline constexpr std::string_view notReadable = "not-readable";
+inline constexpr std::string_view ownerDiffers = "owner-differs";
+inline constexpr std::string_view notAFile = "not-a-file";
+inline constexpr std::string_view otherLinks = "other-links";
+inline constexpr std::string_view directoryNotReadable = "directory-not-readable";
+inline constexpr std::string_view badSeasonLength = "bad-season-length";
+inline constexpr std::string_view seasonLengthChanged = "season-length-changed";
+inline constexpr std::string_view badRolloverDate = "bad-rollover-date";
+inline constexpr std::string_view tornRecord = "torn-record";
+inline constexpr std::string_view tooManyTeams = "too-many-teams";
+inline constexpr std::string_view tooManyPlayers = "too-many-players";
+inline constexpr std::string_view teamNumberOutOfRange = "team-number-out-of-range";
+inline constexpr std::string_view announcementTooLong = "announcement-too-long";
+inline constexpr std::string_view dateAfterToday = "date-after-today";
+inline constexpr std::string_view pastError = "past-error";
+inline constexpr std::string_view readWithoutLock = "read-without-lock";
+}  // namespace findingKind
+
+// Every kind, in the order of grreport(1)'s table.
+inline constexpr std::string_view findingKinds[] = {
+    findingKind::tonightFails,
+    findingKind::undoStopped,
+    findingKind::wipe,
+    findingKind::massRemoval,
+    findingKind::clockBeforeLastRun,
+    findingKind::clockJump,
+    findingKind::suspectClock,
+    findingKind::lowSpace,
+    findingKind::noSpace,
+    findingKind::readOnlyMount,
+    findingKind::notWritable,
+    findingKind::notReadable,
+    findingKind::ownerDiffers,
+    findingKind::notAFile,
+    findingKind::otherLinks,
+    findingKind::directoryNotReadable,
+    findingKind::badSeasonLength,
+    findingKind::seasonLengthChanged,
+    findingKind::badRolloverDate,
+    findingKind::tornRecord,
+    findingKind::tooManyTeams,
+    findingKind::tooManyPlayers,
+    findingKind::teamNumberOutOfRange,
+    findingKind::announcementTooLong,
+    findingKind::dateAfterToday,
+    findingKind::pastError,
+    findingKind::readWithoutLock,
+};
 
 struct Finding {
   Severity severity = Severity::problem;
@@ -187,6 +259,7 @@ struct Finding {
   // one file and one cause only the most serious is told. "" for a finding
   // that shares its cause with no other.
   std::string cause;
+  std::string_view kind;  // one of findingKinds
 };
 
 // The causes that findings of different kinds share: who may use the file
@@ -228,6 +301,9 @@ struct Report {
   // What the run's user may still write on the game's file system; nothing
   // when the system cannot tell.
   std::optional<std::uint64_t> freeBytes;
+  // This start of the machine, when the system tells it: against the
+  // history's last line, whether the clock moved while the machine ran.
+  std::optional<BootMark> boot;
   std::vector<Finding> findings;  // what the check finds wrong
 };
 

@@ -445,7 +445,7 @@ void appendHistory(ReportText& lines, const Report& report) {
     const HistoryCounts& counts = entry.counts;
     lines.add(
         "  " + padRight(entry.date, 10) + " " + padRight(entry.time, 8) + " " +
-        padRight(outcomeField(entry), 13) + " " +
+        padRight(outcomeText(entry), 13) + " " +
         padLeft(std::to_string(counts.playersBefore) + "->" + std::to_string(counts.playersAfter),
                 7) +
         " " + padLeft(std::to_string(counts.removed), 3) + " " +

@@ -67,17 +67,25 @@ std::map<std::string, std::uint64_t> lengthsOf(Platform& files) {
 // renamed into place, the undo data's journal, a new file) takes its whole
 // length while the old one still stands, a file written in place what it
 // grew by, and a deleted file moved beside the undo data none.
+// Without `journal`, the undo data's journal is left out; with `blocks`,
+// each file's room is counted in whole blocks of roomBlock bytes, as a file
+// system gives it.
 std::uint64_t newRoom(const std::map<std::string, std::uint64_t>& before,
                       const std::map<std::string, std::uint64_t>& after,
-                      const std::set<std::string>& whole) {
+                      const std::set<std::string>& whole, bool journal, bool blocks) {
+  const auto room = [blocks](std::uint64_t from, std::uint64_t to) -> std::uint64_t {
+    if (!blocks) return to - from;
+    const auto blocksOf = [](std::uint64_t length) { return (length + roomBlock - 1) / roomBlock; };
+    return (blocksOf(to) - blocksOf(from)) * roomBlock;
+  };
   std::uint64_t bytes = 0;
   for (const auto& [name, length] : after) {
-    if (isKeptFileName(name)) continue;
+    if (isKeptFileName(name) || (!journal && name == undoJournalName)) continue;
     const auto old = before.find(name);
     if (whole.count(name) != 0 || old == before.end())
-      bytes += length;
+      bytes += room(0, length);
     else if (length > old->second)
-      bytes += length - old->second;
+      bytes += room(old->second, length);
   }
   return bytes;
 }
@@ -294,7 +302,8 @@ TonightView previewTonight(PreviewPlatform& preview, const GameSnapshot& before,
       readGameSnapshot(run, SnapshotDepth::marks, gameView != nullptr ? &changes : nullptr);
   TonightView view = compareRun(before, after, touched.written, status, summary);
   const std::map<std::string, std::uint64_t> lengthsAfter = lengthsOf(preview);
-  view.bytesWritten = newRoom(lengthsBefore, lengthsAfter, touched.whole);
+  view.bytesWritten = newRoom(lengthsBefore, lengthsAfter, touched.whole, true, false);
+  view.gameBytesWritten = newRoom(lengthsBefore, lengthsAfter, touched.whole, false, true);
   if (status != exitRefused) describeUndo(view, preview, lengthsAfter, touched.named);
   if (status == exitFailed) {
     for (std::string& line : linesFrom(preview, std::string(errorLogName), logSize)) {

@@ -124,6 +124,22 @@ std::size_t textLinesOf(File& file, std::size_t atMost) {
   return counter.kept();
 }
 
+namespace {
+
+// The run goes on without the announcement, and the operator hears of it.
+void tellNotWritten(RunState& run, const RunFailure& failure) {
+  try {
+    run.platform.printError(
+        "grmaint: " + std::string(announcementFileName) + " could not be written (" +
+        (failure.reason().empty() ? std::string(failure.what()) : failure.reason()) +
+        "); it keeps its old text, without the announcement of the next rollover\n");
+  } catch (const std::exception&) {
+    // Out of memory for the line: the night goes on as it would.
+  }
+}
+
+}  // namespace
+
 void updateAnnouncements(RunState& run) {
   StepLabel step(run, stepLabel::announcements);
   std::string newLines;
@@ -145,7 +161,10 @@ void updateAnnouncements(RunState& run) {
     run.channel.abandon();
     // Only a missing file is written anew; one that is there but cannot be
     // read keeps its text.
-    if (failure.code() != FailureCode::notFound) return;
+    if (failure.code() != FailureCode::notFound) {
+      tellNotWritten(run, failure);
+      return;
+    }
   }
 
   try {
@@ -173,9 +192,10 @@ void updateAnnouncements(RunState& run) {
     writer.commit();
     noteFile(run.summary.filesWritten, std::string(announcementFileName));
     step.set(stepLabel::announcementsWritten);
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
     // A failed update leaves the old file as it was; the run goes on.
     run.channel.abandon();
+    tellNotWritten(run, failure);
   }
 }
 

@@ -42,10 +42,14 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, bool slashHe
   const auto isDryRun = [](const std::string& argument) {
     return argument == "--dry-run" || argument == "-n";
   };
-  if (arguments.size() == 2 && ((arguments[0] == "--undo" && isDryRun(arguments[1])) ||
-                                (isDryRun(arguments[0]) && arguments[1] == "--undo"))) {
-    return {CommandLine::Action::undoDryRun, "", std::nullopt};
-  }
+  const auto pairOf = [&arguments, &isDryRun](std::string_view option) {
+    return arguments.size() == 2 && ((arguments[0] == option && isDryRun(arguments[1])) ||
+                                     (isDryRun(arguments[0]) && arguments[1] == option));
+  };
+  if (pairOf("--undo")) return {CommandLine::Action::undoDryRun, "", std::nullopt};
+  if (pairOf(refuseDangerousOption)) return {CommandLine::Action::dryRun, "", std::nullopt, true};
+  if (arguments.size() == 1 && arguments[0] == refuseDangerousOption)
+    return {CommandLine::Action::run, "", std::nullopt, true};
   if (arguments.size() > 1) {
     return usageError("too many arguments (" + std::to_string(arguments.size()) +
                       "); give at most one option");
@@ -70,12 +74,17 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, bool slashHe
 
 std::string maintenanceUsage(bool slashHelp) {
   return std::string(
-             "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n"
+             "Usage: grmaint [-C DIR] [--help | --version | [--refuse-dangerous]\n"
+             "               [--dry-run] | --undo [--dry-run]]\n"
              "Runs the daily maintenance of the Gullwind Reef game in the current\n"
              "directory, once a day.\n"
              "\n"
              "  -C DIR         work in the game directory DIR, as if started there\n"
              "  -n, --dry-run  show what tonight's run would do here; change nothing\n"
+             "  --refuse-dangerous\n"
+             "                 refuse a night that removes half the players or more\n"
+             "                 (3 or more), wipes the game or meets a clock that went\n"
+             "                 back or jumped; change nothing (status 6)\n"
              "  --undo         take the last run back (until the next run); with\n"
              "                 --dry-run, show what it would restore; change nothing\n"
              "  -h, --help     show this help and end\n") +
@@ -83,9 +92,10 @@ std::string maintenanceUsage(bool slashHelp) {
          "  -V, --version  show the version and end\n"
          "\n"
          "Exit status: 0 done, 1 failed (GRMAINT.ERR and standard error say why),\n"
-         "2 refused: already run today, 3 not a game directory, 64 bad usage;\n"
-         "for --dry-run: 0 would end normally, 1 no preview, 2 would be refused,\n"
-         "4 would fail, 5 would end normally with a warning;\n"
+         "2 refused: already run today, 3 not a game directory, 6 refused as\n"
+         "dangerous, 64 bad usage; for --dry-run: 0 would end normally, 1 no\n"
+         "preview, 2 would be refused, 4 would fail, 5 would end normally with a\n"
+         "warning, 6 would be refused as dangerous;\n"
          "for --undo: 0 restored, 1 failed part-way (run it again), 2 refused.\n"
          "After a failure: grmaint --undo, fix the cause, start grmaint again; where\n"
          "the undo refuses, fix the cause, remove DATE.GRD and start grmaint again.\n";
@@ -135,7 +145,8 @@ int workIn(Platform& platform, const CommandLine& command, const MaintenanceSyst
     platform.printError(notAGameText("grmaint", system.directoryName()));
     return exitNotAGame;
   }
-  if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform, show);
+  if (command.action == CommandLine::Action::dryRun)
+    return system.dryRun(platform, show, command.refuseDangerous);
   if (command.action == CommandLine::Action::undo ||
       command.action == CommandLine::Action::undoDryRun) {
     const bool dry = command.action == CommandLine::Action::undoDryRun;
@@ -143,9 +154,10 @@ int workIn(Platform& platform, const CommandLine& command, const MaintenanceSyst
     if (dry) request.use = LockUse::report;
     return undoProgram(platform, dry, request, show);
   }
+  const NightWatch watch{system.foresee, command.refuseDangerous};
   return runMaintenance(platform, nullptr, true,
                         system.directoryName ? system.directoryName() : std::string("."), false,
-                        system.runUser);
+                        system.runUser, system.foresee ? &watch : nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The command line of grmaint: [-C DIR] [--help | --version | --dry-run |
-// --undo [--dry-run]]. Without an argument it runs the maintenance in the
-// current directory, as it always has; -C DIR runs it, its dry run or its
-// undo in DIR instead; --undo takes the last run back; the other options
-// only inform, and none changes what a run does.
+// The command line of grmaint: [-C DIR] [--help | --version |
+// [--refuse-dangerous] [--dry-run] | --undo [--dry-run]]. Without an
+// argument it runs the maintenance in the current directory, as it always
+// has; -C DIR runs it, its dry run or its undo in DIR instead; --undo takes
+// the last run back; --refuse-dangerous refuses a night that the warnings
+// foresee as dangerous instead of running it; the other options only inform.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "data/game_files.h"
 #include "platform/platform.h"
+#include "run/run_sequence.h"
 
 namespace grmaint {
 
@@ -23,6 +25,7 @@ struct CommandLine {
   std::string error;  // the message for a usage error
   // -C DIR: the game directory, where it is not the current one.
   std::optional<std::string> directory;
+  bool refuseDangerous = false;  // of a run or a dry run
 };
 
 // What the program needs besides the platform over the game directory.
@@ -38,7 +41,14 @@ struct MaintenanceSystem {
   // dry run's exit status: what tonight's run would do (0 end normally, 2 be
   // refused, 4 fail, 5 end normally with a night warning), or 1 when the
   // preview could not be made or written.
-  std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show)> dryRun;
+  // `refuseDangerous` as the dry run of --refuse-dangerous: 6 for a night
+  // that would be refused as dangerous, before 4 and 5.
+  std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show,
+                    bool refuseDangerous)>
+      dryRun;
+  // What tonight's preview foresees of the night, made by the run under its
+  // lock (see NightWatch). Without one, a run foresees nothing.
+  std::function<NightForesight(Platform& directory)> foresee;
   // Asked after a failed run: the user the run worked as when that is not
   // the user who started it (root taking on the identity of the game's
   // owner), "" when it is the same.
@@ -51,9 +61,9 @@ struct MaintenanceSystem {
   bool slashHelp = false;
 };
 
-// -C DIR once, anywhere, and besides it at most one argument, or --undo with
-// --dry-run (-n) in either order; anything else, an empty argument and "--"
-// included, is a usage error.
+// -C DIR once, anywhere, and besides it at most one argument, or --undo or
+// --refuse-dangerous with --dry-run (-n) in either order; anything else, an
+// empty argument and "--" included, is a usage error.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp);
 
 std::string maintenanceUsage(bool slashHelp);

@@ -10,6 +10,7 @@
 #include "data/step_labels.h"
 #include "data/step_scope.h"
 #include "data/text_file.h"
+#include "platform/platform_wrapper.h"
 #include "platform/version.h"
 #include "players/player_pass.h"
 #include "rollover/announcements.h"
@@ -127,6 +128,18 @@ std::string wipeNotice(std::size_t count) {
          (count == 1 ? " file" : " files") + " (*.GRD); the next run starts a new game\n";
 }
 
+std::string dangerousNextStep(const std::string& directoryName) {
+  return "in " + printable(directoryName) +
+         ": review with grreport; run grmaint by hand to do this night, or fix the clock";
+}
+
+std::string reasonTokens(const NightForesight& foresight) {
+  std::string tokens;
+  for (const NightForesight::Warning& reason : foresight.reasons)
+    tokens += (tokens.empty() ? "" : ",") + reason.kind;
+  return tokens;
+}
+
 std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept) {
   const std::string where = "in " + printable(directoryName) + ": ";
   if (undoKept) {
@@ -163,7 +176,52 @@ struct RunProgress {
   bool undoStopped = false;  // refused: an undo stopped part-way
 };
 
-int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) {
+// A night refused as dangerous: the console as for the daily guard's
+// refusal, each reason and the next step for the operator. Nothing is
+// written; DATE.GRD stays, so that the next start meets the same night.
+void refuseDangerousNight(RunState& run, const NightForesight& foresight,
+                          const std::string& directoryName) {
+  run.outLine = std::string(16, ' ') +
+                "Tonight's run is refused as dangerous: " + reasonTokens(foresight) + "\n" +
+                std::string(29, ' ') + "Maintenance aborted!";
+  showText(run);
+  std::string lines;
+  for (const NightForesight::Warning& reason : foresight.reasons)
+    lines += "grmaint: refused (" + reason.kind + "): " + reason.message + "\n";
+  run.platform.printError(lines + "grmaint: " + dangerousNextStep(directoryName) + "\n");
+}
+
+// The game directory as the run's preview reads it: under the lock the run
+// already holds, and by the run's own rule on files with other links.
+class UnderTheRunsLock final : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& /*request*/) override {
+    return std::make_unique<DirectoryLock>();
+  }
+  void judgeLinksAs(std::uint32_t /*uid*/, const std::vector<std::uint32_t>& /*groups*/) override {}
+};
+
+// Tonight's preview, or nothing, with a line that says so, when it cannot
+// be made: a night not foreseen is no reason to refuse it.
+std::optional<NightForesight> foreseeNight(Platform& platform, const NightWatch& watch) {
+  try {
+    UnderTheRunsLock directory(platform);
+    return watch.foresee(directory);
+  } catch (const std::exception& failure) {
+    try {
+      platform.printError(std::string("grmaint: cannot foresee tonight's run (") + failure.what() +
+                          "); it goes ahead unforeseen\n");
+    } catch (const std::exception&) {
+      // Out of memory for the line.
+    }
+  }
+  return std::nullopt;
+}
+
+int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress,
+                const NightWatch* watch, std::optional<NightForesight>& foresight,
+                const std::string& directoryName) {
   Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock> lock;
   try {
@@ -199,6 +257,15 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) 
   }
   if (!dailyGuard(run)) return exitRefused;
   progress.pastGuard = true;
+  if (watch != nullptr) foresight = foreseeNight(platform, *watch);
+  if (foresight && watch->refuse && !foresight->reasons.empty()) {
+    try {
+      refuseDangerousNight(run, *foresight, directoryName);
+    } catch (const std::exception&) {
+      // The refusal stands without its words.
+    }
+    return exitDangerous;
+  }
 
   // From here on every failure that a step does not handle itself ends the
   // run through the error trap.
@@ -243,15 +310,22 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) 
 // The night's line in the history, and for a night that failed or wiped the
 // game, whether --undo can take it back.
 void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
-                   std::chrono::milliseconds started) {
-  if (undoKept && status == exitDone && summary.gameWiped) platform.printError(undoHint);
+                   std::chrono::milliseconds started, const NightForesight* foresight) {
+  const bool warned = foresight != nullptr && !foresight->warnings.empty();
+  if (undoKept && status == exitDone && (summary.gameWiped || warned))
+    platform.printError(undoHint);
   HistoryEntry entry;
+  entry.counts = countsOf(summary);
   if (status == exitFailed) {
     entry.outcome = HistoryEntry::Outcome::failed;
     entry.failureCode = summary.failure ? summary.failure->code : 0;
     entry.failureLabel = summary.failure ? labelNumber(summary.failure->label) : 0;
+  } else if (status == exitDangerous && foresight != nullptr) {
+    entry.outcome = HistoryEntry::Outcome::refused;
+    entry.refusedReasons = reasonTokens(*foresight);
+    entry.counts.playersBefore = foresight->playersInUse;
+    entry.counts.playersAfter = foresight->playersInUse;
   }
-  entry.counts = countsOf(summary);
   entry.undoKept = undoKept;
   entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
   recordInHistory(platform, entry);
@@ -271,14 +345,17 @@ LockRequest runLockRequest(Platform& platform) {
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
                    const std::string& directoryName, bool undoMeasured,
-                   const std::function<std::string()>& runUser) {
+                   const std::function<std::string()>& runUser, const NightWatch* watch) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform, JournalingPlatform::defaultRangeBudget, undoMeasured);
   RunState run(undo ? *undo : platform);
   run.summary.wanted = summary != nullptr;
   RunProgress progress;
-  const int status = runSequence(run, undo ? &*undo : nullptr, progress);
+  std::optional<NightForesight> foreseen;
+  const int status =
+      runSequence(run, undo ? &*undo : nullptr, progress, watch, foreseen, directoryName);
+  const NightForesight* foresight = foreseen ? &*foreseen : nullptr;
   if (undo) {
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
@@ -300,8 +377,20 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
       // Out of memory for the line: the failure line stands.
     }
   }
+  if (foresight != nullptr && progress.pastGuard && status != exitDangerous) {
+    // After the night's work (and a failure's lines), what was foreseen of
+    // it: cron mails it and the journal keeps it, whatever the night's status.
+    try {
+      std::string lines;
+      for (const NightForesight::Warning& warning : foresight->warnings)
+        lines += "grmaint: warning (" + warning.kind + "): " + warning.message + "\n";
+      if (!lines.empty()) platform.printError(lines);
+    } catch (const std::exception&) {
+      // Out of memory for the lines: the night is done as it is.
+    }
+  }
   if (progress.pastGuard || progress.undoStopped)
-    noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
+    noteInHistory(platform, run.summary, status, undo && undo->kept(), started, foresight);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grmaint {
 
@@ -15,11 +17,35 @@ struct RunSummary;
 
 // Exit statuses of a run.
 enum ExitStatus : int {
-  exitDone = 0,      // closing message shown, or the empty game wiped
-  exitFailed = 1,    // ended through the error trap
-  exitRefused = 2,   // the daily guard found that the program already ran today
-  exitNotAGame = 3,  // the directory holds none of the game's files; nothing was done
-  exitUsage = 64,    // bad command line; nothing was done
+  exitDone = 0,       // closing message shown, or the empty game wiped
+  exitFailed = 1,     // ended through the error trap
+  exitRefused = 2,    // the daily guard found that the program already ran today
+  exitNotAGame = 3,   // the directory holds none of the game's files; nothing was done
+  exitDangerous = 6,  // refused as dangerous (--refuse-dangerous); only the history written
+  exitUsage = 64,     // bad command line; nothing was done
+};
+
+inline constexpr std::string_view refuseDangerousOption = "--refuse-dangerous";
+
+// What the preview of tonight foresees of a night, made before its run: the
+// night's warnings, and among them the reasons that refuse it as dangerous.
+struct NightForesight {
+  struct Warning {
+    std::string kind;  // the finding's kind, a stable token
+    std::string message;
+  };
+  std::vector<Warning> warnings;
+  std::vector<Warning> reasons;
+  std::uint64_t playersInUse = 0;  // what a refused night's history line counts
+};
+
+// How a run looks ahead at its night: `foresee` makes tonight's preview of
+// the game directory it is handed (under the run's lock, which it must not
+// take again) and throws what stops it; with `refuse` (--refuse-dangerous) a
+// night with a reason is refused.
+struct NightWatch {
+  std::function<NightForesight(Platform& directory)> foresee;
+  bool refuse = false;
 };
 
 // How long a run waits for another process that holds the game's lock. A run
@@ -46,9 +72,18 @@ LockRequest runLockRequest(Platform& platform);
 // with the check that tells the cause (checkLine). `runUser`, when given,
 // names the user the run worked as when that is not the user who started
 // it (root taking on the game's owner), for the check to judge as.
+//
+// With a `watch`, the run foresees its night once past the lock and the
+// daily guard, and says on standard error, after the night's work, each
+// warning it foresaw, and the undo hint where the undo data was kept; with
+// the watch's `refuse` and a reason, the night is refused before any change:
+// the console says so, each reason and the next step go to standard error,
+// the history takes its `refused:` line, and the status is exitDangerous. A
+// night that cannot be foreseen goes ahead, with a line that says so.
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
                    const std::string& directoryName = ".", bool undoMeasured = false,
-                   const std::function<std::string()>& runUser = {});
+                   const std::function<std::string()>& runUser = {},
+                   const NightWatch* watch = nullptr);
 
 // What to do after a run in `directoryName` failed, one sentence. Where the
 // night kept its undo data (`undoKept`), one recovery and its fallback: take
@@ -65,6 +100,15 @@ std::string nextStep(const std::string& directoryName, bool dayRecorded, bool un
 std::string checkLine(const std::string& directoryName, const std::string& checkAs);
 // The next step after a run refused because an undo stopped part-way.
 std::string undoStoppedStep(const std::string& directoryName);
+
+// What to do about a night refused as dangerous in `directoryName`, one
+// sentence: "in DIR: review with grreport; run grmaint by hand to do this
+// night, or fix the clock".
+std::string dangerousNextStep(const std::string& directoryName);
+
+// The reasons' tokens of a refused night, ',' between them, as its history
+// line and its console give them.
+std::string reasonTokens(const NightForesight& foresight);
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.

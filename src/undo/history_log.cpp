@@ -64,9 +64,44 @@ std::optional<bool> flagOf(std::string_view field, std::string_view key, std::st
   return std::nullopt;
 }
 
+// A reason's token: lower-case letters and digits, '-' between words.
+bool reasonsShaped(std::string_view text) {
+  if (text.empty() || text.front() == ',' || text.back() == ',' ||
+      text.find(",,") != std::string_view::npos)
+    return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == ',';
+  });
+}
+
+bool bootIdShaped(std::string_view text) {
+  return !text.empty() && text.size() <= bootIdLength &&
+         std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-';
+         });
+}
+
+std::optional<BootMark> parseBoot(std::string_view field) {
+  const std::optional<std::string_view> value = valueOf(field, "boot");
+  if (!value) return std::nullopt;
+  const std::size_t at = value->find('@');
+  if (at == std::string_view::npos || !bootIdShaped(value->substr(0, at))) return std::nullopt;
+  const std::optional<std::uint64_t> clock = numberOf(value->substr(at + 1));
+  if (!clock) return std::nullopt;
+  return BootMark{std::string(value->substr(0, at)), *clock};
+}
+
 bool parseOutcome(std::string_view text, HistoryEntry& entry) {
   if (text == "done" || text == "undone") {
     entry.outcome = text == "done" ? HistoryEntry::Outcome::done : HistoryEntry::Outcome::undone;
+    return true;
+  }
+  constexpr std::string_view refused = "refused:";
+  if (text.substr(0, refused.size()) == refused) {
+    if (!reasonsShaped(text.substr(refused.size()))) return false;
+    entry.outcome = HistoryEntry::Outcome::refused;
+    entry.refusedReasons = std::string(text.substr(refused.size()));
     return true;
   }
   constexpr std::string_view failed = "failed:";
@@ -135,26 +170,45 @@ HistoryCounts countsOfNumbers(const std::vector<std::uint64_t>& numbers) {
   return {at(0), at(1), at(2), at(3), at(4), at(5), at(6) != 0, at(7) != 0};
 }
 
+std::optional<BootMark> bootMarkOf(Platform& platform) {
+  const std::string id = platform.bootId();
+  const std::optional<std::uint64_t> clock = platform.bootClock();
+  if (!bootIdShaped(id) || !clock) return std::nullopt;
+  return BootMark{id, *clock};
+}
+
+std::string outcomeText(const HistoryEntry& entry) {
+  switch (entry.outcome) {
+    case HistoryEntry::Outcome::done:
+      return "done";
+    case HistoryEntry::Outcome::failed:
+      return "failed:" + std::to_string(entry.failureCode) + "@" +
+             std::to_string(entry.failureLabel);
+    case HistoryEntry::Outcome::refused:
+      return "refused:" + entry.refusedReasons;
+    case HistoryEntry::Outcome::undone:
+      return "undone";
+  }
+  return "?";
+}
+
 std::string historyLine(const HistoryEntry& entry) {
-  std::string outcome = "done";
-  if (entry.outcome == HistoryEntry::Outcome::undone) outcome = "undone";
-  if (entry.outcome == HistoryEntry::Outcome::failed)
-    outcome =
-        "failed:" + std::to_string(entry.failureCode) + "@" + std::to_string(entry.failureLabel);
   const HistoryCounts& c = entry.counts;
-  return entry.date + " " + entry.time + " " + outcome +
+  return entry.date + " " + entry.time + " " + outcomeText(entry) +
          " players=" + std::to_string(c.playersBefore) + "->" + std::to_string(c.playersAfter) +
          " removed=" + std::to_string(c.removed) +
          " teams-emptied=" + std::to_string(c.teamsEmptied) +
          " released=" + std::to_string(c.released) + " erased=" + std::to_string(c.erased) +
          " reset=" + yesNo(c.reset) + " wiped=" + yesNo(c.wiped) +
-         " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) + "\r\n";
+         " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) +
+         (entry.boot ? " boot=" + entry.boot->id + "@" + std::to_string(entry.boot->clock) : "") +
+         "\r\n";
 }
 
 std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   if (line.size() + 2 > longestHistoryLine) return std::nullopt;
   const std::vector<std::string_view> fields = fieldsOf(line);
-  if (fields.size() != 12) return std::nullopt;
+  if (fields.size() != 12 && fields.size() != 13) return std::nullopt;
   HistoryEntry entry;
   if (!shaped(fields[0], "99-99-9999") || !shaped(fields[1], "99:99:99")) return std::nullopt;
   entry.date = std::string(fields[0]);
@@ -183,6 +237,10 @@ std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   entry.counts.wiped = *wiped;
   entry.undoKept = *kept;
   entry.ms = *msValue;
+  if (fields.size() == 13) {
+    entry.boot = parseBoot(fields[12]);
+    if (!entry.boot) return std::nullopt;
+  }
   return entry;
 }
 
@@ -255,6 +313,7 @@ void recordInHistory(Platform& platform, HistoryEntry entry) noexcept {
     const DateTime now = platform.now();
     entry.date = dateText(now);
     entry.time = timeOfDayText(now);
+    entry.boot = bootMarkOf(platform);
     appendHistory(platform, entry);
   } catch (const std::exception& failure) {
     try {

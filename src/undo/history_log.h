@@ -4,10 +4,15 @@
 //
 //   MM-DD-YYYY HH:MM:SS OUTCOME players=B->A removed=N teams-emptied=N
 //   released=N erased=N reset=yes|no wiped=yes|no undo=kept|none ms=N
+//   [boot=ID@CLOCK]
 //
 // OUTCOME is `done`, `failed:CODE@LABEL` (the error trap's code and step
-// label) or `undone`. Like GRMAINT.ERR it is only appended to, and no game
-// file pattern matches it: the undo data neither covers nor restores it.
+// label), `refused:REASON[,REASON...]` (a night refused as dangerous, by the
+// reasons' tokens) or `undone`. The last field, where the system tells
+// them, is the machine's boot id and the wall clock's reading at its start
+// (seconds since 1970, UTC), so that the next run can tell a clock that
+// moved within one boot from a host that was off. Like GRMAINT.ERR it is only appended to, and no
+// game file pattern matches it: the undo data neither covers nor restores it.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +30,7 @@ namespace grmaint {
 
 // The file is historyLogName. No line of the history is longer, its CR LF included (every number of
 // up to 20 digits); a longer one is no history line.
-inline constexpr std::size_t longestHistoryLine = 300;
+inline constexpr std::size_t longestHistoryLine = 400;
 
 // What a night did to the game, or what an undo put back.
 struct HistoryCounts {
@@ -40,18 +45,35 @@ struct HistoryCounts {
   bool operator==(const HistoryCounts&) const = default;
 };
 
+// The machine's start as a line records it.
+struct BootMark {
+  std::string id;           // letters, digits and '-', at most bootIdLength
+  std::uint64_t clock = 0;  // the wall clock at the start, seconds since 1970 (UTC)
+  bool operator==(const BootMark&) const = default;
+};
+inline constexpr std::size_t bootIdLength = 64;
+
 struct HistoryEntry {
-  enum class Outcome { done, failed, undone };
+  enum class Outcome { done, failed, refused, undone };
   std::string date;  // MM-DD-YYYY
   std::string time;  // HH:MM:SS
   Outcome outcome = Outcome::done;
   int failureCode = 0;  // of a failed run
   int failureLabel = 0;
+  std::string refusedReasons;  // of a refused night: its reasons' tokens, ',' between
   HistoryCounts counts;
   bool undoKept = false;
   std::uint64_t ms = 0;
+  std::optional<BootMark> boot;
   bool operator==(const HistoryEntry&) const = default;
 };
+
+// The machine's start as the platform tells it, when it tells both its id
+// (one a line can hold) and its clock.
+std::optional<BootMark> bootMarkOf(Platform& platform);
+
+// The OUTCOME field: "done", "failed:CODE@LABEL", "refused:REASONS" or "undone".
+std::string outcomeText(const HistoryEntry& entry);
 
 // The counts of a run from its summary: the players it found and kept, what
 // its steps removed, emptied, released and erased.
@@ -86,7 +108,8 @@ HistoryTail readHistoryTail(Platform& platform, std::size_t count);
 // so that the new line stands on a line of its own. Throws RunFailure.
 void appendHistory(Platform& platform, const HistoryEntry& entry);
 
-// Dates the entry by the platform's clock (now) and appends it. A history
+// Dates the entry by the platform's clock (now), marks it with the machine's
+// start where the platform tells it, and appends it. A history
 // that cannot be written changes nothing else: standard error says so.
 void recordInHistory(Platform& platform, HistoryEntry entry) noexcept;
 

@@ -3,7 +3,9 @@
 # streams captured as the mail), with the game directory and the program
 # put in, and checks what would be mailed: nothing for an ordinary and a
 # refused run, the diagnostics line, the next step and the check for a
-# failure, a line for a wipe. The mail goes to the operator named by MAILTO.
+# failure, and for a wipe, which the line refuses as dangerous, the reason
+# and the next step, the game left as it was. The mail goes to the operator
+# named by MAILTO.
 set -euo pipefail
 src=$1 program=$2
 work=$(mktemp -d)
@@ -62,7 +64,10 @@ printf 'NO\r\n' >"$work/wiped/GRMAINT.CFG"
 record Gone 01-01-1990 >"$work/wiped/SAILORS.GRD"
 cron_run "$work/wiped" "$work/mail.wiped"
 expect_mail "a wipe" some "$work/mail.wiped"
-grep -q '^grmaint: no player is left' "$work/mail.wiped" || { echo "FAIL: no wipe notice"; fail=1; }
+grep -q '^grmaint: refused (wipe): ' "$work/mail.wiped" || { echo "FAIL: no refusal of the wipe"; fail=1; }
+[ "$(tail -n 1 "$work/mail.wiped")" = "grmaint: in $work/wiped: review with grreport; run grmaint by hand to do this night, or fix the clock" ] ||
+  { echo "FAIL: no next step after the refusal"; fail=1; }
+[ -f "$work/wiped/SAILORS.GRD" ] && [ ! -e "$work/wiped/DATE.GRD" ] || { echo "FAIL: the refused wipe changed the game"; fail=1; }
 
 # The optional line that writes the operator's page after the night, turned
 # on: the night runs, the page is written where it says, nothing is mailed;

@@ -23,7 +23,7 @@ for file in usr/bin/grmaint usr/bin/grreport usr/share/man/man1/grmaint.1.gz usr
   [ -f "$work/root/$file" ] || { echo "missing $file"; exit 1; }
 done
 [ ! -e "$work/root/$doc/README.md" ] || { echo "the package ships the developers' README"; exit 1; }
-grep -qx "ExecStart=/usr/bin/grmaint" "$work/root/usr/lib/systemd/system/grmaint@.service" ||
+grep -qx "ExecStart=/usr/bin/grmaint --refuse-dangerous" "$work/root/usr/lib/systemd/system/grmaint@.service" ||
   { echo "the packaged service does not start /usr/bin/grmaint"; exit 1; }
 # Shipped, never enabled by the package itself.
 [ -z "$(find "$work/root" -path '*.wants*')" ] || { echo "the package enables a unit"; exit 1; }

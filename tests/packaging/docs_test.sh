@@ -57,6 +57,7 @@ status	grmaint	grmaint -n	grreport	grreport --check
 3	not a game directory	not a game directory	not a game directory	not a game directory
 4		would fail through the error trap		errors: tonight fails, or a file it needs is unusable
 5		would end normally with a warning (a wipe, a mass removal, a suspect clock, low space)
+6	refused as dangerous	would be refused as dangerous
 64	bad usage	bad usage	bad usage	bad usage
 EOF
 )
@@ -130,6 +131,16 @@ for member in $(grep -oE '"[a-z_]+":' "$work/json" | tr -d '":' | sed -E 's/_(is
   grep -Eq "(^|[ {(])$member([ ,;:}).]|$)" <<<"$schema" || problem "grreport.1 JSON SCHEMA lacks $member"
 done
 grep -q '"code_meaning":' "$work/json" || problem "the failing game's JSON has no failure"
+grep -q '"kind": "tonight-fails"' "$work/json" || problem "the failing game's findings have no kind"
+
+# The kinds of finding: grreport(1)'s table holds every kind of the sources,
+# in their order, and no other.
+source_kinds=$(sed -n '/^namespace findingKind {/,/^}  \/\/ namespace findingKind/s/.* = "\([a-z-]*\)";$/\1/p' \
+  "$src/src/report/report_model.h")
+[ "$(wc -w <<<"$source_kinds")" -ge 20 ] || problem "report_model.h gives the kinds: $source_kinds"
+page_kinds=$(section grreport.1 'JSON SCHEMA' | sed -n '/^kind	T{$/,/^\.TE$/p' | grep -E '^[a-z-]+	T\{$' |
+  cut -f1 | tail -n +2)
+[ "$source_kinds" = "$page_kinds" ] || { problem "grreport.1's kinds are not the sources':"; diff <(echo "$source_kinds") <(echo "$page_kinds") || true; }
 
 grep -A4 '^\.SH SEE ALSO' "$src/doc/grmaint.1" | grep '^\.BR grreport (1)' >/dev/null ||
   problem "grmaint(1) does not name grreport(1) under SEE ALSO"
@@ -192,7 +203,7 @@ redirect=$(grep -oE '2>>?[^ "'"'"']+' <<<"$tr_value" || true)
   problem "the task's standard error does not go to a file outside the game: '$redirect'"
 for phrase in 'Register-ScheduledTask' '-StartWhenAvailable' 'New-LocalUser' 'icacls' 'SAILORS.GRD' \
               'grmaint.exe --help' 'grreport.exe --help' 'reference' '--undo' 'del ' 'Remove-Item' \
-              '0x0' '0x1' '0x2' '0x3' '0x40'; do
+              '0x0' '0x1' '0x2' '0x3' '0x6' '0x40'; do
   grep -qF -- "$phrase" <<<"$windows" || problem "README's Windows part lacks '$phrase'"
 done
 grep -E '^    \$action = New-ScheduledTaskAction ' <<<"$windows" | grep -qF -- "'/c ${tr_value#cmd /c }'" ||

@@ -53,10 +53,11 @@ compare_games() {
           <(masked "$foreign/$name" "$(length_of "$name")" 4) || return 1 ;;
       GRMAINT.ERR) diff <(sed 's/, [0-9:]*: /, /' "$native/$name") <(sed 's/, [0-9:]*: /, /' "$foreign/$name") ||
                      return 1 ;;
-      # The history's time of day and the run's own milliseconds are the
-      # host's; the rest of each line is the night's.
-      GRMAINT.LOG) diff <(sed 's/ [0-9:]* / /; s/ ms=[0-9]*//' "$native/$name") \
-                     <(sed 's/ [0-9:]* / /; s/ ms=[0-9]*//' "$foreign/$name") || return 1 ;;
+      # The history's time of day, the run's own milliseconds and the boot
+      # mark (which Windows does not tell) are the host's; the rest of each
+      # line is the night's.
+      GRMAINT.LOG) diff <(sed 's/ [0-9:]* / /; s/ ms=[0-9]*//; s/ boot=[^ \r]*//' "$native/$name") \
+                     <(sed 's/ [0-9:]* / /; s/ ms=[0-9]*//; s/ boot=[^ \r]*//' "$foreign/$name") || return 1 ;;
       *) cmp "$native/$name" "$foreign/$name" || return 1 ;;
     esac
   done

@@ -21,7 +21,7 @@ for program in grmaint grreport; do
   fi
 done
 # The service starts the program where this install put it.
-grep -qx "ExecStart=$work/prefix/bin/grmaint" "$work/prefix/lib/systemd/system/grmaint@.service" ||
+grep -qx "ExecStart=$work/prefix/bin/grmaint --refuse-dangerous" "$work/prefix/lib/systemd/system/grmaint@.service" ||
   { echo "the installed service does not start $work/prefix/bin/grmaint"; exit 1; }
 "$build/make-demo-game" "$work/game" >/dev/null
 (cd "$work/game" && "$work/prefix/bin/grmaint" >/dev/null)

@@ -35,7 +35,7 @@ chmod 755 "$work/srv"
 chown -R "$user:$(id -gn "$user")" "$directory"
 
 as_unit=(setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups --no-new-privs --inh-caps=-all
-         sh -c "umask $umask && cd \"$directory\" && exec \"$program\"")
+         sh -c "umask $umask && cd \"$directory\" && exec $program")
 if command -v bwrap >/dev/null &&
    bwrap --ro-bind / / --dev /dev true 2>/dev/null; then
   # The scratch directory may be below the private /tmp: its way down is

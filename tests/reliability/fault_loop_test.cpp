@@ -151,6 +151,14 @@ std::string diagnosticsStart(FailureCode code) {
 const FailureCode kinds[] = {FailureCode::notFound, FailureCode::diskFull, FailureCode::ioError,
                              FailureCode::permissionDenied};
 
+// Standard error without the line of a HELLO.TXT that could not be written,
+// which a rollover night goes on without.
+std::string withoutAnnouncementNotice(const std::string& errors) {
+  const std::string notice = "grmaint: HELLO.TXT could not be written (";
+  if (errors.rfind(notice, 0) != 0) return errors;
+  return errors.substr(errors.find('\n') + 1);
+}
+
 TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
   long runs = 0;
   long held = 0;
@@ -226,22 +234,23 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
             EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
                 << outcome.console;
             // One diagnostics line, naming the failing operation's file, the
-            // next step under it and the check that tells the cause last.
-            const std::size_t end = outcome.errors.find('\n');
-            const std::size_t next = outcome.errors.find('\n', end + 1);
-            EXPECT_EQ(outcome.errors.substr(next + 1),
+            // next step under it and the check that tells the cause last,
+            // after the line of an announcement file the run went on without.
+            const std::string errors = withoutAnnouncementNotice(outcome.errors);
+            const std::size_t end = errors.find('\n');
+            const std::size_t next = errors.find('\n', end + 1);
+            EXPECT_EQ(errors.substr(next + 1),
                       "grmaint: the cause and its fix: grreport --check " + game.path() + "\n")
-                << outcome.errors;
-            EXPECT_EQ(outcome.errors.rfind(diagnosticsStart(code), 0), 0u) << outcome.errors;
-            EXPECT_EQ(outcome.errors.find("grmaint: in " + game.path() + ": fix it, then ", end),
-                      end + 1)
-                << outcome.errors;
+                << errors;
+            EXPECT_EQ(errors.rfind(diagnosticsStart(code), 0), 0u) << errors;
+            EXPECT_EQ(errors.find("grmaint: in " + game.path() + ": fix it, then ", end), end + 1)
+                << errors;
             if (!persistent) {
               const std::string named = failing.fileName.empty() ? "" : ": " + failing.fileName;
-              EXPECT_NE(outcome.errors.find(named + ": injected " +
-                                            test::operationName(failing.operation) + " failure\n"),
+              EXPECT_NE(errors.find(named + ": injected " + test::operationName(failing.operation) +
+                                    " failure\n"),
                         std::string::npos)
-                  << outcome.errors;
+                  << errors;
             }
             const bool logFailed = persistent || clean.operations[k].fileName == "GRMAINT.ERR";
             if (!logFailed) {
@@ -253,8 +262,10 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
                         std::string::npos);
             }
           } else {
+            // A night done says nothing, but of an announcement file it went
+            // on without.
             EXPECT_EQ(outcome.status, exitDone);
-            EXPECT_EQ(outcome.errors, "");
+            EXPECT_EQ(withoutAnnouncementNotice(outcome.errors), "");
           }
           if (persistent) {
             // The next day's fault-free run leaves no temporary file behind.

@@ -434,9 +434,11 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
            "and at a rollover: fix the owner or the bits\n",
        "  \"tonight\": \"done\",\n"
        "  \"exit_status\": 2,\n"
+       "  \"next_step\": null,\n"
        "  \"findings\": [\n"
        "    {\n"
        "      \"severity\": \"warning\",\n"
+       "      \"kind\": \"not-writable\",\n"
        "      \"file\": \"WHO.GRD\",\n"
        "      \"message\": \"" +
            cause +
@@ -454,9 +456,13 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
            cause + "; give the user who runs grmaint that access, or run it as the game's owner\n",
        "  \"tonight\": \"failed\",\n"
        "  \"exit_status\": 4,\n"
+       "  \"next_step\": \"in <dir>: take this night back with grmaint --undo, fix the cause, "
+       "start grmaint again; if the undo refuses (the game changed since), fix the cause, remove "
+       "DATE.GRD and start grmaint again\",\n"
        "  \"findings\": [\n"
        "    {\n"
        "      \"severity\": \"error\",\n"
+       "      \"kind\": \"tonight-fails\",\n"
        "      \"file\": \"WHO.GRD\",\n"
        "      \"message\": \"tonight's run fails with Error 3 in line 1300 (permission denied, "
        "or a read-only file system, in opening WHO.GRD, the who file): " +
@@ -491,7 +497,11 @@ TEST(CheckAgreementTest, TheCheckOfAFileOfAnotherOwnerReadsSoOnEachNight) {
     const ReportOutput json = harness.run({"--check", "--json", "--as", "nobody"});
     const std::size_t tail = json.out.find("  \"tonight\"");
     ASSERT_NE(tail, std::string::npos) << json.out;
-    EXPECT_EQ(json.out.substr(tail), night.json);
+    // The next step names the game's own directory.
+    std::string expected = night.json;
+    if (const std::size_t at = expected.find("<dir>"); at != std::string::npos)
+      expected.replace(at, 5, game.path());
+    EXPECT_EQ(json.out.substr(tail), expected);
     // The group without a name in the platform is shown by its number.
     harness.onGameDirectory = nullptr;
     game.write("GRMAINT.ERR", "");

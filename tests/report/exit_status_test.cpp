@@ -90,6 +90,8 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        wipedGame,
        0,
        "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n"
+       "grmaint: warning (wipe): tonight's run removes every player (1) and wipes the game: "
+       "every *.GRD file is deleted\n"
        "grmaint: grmaint --undo takes this night back until the next run\n",
        ""},
       {"run failed",
@@ -107,6 +109,23 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        "",
        "This program has already run today: "},
       {"run in no game", GRMAINT_PROGRAM, {}, noGame, 3, "grmaint: " + notAGame, ""},
+      {"run refused as dangerous",
+       GRMAINT_PROGRAM,
+       {"--refuse-dangerous"},
+       wipedGame,
+       6,
+       "grmaint: refused (wipe): tonight's run removes every player (1) and wipes the game: "
+       "every *.GRD file is deleted\n"
+       "grmaint: in <dir>: review with grreport; run grmaint by hand to do this night, or fix "
+       "the clock\n",
+       "Tonight's run is refused as dangerous: wipe"},
+      {"run refused as dangerous, the day done first",
+       GRMAINT_PROGRAM,
+       {"--refuse-dangerous"},
+       refusedGame,
+       2,
+       "",
+       "This program has already run today: "},
       {"run bad usage",
        GRMAINT_PROGRAM,
        {"--frob"},
@@ -146,6 +165,13 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        "",
        "the last run was 43 days ago"},
       {"dry run warned of a wipe", GRMAINT_PROGRAM, {"-n"}, wipedGame, 5, "", "and wipes the game"},
+      {"dry run refused as dangerous",
+       GRMAINT_PROGRAM,
+       {"-n", "--refuse-dangerous"},
+       wipedGame,
+       6,
+       "",
+       "and wipes the game"},
       {"dry run bad usage",
        GRMAINT_PROGRAM,
        {"-n", "extra"},
@@ -252,6 +278,26 @@ TEST(ExitStatusTest, TheDryRunForeseesTheRunThatFollows) {
       {"done with a warning", warnedGame, 5, 0},
       {"wiped, warned of", wipedGame, 5, 0},
   };
+  const struct {
+    const char* name;
+    void (*make)(const GameDir&);
+    int foreseen;
+    int status;
+  } refusing[] = {
+      {"done, with the option", liveGame, 0, 0},
+      {"refused, with the option", refusedGame, 2, 2},
+      {"failed, with the option", failingGame, 4, 1},
+      {"a wipe refused as dangerous", wipedGame, 6, 6},
+  };
+  for (const auto& each : refusing) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    each.make(game);
+    const ProgramRun dry = runProgram(GRMAINT_PROGRAM, {"-n", "--refuse-dangerous"}, game.path());
+    EXPECT_EQ(dry.status, each.foreseen) << dry.out << dry.err;
+    const ProgramRun run = runProgram(GRMAINT_PROGRAM, {"--refuse-dangerous"}, game.path());
+    EXPECT_EQ(run.status, each.status) << run.out << run.err;
+  }
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     GameDir game;

@@ -281,11 +281,7 @@ TEST(LastNightTest, AnUndoStoppedPartWayIsAnErrorTonight) {
   EXPECT_EQ(first["file"], "GRMAINT.UND");
   EXPECT_EQ(bytesOf((*parseJson(harness.run({"--json"}).out))["undo"]["status"]), "stopped");
 
-  MaintenanceSystem system;
-  system.directoryName = [&] { return game.path(); };
-  system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show) {
-    return dryRunPreview(harness.system(), source, game.path(), show);
-  };
+  MaintenanceSystem system = previewingSystem(harness, game.path());
   game.platform().setNow({1991, 4, 11, 4, 5, 6});
   EXPECT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 4);
   EXPECT_NE(game.platform().console().find(error), std::string::npos) << game.platform().console();

@@ -83,6 +83,15 @@ TEST(NightWarningsTest, TheCheckWarnsOfADangerousNight) {
        "about 2 KiB with its undo data, and 1024 KiB more is asked to spare\n"},
       {"a full disk before a refused run", [](const GameDir& g) { lastRunOn(g, "04-10-1991"); }, 0,
        ""},
+      // The roster, the day marker and the schedule are written whole, each
+      // into a new block beside the old file.
+      {"no room for the night's files", [](const GameDir& g) { smallGame(g); }, 1024,
+       "error .: the file system has 1 KiB free for the run's user; tonight's run needs about "
+       "12 KiB for its new files and their growth, and fails for want of space: free some room "
+       "before tonight's run\n"},
+      {"room for the files, not the undo data", [](const GameDir& g) { smallGame(g); }, 12 * 1024,
+       "warning .: the file system has 12 KiB free for the run's user; tonight's run writes "
+       "about 2 KiB with its undo data, and 1024 KiB more is asked to spare\n"},
   };
   for (const WarningCase& each : cases) {
     SCOPED_TRACE(each.name);
@@ -97,7 +106,9 @@ TEST(NightWarningsTest, TheCheckWarnsOfADangerousNight) {
     const ReportOutput output = harness.run({"--check"});
     EXPECT_EQ(output.out, each.expected);
     EXPECT_EQ(output.err, "");
-    EXPECT_EQ(output.status, each.expected.empty() ? 0 : 2);
+    EXPECT_EQ(output.status, each.expected.empty()                  ? 0
+                             : each.expected.rfind("error", 0) == 0 ? 4
+                                                                    : 2);
     // The room is asked for the user the run works as.
     ASSERT_EQ(asked.size(), 1U);
     EXPECT_EQ(asked[0], effectiveUser().uid == 0 ? 0U : effectiveUser().uid);
@@ -108,11 +119,7 @@ TEST(NightWarningsTest, TheDryRunGivesTheSameWarnings) {
   GameDir game;
   lastRunOn(game, "02-26-1991");
   ReportHarness harness(game);
-  MaintenanceSystem system;
-  system.directoryName = [&] { return game.path(); };
-  system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show) {
-    return dryRunPreview(harness.system(), source, game.path(), show);
-  };
+  const MaintenanceSystem system = previewingSystem(harness, game.path());
   game.platform().setDate(4, 10, 1991);
   // A normal night with a warning.
   ASSERT_EQ(maintenanceProgram({"--dry-run"}, game.platform(), system), 5);
@@ -122,6 +129,27 @@ TEST(NightWarningsTest, TheDryRunGivesTheSameWarnings) {
       "the maintenance has not run\n";
   ASSERT_GE(shown.size(), findings.size());
   EXPECT_EQ(shown.substr(shown.size() - findings.size()), findings);
+}
+
+// A night that cannot fit on the disk is foreseen as failing (4), one
+// without room for its undo data as warned of (5).
+TEST(NightWarningsTest, TheDryRunOfANightThatCannotFitFails) {
+  const struct {
+    std::uint64_t free;
+    int status;
+  } cases[] = {{0, 4}, {1024, 4}, {12 * 1024, 5}, {2 * mib, 0}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.free);
+    GameDir game;
+    smallGame(game);
+    ReportHarness harness(game);
+    harness.freeSpace = [&](std::uint32_t) { return std::optional<std::uint64_t>(each.free); };
+    const MaintenanceSystem system = previewingSystem(harness, game.path());
+    game.platform().setDate(4, 10, 1991);
+    const DirectoryImage before = imageOf(game.path());
+    EXPECT_EQ(maintenanceProgram({"-n"}, game.platform(), system), each.status);
+    EXPECT_EQ(imageOf(game.path()), before);
+  }
 }
 
 TEST(NightWarningsTest, AfterAnUndoTheCheckTellsThatTonightWouldDoItAgain) {

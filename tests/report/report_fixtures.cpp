@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/real_platform.h"
+#include "report/dry_run.h"
 #include "support/temporary_area.h"
 
 namespace grmaint::reportTest {
@@ -42,6 +43,19 @@ ReportOutput ReportHarness::run(std::vector<std::string> arguments) {
 ReportOutput ReportHarness::runWithout(std::vector<std::string> arguments) {
   const test::TemporaryArea temporary(area_.path());
   return runReport(arguments, system());
+}
+
+MaintenanceSystem previewingSystem(ReportHarness& harness, const std::string& path) {
+  MaintenanceSystem system;
+  system.directoryName = [path] { return path; };
+  system.dryRun = [&harness, path](Platform& source,
+                                   const std::function<bool(std::string_view)>& show, bool refuse) {
+    return dryRunPreview(harness.system(), source, path, show, refuse);
+  };
+  system.foresee = [&harness, path](Platform& source) {
+    return foreseeNight(harness.system(), source, path);
+  };
+  return system;
 }
 
 bool ReportHarness::temporaryAreaEmpty() const { return fs::is_empty(area_.path()); }

@@ -8,6 +8,7 @@
 
 #include "report/calendar.h"
 #include "report/report_program.h"
+#include "run/command_line.h"
 #include "support/game_dir.h"
 #include "support/records.h"
 
@@ -50,6 +51,10 @@ class ReportHarness {
   std::string gamePath_;
   GameDir area_;
 };
+
+// grmaint's system over `harness`'s report system for the game at `path`:
+// the real preview for the dry run and for the run's look ahead at its night.
+MaintenanceSystem previewingSystem(ReportHarness& harness, const std::string& path);
 
 // Every entry of a directory: name to bytes ("<directory>" for a directory).
 using DirectoryImage = std::map<std::string, std::string>;

@@ -226,7 +226,8 @@ TEST(ReportSafetyTest, AReportInterruptedWhileItReadsEndsByTheSignalLeavingNothi
         if (dryRun) {
           if (::chdir(game.path().c_str()) != 0) std::_Exit(20);
           InterruptingPlatform source(game.path(), signal);
-          realMaintenanceSystem(false).dryRun(source, [](std::string_view) { return true; });
+          realMaintenanceSystem(false).dryRun(
+              source, [](std::string_view) { return true; }, false);
         } else {
           ReportSystem system = realReportSystem();
           system.platformFor = [&](const std::string& directory) -> std::unique_ptr<Platform> {

@@ -291,8 +291,9 @@ TEST(ReportPreviewTest, TheDryRunShowsTonightsSectionAndTheRunThatFollowsAgrees)
 
     MaintenanceSystem system;
     system.directoryName = [&] { return game.path(); };
-    system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show) {
-      return dryRunPreview(harness.system(), source, game.path(), show);
+    system.dryRun = [&](Platform& source, const std::function<bool(std::string_view)>& show,
+                        bool refuse) {
+      return dryRunPreview(harness.system(), source, game.path(), show, refuse);
     };
     game.platform().setDate(each.month, each.day, each.year);
     const int foreseen = maintenanceProgram({"--dry-run"}, game.platform(), system);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -186,6 +187,68 @@ TEST(UpdateAnnouncementsTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
       EXPECT_FALSE(run.channel.isOpen());
       EXPECT_EQ(game.platform().openFiles(), 0);
     }
+  }
+}
+
+}  // namespace
+}  // namespace grmaint::rolloverTest
+
+namespace grmaint::rolloverTest {
+namespace {
+
+// What keeps the file from being written is told on standard error in one
+// line; the file and the run stay as they would be without it. A rollover
+// date with no month to announce writes nothing and tells nothing.
+TEST(UpdateAnnouncementsTest, AFileThatCannotBeWrittenIsToldInOneLine) {
+  const struct {
+    const char* name;
+    std::optional<FaultRule> fault;
+    bool directory;  // a directory in the place of the file
+    std::string rolloverDate;
+    bool told;
+  } cases[] = {
+      {"a directory in its place", std::nullopt, true, "06-01-1991", true},
+      {"its open refused",
+       FaultRule{
+           Operation::open, std::string("HELLO.TXT"), {}, false, FailureCode::permissionDenied},
+       false, "06-01-1991", true},
+      {"a full disk",
+       FaultRule{Operation::write, std::string("HELLO.TXT.TMP"), {}, false, FailureCode::diskFull},
+       false, "06-01-1991", true},
+      {"its rename failing",
+       FaultRule{Operation::rename, std::string("HELLO.TXT"), {}, false, FailureCode::ioError},
+       false, "06-01-1991", true},
+      {"no month to announce", std::nullopt, false, "13-01-1991", false},
+  };
+  const std::string before = "Welcome aboard!\r\n" + march;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    if (c.directory) {
+      std::filesystem::create_directory(game.path() + "/HELLO.TXT");
+    } else {
+      game.write("HELLO.TXT", before);
+    }
+    if (c.fault) game.platform().addFault(*c.fault);
+    RunState& run = game.state();
+    run.rolloverDate = c.rolloverDate;
+    EXPECT_NO_THROW(updateAnnouncements(run));
+    const std::string errors = game.platform().errors();
+    if (!c.told) {
+      EXPECT_EQ(errors, "");
+    } else {
+      const std::string start = "grmaint: HELLO.TXT could not be written (";
+      const std::string end =
+          "); it keeps its old text, without the announcement of the next rollover\n";
+      EXPECT_EQ(errors.rfind(start, 0), 0u) << errors;
+      ASSERT_GE(errors.size(), start.size() + end.size());
+      EXPECT_EQ(errors.substr(errors.size() - end.size()), end);
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    }
+    if (!c.directory) {
+      EXPECT_EQ(game.read("HELLO.TXT"), before);
+    }
+    EXPECT_FALSE(game.exists("HELLO.TXT.TMP"));
   }
 }
 

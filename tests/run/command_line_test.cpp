@@ -21,7 +21,7 @@ using test::GameDir;
 struct Program {
   explicit Program(GameDir& gameIn) : game(gameIn) {
     system.directoryName = [this] { return game.path(); };
-    system.dryRun = [this](Platform&, const std::function<bool(std::string_view)>& show) {
+    system.dryRun = [this](Platform&, const std::function<bool(std::string_view)>& show, bool) {
       ++dryRuns;
       return show("preview\n") ? 0 : 1;
     };
@@ -151,10 +151,9 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
   }
   EXPECT_NE(maintenanceUsage(true).find("/?"), std::string::npos);
   EXPECT_EQ(maintenanceUsage(false).find("/?"), std::string::npos);
-  EXPECT_EQ(
-      maintenanceUsage(false).rfind(
-          "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n", 0),
-      0u);
+  EXPECT_EQ(maintenanceUsage(false).rfind(
+                "Usage: grmaint [-C DIR] [--help | --version | [--refuse-dangerous]\n", 0),
+            0u);
 }
 
 // What a directory holds decides whether it is a game: any one game file
@@ -306,8 +305,8 @@ TEST(CommandLineTest, TheDryRunIsHandedTheGameDirectoryAndGivesItsStatus) {
   GameDir game;
   smallGame(game);
   Program program(game);
-  program.system.dryRun = [&](Platform& platform,
-                              const std::function<bool(std::string_view)>& show) {
+  program.system.dryRun = [&](Platform& platform, const std::function<bool(std::string_view)>& show,
+                              bool) {
     EXPECT_EQ(&platform, &game.platform());
     show("preview\n");
     return 1;

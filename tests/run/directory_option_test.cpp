@@ -47,7 +47,9 @@ std::map<std::string, std::string> comparable(const GameDir& game) {
     if (name == "SHIPS.GRD") bytes = std::to_string(std::count(bytes.begin(), bytes.end(), '\n'));
     if (name == "GRMAINT.UND") bytes = "present";
     bytes = std::regex_replace(bytes, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "HH:MM:SS");
-    bytes = std::regex_replace(bytes, std::regex(" ms=[0-9]+\r\n"), " ms=N\r\n");
+    bytes = std::regex_replace(bytes, std::regex(" ms=[0-9]+( |\r\n)"), " ms=N$1");
+    // The machine's start as the host tells it, read anew by each run.
+    bytes = std::regex_replace(bytes, std::regex(" boot=[^ \r]+"), " boot=B");
     files[name] = bytes;
   }
   return files;

@@ -97,11 +97,10 @@ TEST(ProgramTest, HelpAndVersionLeaveEveryByteAndTimestamp) {
   const struct {
     std::string argument;
     std::string start;
-  } cases[] = {
-      {"--help", "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n"},
-      {"-h", "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n"},
-      {"--version", std::string("grmaint ") + GRMAINT_VERSION + "\n"},
-      {"-V", std::string("grmaint ") + GRMAINT_VERSION + "\n"}};
+  } cases[] = {{"--help", "Usage: grmaint [-C DIR] [--help | --version | [--refuse-dangerous]\n"},
+               {"-h", "Usage: grmaint [-C DIR] [--help | --version | [--refuse-dangerous]\n"},
+               {"--version", std::string("grmaint ") + GRMAINT_VERSION + "\n"},
+               {"-V", std::string("grmaint ") + GRMAINT_VERSION + "\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     GameDir game;
@@ -193,8 +192,11 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
   wiped.write("SAILORS.GRD", player("Gone", "01-01-1990"));
   const ProgramRun wipe = runProgram(GRMAINT_PROGRAM, {}, wiped.path());
   EXPECT_EQ(wipe.status, 0);
+  // A wipe is a dangerous night: what was foreseen of it follows the notice.
   EXPECT_EQ(wipe.err,
             "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n"
+            "grmaint: warning (wipe): tonight's run removes every player (1) and wipes the game: "
+            "every *.GRD file is deleted\n"
             "grmaint: grmaint --undo takes this night back until the next run\n");
   // The lock file and the history are no game files: the wipe keeps them.
   EXPECT_EQ(wiped.gameNames(),
@@ -237,7 +239,9 @@ std::map<std::string, std::string> comparable(const GameDir& game) {
     if (name == "GRMAINT.LOG") {
       bytes =
           std::regex_replace(bytes, std::regex(" [0-9][0-9]:[0-9][0-9]:[0-9][0-9] "), " HH:MM:SS ");
-      bytes = std::regex_replace(bytes, std::regex(" ms=[0-9]+\r\n"), " ms=N\r\n");
+      bytes = std::regex_replace(bytes, std::regex(" ms=[0-9]+( |\r\n)"), " ms=N$1");
+      // The machine's start as the host tells it, read anew by each run.
+      bytes = std::regex_replace(bytes, std::regex(" boot=[^ \r]+"), " boot=B");
     }
     files[name] = bytes;
   }

@@ -115,6 +115,15 @@ class TestPlatform final : public LoggingPlatform {
   std::optional<std::string> groupName(std::uint32_t gid) override {
     return named(groupNames_, gid);
   }
+  // The machine's start: its id and the wall clock at it. By default the id
+  // is the real machine's and the clock is not told, so that a history line
+  // holds no boot mark unless the test gives one.
+  void setBoot(std::string id, std::optional<std::uint64_t> clock) {
+    bootId_ = std::move(id);
+    bootClock_ = clock;
+  }
+  std::string bootId() override { return bootId_ ? *bootId_ : LoggingPlatform::bootId(); }
+  std::optional<std::uint64_t> bootClock() override { return bootClock_; }
   bool locked() const { return locked_; }
   // How many times a lock on the directory was taken.
   int locks() const { return locks_; }
@@ -157,6 +166,8 @@ class TestPlatform final : public LoggingPlatform {
   int locks_ = 0;
   long crashAt_ = 0;
   bool ignoreCase_ = false;
+  std::optional<std::string> bootId_;
+  std::optional<std::uint64_t> bootClock_;
   std::map<std::uint32_t, std::string> userNames_;
   std::map<std::uint32_t, std::string> groupNames_;
 

@@ -45,6 +45,14 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
   largest.failureLabel = 999999999;
   largest.outcome = HistoryEntry::Outcome::failed;
   largest.ms = UINT64_MAX;
+  largest.boot = BootMark{std::string(bootIdLength, 'f'), UINT64_MAX};
+  HistoryEntry refused = done;
+  refused.outcome = HistoryEntry::Outcome::refused;
+  refused.refusedReasons = "clock-jump,wipe";
+  refused.counts = {4, 4, 0, 0, 0, 0, false, false};
+  refused.undoKept = false;
+  HistoryEntry marked = done;
+  marked.boot = BootMark{"5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00", 1798981969};
   const std::pair<HistoryEntry, std::string> cases[] = {
       {done,
        "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
@@ -58,6 +66,13 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
       {wiped,
        "03-01-1991 04:05:06 done players=2->0 removed=2 teams-emptied=0 released=0 erased=0 "
        "reset=no wiped=yes undo=kept ms=1250\r\n"},
+      {refused,
+       "03-01-1991 04:05:06 refused:clock-jump,wipe players=4->4 removed=0 teams-emptied=0 "
+       "released=0 erased=0 reset=no wiped=no undo=none ms=1250\r\n"},
+      {marked,
+       "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
+       "reset=yes wiped=no undo=kept ms=1250 boot=5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00@"
+       "1798981969\r\n"},
   };
   for (const auto& [entry, line] : cases) {
     EXPECT_EQ(historyLine(entry), line);
@@ -107,6 +122,20 @@ TEST(HistoryLineTest, AnythingButTheExactFormIsNoLine) {
       replaced("undo=kept", "undo=yes"),
       replaced("ms=1250", "ms=1.5"),
       replaced(" erased=7", ""),
+      replaced("done", "refused:"),
+      replaced("done", "refused:Wipe"),
+      replaced("done", "refused:wipe,,clock-jump"),
+      replaced("done", "refused:,wipe"),
+      replaced("done", "refused:wipe "),
+      good + " boot=",
+      good + " boot=abc",
+      good + " boot=@1798981969",
+      good + " boot=abc@",
+      good + " boot=abc@-5",
+      good + " boot=a_b@5",
+      good + " boot=" + std::string(bootIdLength + 1, 'a') + "@5",
+      good + " boot=abc@5 ms=1",
+      good + " ms=1250",
       std::string(good).replace(0, 1, std::string(1, '\0')),
       good + std::string(400, '0'),
   };
