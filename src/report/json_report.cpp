@@ -216,6 +216,16 @@ void map(JsonWriter& json, const GridMap& grid) {
   json.endObject();
 }
 
+// A count of the players, null where it could not be made.
+void playerCount(JsonWriter& json, std::string_view key, std::uint64_t count) {
+  if (count == countNotKnown) {
+    json.key(key);
+    json.null();
+  } else {
+    json.memberInteger(key, static_cast<long long>(count));
+  }
+}
+
 void tonight(JsonWriter& json, const TonightView& view) {
   json.key("tonight");
   json.beginObject();
@@ -225,6 +235,12 @@ void tonight(JsonWriter& json, const TonightView& view) {
   numbers(json, "teams_emptied", view.teamsEmptied);
   numbers(json, "players_let_go", view.playersLetGo);
   recordSet(json, "messages_erased", view.messagesErased);
+  json.memberInteger("moved_by_reset", static_cast<long long>(view.movedByReset));
+  numbers(json, "held_moved_by_reset", view.heldMovedByReset);
+  json.memberInteger("messages_deleted_with_gab",
+                     static_cast<long long>(view.messagesDeletedWithGab));
+  playerCount(json, "players_before", view.playersBefore);
+  playerCount(json, "players_after", view.playersAfter);
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
   json.memberBoolean("season_off", view.seasonOff);
@@ -311,8 +327,8 @@ void history(JsonWriter& json, const HistoryView& view) {
     dateMembers(json, "date", entry.date);
     json.member("time", entry.time);
     json.member("outcome", outcomeField(entry));
-    json.memberInteger("players_before", static_cast<long long>(counts.playersBefore));
-    json.memberInteger("players_after", static_cast<long long>(counts.playersAfter));
+    playerCount(json, "players_before", counts.playersBefore);
+    playerCount(json, "players_after", counts.playersAfter);
     json.memberInteger("removed", static_cast<long long>(counts.removed));
     json.memberInteger("teams_emptied", static_cast<long long>(counts.teamsEmptied));
     json.memberInteger("released", static_cast<long long>(counts.released));

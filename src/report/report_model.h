@@ -150,6 +150,15 @@ struct TonightView {
   ShownList<NamedRecord> teamsEmptied;
   ShownList<NamedRecord> playersLetGo;
   RecordRanges messagesErased;
+  // The state records the season reset rewrote, and the held players among
+  // them; the messages in use of a GAB.GRD that the rollover or the wipe
+  // deleted; the players in use at the daily guard and at the end
+  // (countNotKnown where SAILORS.GRD could not be read).
+  std::uint64_t movedByReset = 0;
+  ShownList<NamedRecord> heldMovedByReset;
+  std::uint64_t messagesDeletedWithGab = 0;
+  std::uint64_t playersBefore = 0;
+  std::uint64_t playersAfter = 0;
   bool rollover = false;
   bool wiped = false;
   bool seasonOff = false;  // the rollover is off after the run

@@ -450,16 +450,15 @@ void appendHistory(ReportText& lines, const Report& report) {
   }
   for (const HistoryEntry& entry : history.entries) {
     const HistoryCounts& counts = entry.counts;
-    lines.add(
-        "  " + padRight(entry.date, 10) + " " + padRight(entry.time, 8) + " " +
-        padRight(outcomeField(entry), 13) + " " +
-        padLeft(std::to_string(counts.playersBefore) + "->" + std::to_string(counts.playersAfter),
-                7) +
-        " " + padLeft(std::to_string(counts.removed), 3) + " " +
-        padLeft(std::to_string(counts.teamsEmptied), 3) + " " +
-        padLeft(std::to_string(counts.released), 3) + " " +
-        padLeft(std::to_string(counts.erased), 6) + " " + padRight(counts.reset ? "yes" : "no", 5) +
-        " " + padRight(counts.wiped ? "yes" : "no", 5) + " " + (entry.undoKept ? "kept" : "none"));
+    lines.add("  " + padRight(entry.date, 10) + " " + padRight(entry.time, 8) + " " +
+              padRight(outcomeField(entry), 13) + " " +
+              padLeft(countText(counts.playersBefore) + "->" + countText(counts.playersAfter), 7) +
+              " " + padLeft(std::to_string(counts.removed), 3) + " " +
+              padLeft(std::to_string(counts.teamsEmptied), 3) + " " +
+              padLeft(std::to_string(counts.released), 3) + " " +
+              padLeft(std::to_string(counts.erased), 6) + " " +
+              padRight(counts.reset ? "yes" : "no", 5) + " " +
+              padRight(counts.wiped ? "yes" : "no", 5) + " " + (entry.undoKept ? "kept" : "none"));
   }
   if (history.entries.empty() && history.unparsed == 0) words(lines, "  Lines", "none");
   if (history.unparsed > 0)
@@ -478,7 +477,19 @@ void appendTonight(ReportText& lines, const Report& report) {
   namedList(lines, "  Players removed", tonight.playersRemoved, "player", "players");
   namedList(lines, "  Teams emptied", tonight.teamsEmptied, "team", "teams");
   namedList(lines, "  Players let go", tonight.playersLetGo, "player", "players");
+  if (tonight.rollover) {
+    words(lines, "  Moved by reset",
+          std::to_string(tonight.movedByReset) +
+              (tonight.movedByReset == 1 ? " state record" : " state records") +
+              " to a new location");
+    namedList(lines, "  Held, now moved", tonight.heldMovedByReset, "player", "players");
+  }
   list(lines, "  Messages erased", recordListItems(tonight.messagesErased));
+  if (tonight.messagesDeletedWithGab > 0)
+    words(lines, "  Messages deleted",
+          std::to_string(tonight.messagesDeletedWithGab) +
+              (tonight.messagesDeletedWithGab == 1 ? " message" : " messages") +
+              " in use, with GAB.GRD");
   words(lines, "  Season rollover", tonight.rollover ? "yes: a new season starts" : "no");
   std::string next = "none";
   if (tonight.seasonOff)

@@ -146,12 +146,15 @@ void resetGameFiles(RunState& run) {
       loadState();
       step.set(stepLabel::resetState);
     }
+    const bool held = run.workFields[stateRecord::locationField] == holdingLocation;
     run.workFields[stateRecord::locationField] = location;
     for (std::size_t k = 2; k <= fieldCount; ++k) {
       if (seasonStart[k] != nullptr) run.workFields[k] = seasonStart[k];
     }
     packRecord(run);
     copies.state.writeRecord(run.channel, run.currentRecord);
+    ++run.summary.movedByReset;
+    if (held) run.summary.heldMovedByReset.push_back(run.currentRecord);
     step.set(stepLabel::resetWho);
     run.channel.closeFile();
 

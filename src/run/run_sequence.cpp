@@ -256,6 +256,8 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
       // Out of memory for the line: the failure line stands.
     }
   }
+  // Under the undo data's platform: the count is no part of the night.
+  if (progress.pastGuard) settlePlayerCounts(run.summary, platform);
   if (undo) {
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
