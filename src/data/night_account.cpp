@@ -7,14 +7,7 @@
 #include "data/run_summary.h"
 
 namespace grmaint {
-namespace {
-
-bool freeName(std::string_view name) {
-  return name.find_first_not_of(' ') == std::string_view::npos ||
-         name.find_first_not_of('\0') == std::string_view::npos;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::uint64_t playersInUse(Platform& platform) {
   constexpr std::size_t length = playerRecord::recordLength;
@@ -29,7 +22,7 @@ std::uint64_t playersInUse(Platform& platform) {
     }
     const std::uint64_t size = file->size();
     // A last record of more than half a record's bytes is a record.
-    const std::uint64_t records = size / length + (2 * (size % length) > length ? 1 : 0);
+    const std::uint64_t records = recordsInLength(size, length);
     std::uint64_t inUse = 0;
     std::string block(recordsABlock * length, '\0');
     for (std::uint64_t first = 0; first < records; first += recordsABlock) {
@@ -44,8 +37,8 @@ std::uint64_t playersInUse(Platform& platform) {
         got += read;
       }
       for (std::uint64_t r = 0; r < count; ++r) {
-        if (!freeName(std::string_view(block).substr(static_cast<std::size_t>(r) * length,
-                                                     playerRecord::nameWidth)))
+        if (!isFreePlayerName(std::string_view(block).substr(static_cast<std::size_t>(r) * length,
+                                                             playerRecord::nameWidth)))
           ++inUse;
       }
     }

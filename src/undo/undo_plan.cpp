@@ -90,9 +90,12 @@ class Facts {
       default:
         break;
     }
+    if (!begun) players.take(record);
     judgeContent(record);
     listEffect(record);
   }
+
+  PlayersBackGatherer players;
 
   // The content checks that need the order of the records, as one that
   // resumes a restore and one that begins it judge them: every range lies
@@ -308,6 +311,7 @@ UndoPlan planUndo(Platform& platform) {
     refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
     return plan;
   }
+  plan.playersBack = facts.players.result(platform);
   if (facts.endSums && !plan.resuming) {
     plan.checked = true;
     for (const FileSum& sum : *facts.endSums)
