@@ -343,6 +343,54 @@ void history(JsonWriter& json, const HistoryView& view) {
   json.endObject();
 }
 
+void lastNight(JsonWriter& json, const LastNightView& view) {
+  json.key("last_night");
+  if (!view.run) {
+    json.null();
+    return;
+  }
+  const HistoryEntry& run = *view.run;
+  json.beginObject();
+  dateMembers(json, "date", run.date);
+  json.member("time", run.time);
+  json.member("outcome", outcomeField(run));
+  json.memberBoolean("wiped", run.counts.wiped);
+  json.key("days_without_run");
+  if (view.daysWithoutRun)
+    json.integer(*view.daysWithoutRun);
+  else
+    json.null();
+  playerCount(json, "players_before", run.counts.playersBefore);
+  playerCount(json, "players_after", run.counts.playersAfter);
+  json.memberInteger("removed", static_cast<long long>(run.counts.removed));
+  json.key("players_removed");
+  if (view.removed.known) {
+    json.beginArray();
+    for (const PlayerBack& player : view.removed.named) {
+      json.beginObject();
+      json.memberInteger("number", player.number);
+      json.member("name", player.name);
+      json.endObject();
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.memberInteger("released", static_cast<long long>(run.counts.released));
+  json.memberInteger("teams_emptied", static_cast<long long>(run.counts.teamsEmptied));
+  json.memberBoolean("undo_ready", view.undoReady);
+  json.key("undone");
+  if (view.undone) {
+    json.beginObject();
+    dateMembers(json, "date", view.undone->date);
+    json.member("time", view.undone->time);
+    json.endObject();
+  } else {
+    json.null();
+  }
+  json.endObject();
+}
+
 void findings(JsonWriter& json, const std::vector<Finding>& list) {
   json.key("findings");
   json.beginArray();
@@ -427,6 +475,7 @@ std::string jsonReport(const Report& report) {
   tonight(json, report.tonight);
   pastErrors(json, report.pastErrors);
   history(json, report.history);
+  lastNight(json, report.lastNight);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -230,6 +230,7 @@ struct Report {
   ErrorLogView pastErrors;  // GRMAINT.ERR as it stands
   UndoView undo;            // whether the last run can be taken back
   HistoryView history;      // the end of GRMAINT.LOG
+  LastNightView lastNight;  // the last night, from the history and the undo data
   // What the run's user may still write on the game's file system; nothing
   // when the system cannot tell.
   std::optional<std::uint64_t> freeBytes;

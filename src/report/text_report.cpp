@@ -467,6 +467,65 @@ void appendHistory(ReportText& lines, const Report& report) {
               (history.unparsed == 1 ? " line that is" : " lines that are") + " no history line");
 }
 
+// "MM-DD-YYYY HH:MM" of a history line.
+std::string nightMoment(const HistoryEntry& entry) {
+  return entry.date + " " + entry.time.substr(0, 5);
+}
+
+std::string playersText(std::uint64_t count) {
+  return countText(count) + (count == 1 ? " player" : " players");
+}
+
+// The players a night removed, by name where the undo data names them.
+std::vector<std::string> removedItems(const LastNightView& night) {
+  std::vector<std::string> items;
+  if (!night.removed.known) {
+    items.push_back(std::to_string(night.run->counts.removed) +
+                    ", their names not known (no undo data of that night to read)");
+    return items;
+  }
+  for (const PlayerBack& player : night.removed.named)
+    items.push_back(std::to_string(player.number) + " " + player.name);
+  if (night.removed.total > night.removed.named.size())
+    items.push_back("and " + std::to_string(night.removed.total - night.removed.named.size()) +
+                    " more");
+  return items;
+}
+
+// What the history and the undo data tell of the last night.
+void appendLastNight(ReportText& lines, const Report& report) {
+  const LastNightView& night = report.lastNight;
+  lines.add("");
+  lines.add("Last night (GRMAINT.LOG, and the undo data for the names)");
+  if (!night.run) {
+    words(lines, "  When", "not known: GRMAINT.LOG holds no night");
+    return;
+  }
+  const HistoryEntry& run = *night.run;
+  const HistoryCounts& counts = run.counts;
+  words(lines, "  When", nightMoment(run));
+  std::string outcome = "done";
+  if (run.outcome == HistoryEntry::Outcome::failed)
+    outcome = "failed with Error " + std::to_string(run.failureCode) + " in line " +
+              std::to_string(run.failureLabel) + " (see Past errors)";
+  else if (counts.wiped)
+    outcome = "wiped the game";
+  words(lines, "  Outcome", outcome);
+  words(lines, "  Players",
+        countText(counts.playersBefore) + " before, " + countText(counts.playersAfter) + " after");
+  list(lines, "  Players removed", removedItems(night));
+  words(lines, "  Players let go", std::to_string(counts.released));
+  words(lines, "  Teams emptied", std::to_string(counts.teamsEmptied));
+  std::string undo;
+  if (night.undone)
+    undo = "taken back by grmaint --undo on " + nightMoment(*night.undone);
+  else if (night.undoReady)
+    undo = "grmaint --undo takes it back";
+  else
+    undo = "grmaint --undo cannot take it back: " + undoSentence(report.undo);
+  words(lines, "  Undo", printable(undo));
+}
+
 void appendTonight(ReportText& lines, const Report& report) {
   const TonightView& tonight = report.tonight;
   lines.add("");
@@ -523,6 +582,22 @@ std::string textReport(const Report& report) {
   } else if (report.pastErrors.lastRunNormal) {
     lastRun += *report.pastErrors.lastRunNormal ? ", ended normally" : ", failed (see Past errors)";
   }
+  const LastNightView& night = report.lastNight;
+  if (night.run && !night.undone && night.run->counts.wiped) {
+    // After a wipe DATE.GRD is gone with the rest: the history tells the night.
+    lastRun = "last night (" + nightMoment(*night.run) +
+              ") wiped the game: " + playersText(night.run->counts.removed) + " removed" +
+              (night.daysWithoutRun
+                   ? " after " + std::to_string(*night.daysWithoutRun) + " days without a run"
+                   : "") +
+              (night.undoReady ? "; grmaint --undo takes it back"
+                               : "; grmaint --undo cannot take it back");
+  } else if (night.run && !night.undone && night.run->outcome == HistoryEntry::Outcome::failed &&
+             (!report.lastRun || *report.lastRun != night.run->date)) {
+    // The failure is the history's night's, not the day DATE.GRD holds.
+    lastRun = (report.lastRun ? printable(*report.lastRun) : std::string("none (no DATE.GRD)")) +
+              "; the night of " + nightMoment(*night.run) + " failed (see Past errors)";
+  }
   words(lines, "  Last run", lastRun);
   words(lines, "  Undo", printable(undoSentence(report.undo)));
   if (!report.leftOut.empty()) {
@@ -537,6 +612,7 @@ std::string textReport(const Report& report) {
   appendGrid(lines, report);
   appendPastErrors(lines, report);
   appendHistory(lines, report);
+  appendLastNight(lines, report);
   appendTonight(lines, report);
   return lines.take();
 }

@@ -226,6 +226,7 @@ TEST(ReportJsonTest, TinyGameByteForByte) {
       "    \"unparsed\": 0,\n"
       "    \"lines\": []\n"
       "  },\n"
+      "  \"last_night\": null,\n"
       "  \"findings\": [\n"
       "    {\n"
       "      \"severity\": \"warning\",\n"

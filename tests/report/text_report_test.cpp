@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "json_document.h"
 #include "report/calendar.h"
 #include "report_fixtures.h"
+#include "run/run_sequence.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -99,6 +101,9 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "\n"
       "History (GRMAINT.LOG, the last 14): Rem removed, Emp teams emptied, Rel let go\n"
       "  Lines              none\n"
+      "\n"
+      "Last night (GRMAINT.LOG, and the undo data for the names)\n"
+      "  When               not known: GRMAINT.LOG holds no night\n"
       "\n"
       "Tonight's run on 04-10-1991\n"
       "  Outcome            done: \"Files Updated for 04-10-1991\"\n"
@@ -460,6 +465,79 @@ TEST(ReportTextTest, EveryLineFitsEightyColumns) {
     const std::string text = textFor(game, date);
     EXPECT_EQ(firstLongLine(text), "");
     EXPECT_NE(text.find("Players (120 records)"), std::string::npos);
+  }
+}
+
+// The morning after: the report names the players the night removed, from
+// the undo data, and says whether grmaint --undo takes the night back; after
+// a wipe, the top says so instead of "none".
+TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
+  const auto threePlayers = [](const GameDir& game, const std::string& lastActive) {
+    game.write("GRMAINT.CFG", crlfLines({"NO"}));
+    game.write("SAILORS.GRD",
+               records({playerRec("Ann", "03-31-1991"), playerRec("Bob", lastActive),
+                        std::string(68, ' '), playerRec("Cy \"the\" Reef", lastActive)}));
+  };
+  const struct {
+    const char* name;
+    std::string bobAndCy;
+    std::vector<DateTime> nights;
+    std::string reportDate;
+    std::string lastRun;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"two of three removed",
+       "03-01-1991",
+       {{1991, 3, 31, 3, 0, 0}, {1991, 4, 1, 3, 0, 0}},
+       "04-01-1991",
+       "  Last run           04-01-1991, ended normally",
+       {"  When               04-01-1991 03:00", "  Outcome            done",
+        "  Players            3 before, 1 after", "  Players removed    2 Bob, 4 Cy \"the\" Reef",
+        "  Players let go     0", "  Teams emptied      0",
+        "  Undo               grmaint --undo takes it back"}},
+      {"a wipe after 61 days without a run",
+       "03-31-1991",
+       {{1991, 3, 31, 3, 0, 0}, {1991, 5, 31, 3, 0, 0}},
+       "05-31-1991",
+       "  Last run           last night (05-31-1991 03:00) wiped the game: 3 players\n"
+       "                     removed after 61 days without a run; grmaint --undo takes\n"
+       "                     it back",
+       {"  When               05-31-1991 03:00", "  Outcome            wiped the game",
+        "  Players            3 before, 0 after",
+        "  Players removed    1 Ann, 2 Bob, 4 Cy \"the\" Reef", "  Players let go     0",
+        "  Teams emptied      0", "  Undo               grmaint --undo takes it back"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    threePlayers(game, c.bobAndCy);
+    for (const DateTime& night : c.nights) {
+      game.platform().setNow(night);
+      ASSERT_EQ(runMaintenance(game.platform(), nullptr, true, game.path()), 0);
+    }
+    const std::string text = textFor(game, c.reportDate);
+    EXPECT_EQ(section(text, "Last night"), c.expected) << text;
+    EXPECT_NE(text.find("\n" + c.lastRun + "\n"), std::string::npos) << text;
+
+    ReportHarness harness(game);
+    const ReportOutput output = harness.run({"--json", "--date", c.reportDate});
+    ASSERT_EQ(output.status, 0) << output.err;
+    const std::optional<nlohmann::json> document = parseJson(output.out);
+    ASSERT_TRUE(document);
+    const nlohmann::json& night = (*document)["last_night"];
+    std::vector<std::string> names;
+    for (const nlohmann::json& player : night["players_removed"])
+      names.push_back(std::to_string(player["number"].get<int>()) + " " +
+                      player["name"].get<std::string>());
+    const bool wipe = c.nights.back().month == 5;
+    const std::vector<std::string> removed =
+        wipe ? std::vector<std::string>{"1 Ann", "2 Bob", "4 Cy \"the\" Reef"}
+             : std::vector<std::string>{"2 Bob", "4 Cy \"the\" Reef"};
+    EXPECT_EQ(names, removed);
+    EXPECT_EQ(night["wiped"], wipe);
+    EXPECT_EQ(night["days_without_run"], wipe ? 61 : 1);
+    EXPECT_EQ(night["undo_ready"], true);
+    EXPECT_TRUE(night["undone"].is_null());
   }
 }
 
