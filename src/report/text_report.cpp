@@ -479,6 +479,7 @@ std::string playersText(std::uint64_t count) {
 // The players a night removed, by name where the undo data names them.
 std::vector<std::string> removedItems(const LastNightView& night) {
   std::vector<std::string> items;
+  if (!night.removed.known && night.run->counts.removed == 0) return items;
   if (!night.removed.known) {
     items.push_back(std::to_string(night.run->counts.removed) +
                     ", their names not known (no undo data of that night to read)");

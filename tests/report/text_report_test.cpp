@@ -541,5 +541,36 @@ TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
   }
 }
 
+// A good night, then one that failed before it could record its day: the
+// failure is told against its own night, as the history dates it, not
+// against the day DATE.GRD still holds.
+TEST(ReportTextTest, AFailureIsToldAgainstItsOwnNight) {
+  GameDir game;
+  smallGame(game, crlfLines({"NO"}));
+  game.write("DATE.GRD", "01-08-2027\r\n");
+  game.write("GRMAINT.LOG",
+             "01-08-2027 03:00:00 done players=4->4 removed=0 teams-emptied=0 released=0 "
+             "erased=0 reset=no wiped=no undo=none ms=20\r\n"
+             "01-09-2027 03:00:00 failed:4@6 players=4->4 removed=0 teams-emptied=0 released=0 "
+             "erased=0 reset=no wiped=no undo=none ms=5\r\n");
+  game.write("GRMAINT.ERR",
+             std::string(51, '*') + "\r\n01-09-2027, 03:00:00: Error 4 in line 6 \r\n");
+  const std::string text = textFor(game, "01-09-2027");
+  EXPECT_NE(
+      text.find(
+          "\n  Last run           01-08-2027; the night of 01-09-2027 03:00 failed (see Past\n"
+          "                     errors)\n"),
+      std::string::npos)
+      << text;
+  EXPECT_EQ(section(text, "Last night"),
+            (std::vector<std::string>{
+                "  When               01-09-2027 03:00",
+                "  Outcome            failed with Error 4 in line 6 (see Past errors)",
+                "  Players            4 before, 4 after", "  Players removed    none",
+                "  Players let go     0", "  Teams emptied      0",
+                "  Undo               grmaint --undo cannot take it back: nothing to undo: there",
+                "                     is no undo data (GRMAINT.UND) in this directory"}));
+}
+
 }  // namespace
 }  // namespace grmaint::reportTest
