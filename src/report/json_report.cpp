@@ -343,6 +343,23 @@ void history(JsonWriter& json, const HistoryView& view) {
   json.endObject();
 }
 
+// [{number, name}], null when the names are not known.
+void namedNumbers(JsonWriter& json, std::string_view key, const NamedRecords& names) {
+  json.key(key);
+  if (!names.known) {
+    json.null();
+    return;
+  }
+  json.beginArray();
+  for (const NamedNumber& item : names.named) {
+    json.beginObject();
+    json.memberInteger("number", item.number);
+    json.member("name", item.name);
+    json.endObject();
+  }
+  json.endArray();
+}
+
 void lastNight(JsonWriter& json, const LastNightView& view) {
   json.key("last_night");
   if (!view.run) {
@@ -363,21 +380,11 @@ void lastNight(JsonWriter& json, const LastNightView& view) {
   playerCount(json, "players_before", run.counts.playersBefore);
   playerCount(json, "players_after", run.counts.playersAfter);
   json.memberInteger("removed", static_cast<long long>(run.counts.removed));
-  json.key("players_removed");
-  if (view.removed.known) {
-    json.beginArray();
-    for (const PlayerBack& player : view.removed.named) {
-      json.beginObject();
-      json.memberInteger("number", player.number);
-      json.member("name", player.name);
-      json.endObject();
-    }
-    json.endArray();
-  } else {
-    json.null();
-  }
+  namedNumbers(json, "players_removed", view.names.playersBack);
   json.memberInteger("released", static_cast<long long>(run.counts.released));
+  namedNumbers(json, "players_let_go", view.names.letGo);
   json.memberInteger("teams_emptied", static_cast<long long>(run.counts.teamsEmptied));
+  namedNumbers(json, "teams_emptied_named", view.names.teamsEmptied);
   json.memberBoolean("undo_ready", view.undoReady);
   json.key("undone");
   if (view.undone) {

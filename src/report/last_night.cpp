@@ -35,7 +35,7 @@ UndoView undoViewOf(Platform& game) {
     view.date = plan.date;
     if (plan.verdict != UndoPlan::Verdict::ready) view.reason = plan.why;
     view.changed = plan.changed;
-    view.playersBack = plan.playersBack;
+    view.names = plan.names;
   } catch (const RunFailure& failure) {
     view.status = "unknown";
     view.reason = std::string("the undo data cannot be read: ") + failure.what();
@@ -105,7 +105,7 @@ LastNightView lastNightOf(const HistoryView& history, const UndoView& undo) {
   // The undo data is the night's when it is of the night's day and the
   // night kept it.
   const bool ours = !view.undone && run.undoKept && undo.date == run.date;
-  if (ours && (undo.status == "ready" || undo.status == "changed")) view.removed = undo.playersBack;
+  if (ours && (undo.status == "ready" || undo.status == "changed")) view.names = undo.names;
   view.undoReady = ours && undo.status == "ready";
   return view;
 }

@@ -25,7 +25,7 @@ struct UndoView {
   std::vector<std::string> changed;  // the game files changed since the run
   // The players grmaint --undo would bring back, named from the undo data;
   // not known when the undo data could not be read as a plan.
-  PlayersBack playersBack;
+  NightNames names;
 };
 
 // Reads the undo data of `game`'s directory and the files it covers, as
@@ -64,9 +64,10 @@ struct LastNightView {
   // The days between the run before it and this one, when the history
   // tells them.
   std::optional<long> daysWithoutRun;
-  // The players it removed, by name; `known` false when the night kept no
-  // undo data, it cannot be read, or it is another night's.
-  PlayersBack removed;
+  // The players it removed, let go and the teams it emptied, by name;
+  // `known` false when the night kept no undo data, it cannot be read, or it
+  // is another night's.
+  NightNames names;
   bool undoReady = false;  // grmaint --undo would take it back now
 };
 

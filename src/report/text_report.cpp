@@ -476,20 +476,20 @@ std::string playersText(std::uint64_t count) {
   return countText(count) + (count == 1 ? " player" : " players");
 }
 
-// The players a night removed, by name where the undo data names them.
-std::vector<std::string> removedItems(const LastNightView& night) {
+// What a night removed, let go or emptied, by name where the undo data names
+// them; the history's count where it does not.
+std::vector<std::string> namedItems(const NamedRecords& names, std::uint64_t count) {
   std::vector<std::string> items;
-  if (!night.removed.known && night.run->counts.removed == 0) return items;
-  if (!night.removed.known) {
-    items.push_back(std::to_string(night.run->counts.removed) +
+  if (!names.known && count == 0) return items;
+  if (!names.known) {
+    items.push_back(std::to_string(count) +
                     ", their names not known (no undo data of that night to read)");
     return items;
   }
-  for (const PlayerBack& player : night.removed.named)
-    items.push_back(std::to_string(player.number) + " " + player.name);
-  if (night.removed.total > night.removed.named.size())
-    items.push_back("and " + std::to_string(night.removed.total - night.removed.named.size()) +
-                    " more");
+  for (const NamedNumber& item : names.named)
+    items.push_back(std::to_string(item.number) + " " + item.name);
+  if (names.total > names.named.size())
+    items.push_back("and " + std::to_string(names.total - names.named.size()) + " more");
   return items;
 }
 
@@ -514,9 +514,9 @@ void appendLastNight(ReportText& lines, const Report& report) {
   words(lines, "  Outcome", outcome);
   words(lines, "  Players",
         countText(counts.playersBefore) + " before, " + countText(counts.playersAfter) + " after");
-  list(lines, "  Players removed", removedItems(night));
-  words(lines, "  Players let go", std::to_string(counts.released));
-  words(lines, "  Teams emptied", std::to_string(counts.teamsEmptied));
+  list(lines, "  Players removed", namedItems(night.names.playersBack, counts.removed));
+  list(lines, "  Players let go", namedItems(night.names.letGo, counts.released));
+  list(lines, "  Teams emptied", namedItems(night.names.teamsEmptied, counts.teamsEmptied));
   std::string undo;
   if (night.undone)
     undo = "taken back by grmaint --undo on " + nightMoment(*night.undone);

@@ -95,7 +95,7 @@ class Facts {
     listEffect(record);
   }
 
-  PlayersBackGatherer players;
+  NightNamesGatherer players;
 
   // The content checks that need the order of the records, as one that
   // resumes a restore and one that begins it judge them: every range lies
@@ -311,7 +311,7 @@ UndoPlan planUndo(Platform& platform) {
     refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
     return plan;
   }
-  plan.playersBack = facts.players.result(platform);
+  plan.names = facts.players.result(platform, plan.takenBack.reset);
   if (facts.endSums && !plan.resuming) {
     plan.checked = true;
     for (const FileSum& sum : *facts.endSums)

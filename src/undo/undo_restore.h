@@ -45,8 +45,9 @@ struct UndoPlan {
   // one found, the removals, emptied teams, releases and erased messages of
   // all of them, and whether any reset or wiped the game.
   HistoryCounts takenBack;
-  // The players the undo brings back, by their names before the night.
-  PlayersBack playersBack;
+  // The players the undo brings back, by their names before the night, and
+  // the night's other names.
+  NightNames names;
   // Where the journal's valid records end (a torn tail after them is cut),
   // how many of them, from the first, are still to be taken back, and a
   // boundary every few hundred KiB from the first record on, from which the
@@ -71,7 +72,7 @@ std::string listedNames(const std::vector<std::string>& names);
 
 // What --undo --dry-run shows.
 // "1 Ann, 3 Cy", "none", or why they are not known.
-std::string playersBackText(const PlayersBack& back);
+std::string namesText(const NamedRecords& back);
 std::string undoPlanText(const UndoPlan& plan);
 
 // `grmaint --undo` (with `dryRun`, `--undo --dry-run`): takes `lock`

@@ -477,6 +477,12 @@ TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
     game.write("SAILORS.GRD",
                records({playerRec("Ann", "03-31-1991"), playerRec("Bob", lastActive),
                         std::string(68, ' '), playerRec("Cy \"the\" Reef", lastActive)}));
+    // Ann held since 03-30, Bob alone in the Gulls.
+    game.write("GREEF.GRD",
+               records({stateRec("0910", "0", "03-30-1991"), stateRec("0406", "1", "", "2", "b"),
+                        stateRec("1212"), stateRec("1213")}));
+    game.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "00000000"),
+                                    teamRec("Gulls", "Beta", "02000000", "75")}));
   };
   const struct {
     const char* name;
@@ -493,7 +499,7 @@ TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
        "  Last run           04-01-1991, ended normally",
        {"  When               04-01-1991 03:00", "  Outcome            done",
         "  Players            3 before, 1 after", "  Players removed    2 Bob, 4 Cy \"the\" Reef",
-        "  Players let go     0", "  Teams emptied      0",
+        "  Players let go     1 Ann", "  Teams emptied      2 Gulls",
         "  Undo               grmaint --undo takes it back"}},
       {"a wipe after 61 days without a run",
        "03-31-1991",
@@ -504,8 +510,8 @@ TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
        "                     it back",
        {"  When               05-31-1991 03:00", "  Outcome            wiped the game",
         "  Players            3 before, 0 after",
-        "  Players removed    1 Ann, 2 Bob, 4 Cy \"the\" Reef", "  Players let go     0",
-        "  Teams emptied      0", "  Undo               grmaint --undo takes it back"}},
+        "  Players removed    1 Ann, 2 Bob, 4 Cy \"the\" Reef", "  Players let go     none",
+        "  Teams emptied      2 Gulls", "  Undo               grmaint --undo takes it back"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,6 +540,11 @@ TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
         wipe ? std::vector<std::string>{"1 Ann", "2 Bob", "4 Cy \"the\" Reef"}
              : std::vector<std::string>{"2 Bob", "4 Cy \"the\" Reef"};
     EXPECT_EQ(names, removed);
+    EXPECT_EQ(night["players_let_go"],
+              wipe ? nlohmann::json::array()
+                   : nlohmann::json::parse(R"([{"number": 1, "name": "Ann"}])"));
+    EXPECT_EQ(night["teams_emptied_named"],
+              nlohmann::json::parse(R"([{"number": 2, "name": "Gulls"}])"));
     EXPECT_EQ(night["wiped"], wipe);
     EXPECT_EQ(night["days_without_run"], wipe ? 61 : 1);
     EXPECT_EQ(night["undo_ready"], true);
@@ -567,7 +578,7 @@ TEST(ReportTextTest, AFailureIsToldAgainstItsOwnNight) {
                 "  When               01-09-2027 03:00",
                 "  Outcome            failed with Error 4 in line 6 (see Past errors)",
                 "  Players            4 before, 4 after", "  Players removed    none",
-                "  Players let go     0", "  Teams emptied      0",
+                "  Players let go     none", "  Teams emptied      none",
                 "  Undo               grmaint --undo cannot take it back: nothing to undo: there",
                 "                     is no undo data (GRMAINT.UND) in this directory"}));
 }

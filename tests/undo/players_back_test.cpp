@@ -35,7 +35,7 @@ TEST(PlayersBackTest, TheUndoNamesThePlayersTheNightRemoved) {
     std::string config;
     bool everyoneAway;
     bool twoRuns;
-    std::vector<PlayerBack> back;
+    std::vector<NamedNumber> back;
     std::string line;
   } cases[] = {
       {"two removed",
@@ -75,9 +75,9 @@ TEST(PlayersBackTest, TheUndoNamesThePlayersTheNightRemoved) {
     }
     const UndoPlan plan = planUndo(game.platform());
     ASSERT_EQ(plan.verdict, UndoPlan::Verdict::ready) << plan.why;
-    EXPECT_TRUE(plan.playersBack.known);
-    EXPECT_EQ(plan.playersBack.named, c.back);
-    EXPECT_EQ(plan.playersBack.total, c.back.size());
+    EXPECT_TRUE(plan.names.playersBack.known);
+    EXPECT_EQ(plan.names.playersBack.named, c.back);
+    EXPECT_EQ(plan.names.playersBack.total, c.back.size());
     const UndoResult shown = undo(game, true);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find(c.line), std::string::npos) << shown.out;
