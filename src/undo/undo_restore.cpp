@@ -297,7 +297,7 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
     }
     plan = planUndo(platform);
   } catch (const RunFailure& failure) {
-    platform.printError(std::string("grmaint: cannot read the undo data: ") + failure.what() +
+    platform.printError("grmaint: cannot read the undo data: " + printable(failure.what()) +
                         "; nothing was changed\n");
     return 1;
   }
@@ -312,7 +312,7 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   try {
     carryOutUndo(platform, plan);
   } catch (const RunFailure& failure) {
-    platform.printError(std::string("grmaint: --undo failed part-way: ") + failure.what() +
+    platform.printError("grmaint: --undo failed part-way: " + printable(failure.what()) +
                         "; run grmaint --undo again to finish it\n");
     return 1;
   }
