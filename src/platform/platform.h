@@ -193,6 +193,11 @@ class Platform {
   // whole at its first change instead of range by range. A hint that changes
   // nothing the caller sees; by default nothing is done.
   virtual void expectRewrites(const std::string& /*name*/) {}
+  // Told while a caller reads what is no part of a run's work (the count of
+  // the players once the run has ended): a platform that judges a run by
+  // what it does may leave those reads out of the judgement. A hint that
+  // changes nothing the caller sees; by default nothing is done.
+  virtual void setCountingAside(bool /*aside*/) {}
 
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;

@@ -80,6 +80,7 @@ class PlatformWrapper : public Platform {
   void syncFile(const std::string& name) override { target_->syncFile(name); }
 
   void expectRewrites(const std::string& name) override { target_->expectRewrites(name); }
+  void setCountingAside(bool aside) override { target_->setCountingAside(aside); }
   bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
   void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
     target_->judgeLinksAs(uid, groups);

@@ -108,6 +108,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.undo = undo;
+  report.lastNight = lastNightOf(history, undo);
   report.history = std::move(history);
   if (system.freeSpace) {
     const std::uint32_t uid = facts                ? facts->user.uid

@@ -339,6 +339,8 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
   const int status =
       runSequence(run, undo ? &*undo : nullptr, progress, watch, foreseen, directoryName);
   const NightForesight* foresight = foreseen ? &*foreseen : nullptr;
+  // Under the undo data's platform: the count is no part of the night.
+  if (progress.pastGuard) settlePlayerCounts(run.summary, platform);
   if (undo) {
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();

@@ -123,8 +123,11 @@ bool parsePlayers(std::string_view field, HistoryCounts& counts) {
   if (!value) return false;
   const std::size_t arrow = value->find("->");
   if (arrow == std::string_view::npos) return false;
-  const std::optional<std::uint64_t> before = numberOf(value->substr(0, arrow));
-  const std::optional<std::uint64_t> after = numberOf(value->substr(arrow + 2));
+  const auto countOf = [](std::string_view text) {
+    return text == "?" ? std::optional<std::uint64_t>(countNotKnown) : numberOf(text);
+  };
+  const std::optional<std::uint64_t> before = countOf(value->substr(0, arrow));
+  const std::optional<std::uint64_t> after = countOf(value->substr(arrow + 2));
   if (!before || !after) return false;
   counts.playersBefore = *before;
   counts.playersAfter = *after;
@@ -148,8 +151,8 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 
 HistoryCounts countsOf(const RunSummary& summary) {
   HistoryCounts counts;
-  counts.playersBefore = summary.playersFound;
-  counts.playersAfter = summary.playersKept;
+  counts.playersBefore = summary.playersAtGuard;
+  counts.playersAfter = summary.playersAtEnd;
   counts.removed = summary.playersRemoved.size();
   counts.teamsEmptied = summary.teamsEmptied.size();
   counts.released = summary.playersReleased.size();
@@ -195,7 +198,7 @@ std::string outcomeText(const HistoryEntry& entry) {
 std::string historyLine(const HistoryEntry& entry) {
   const HistoryCounts& c = entry.counts;
   return entry.date + " " + entry.time + " " + outcomeText(entry) +
-         " players=" + std::to_string(c.playersBefore) + "->" + std::to_string(c.playersAfter) +
+         " players=" + countText(c.playersBefore) + "->" + countText(c.playersAfter) +
          " removed=" + std::to_string(c.removed) +
          " teams-emptied=" + std::to_string(c.teamsEmptied) +
          " released=" + std::to_string(c.released) + " erased=" + std::to_string(c.erased) +

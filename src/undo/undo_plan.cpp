@@ -111,9 +111,12 @@ class Facts {
       default:
         break;
     }
+    if (!begun) players.take(record);
     judgeContent(record);
     listEffect(record);
   }
+
+  NightNamesGatherer players;
 
   // The content checks that need the order of the records, as one that
   // resumes a restore and one that begins it judge them: every range lies
@@ -352,6 +355,7 @@ UndoPlan planUndo(Platform& platform) {
     refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: " + damage);
     return plan;
   }
+  plan.names = facts.players.result(platform, plan.takenBack.reset);
   if (facts.endSums && !plan.resuming) {
     plan.checked = true;
     for (const FileSum& sum : *facts.endSums)

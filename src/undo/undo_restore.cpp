@@ -244,6 +244,19 @@ std::string listedNames(const std::vector<std::string>& names) {
   return text.empty() ? "none" : text;
 }
 
+std::string namesText(const NamedRecords& back) {
+  if (!back.known) return "not known (the undo data or SAILORS.GRD cannot be read)";
+  if (back.total == 0) return "none";
+  std::string text;
+  for (const NamedNumber& player : back.named) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(player.number) + " " + printable(player.name);
+  }
+  if (back.total > back.named.size())
+    text += " and " + std::to_string(back.total - back.named.size()) + " more";
+  return text;
+}
+
 std::string undoPlanText(const UndoPlan& plan) {
   std::string text;
   if (plan.verdict != Verdict::ready) {
@@ -262,6 +275,7 @@ std::string undoPlanText(const UndoPlan& plan) {
             "\n";
     if (!plan.changedBetweenRuns.empty())
       text += "  changed between the day's runs: " + listedNames(plan.changedBetweenRuns) + "\n";
+    text += "  players brought back: " + namesText(plan.names.playersBack) + "\n";
   }
   return text;
 }

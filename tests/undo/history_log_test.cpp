@@ -38,6 +38,11 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
   undone.undoKept = false;
   HistoryEntry wiped = done;
   wiped.counts = {2, 0, 2, 0, 0, 0, false, true};
+  // A night whose player file could not be counted.
+  HistoryEntry uncounted = failedEntry();
+  uncounted.counts = {countNotKnown, countNotKnown, 0, 0, 0, 0, false, false};
+  HistoryEntry countedBefore = uncounted;
+  countedBefore.counts.playersBefore = 4;
   HistoryEntry largest = done;
   largest.counts = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX,
                     UINT64_MAX, UINT64_MAX, true,       true};
@@ -73,6 +78,12 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
        "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
        "reset=yes wiped=no undo=kept ms=1250 boot=5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00@"
        "1798981969\r\n"},
+      {uncounted,
+       "03-01-1991 04:05:06 failed:4@37 players=?->? removed=0 teams-emptied=0 released=0 "
+       "erased=0 reset=no wiped=no undo=kept ms=1250\r\n"},
+      {countedBefore,
+       "03-01-1991 04:05:06 failed:4@37 players=4->? removed=0 teams-emptied=0 released=0 "
+       "erased=0 reset=no wiped=no undo=kept ms=1250\r\n"},
   };
   for (const auto& [entry, line] : cases) {
     EXPECT_EQ(historyLine(entry), line);
@@ -112,6 +123,9 @@ TEST(HistoryLineTest, AnythingButTheExactFormIsNoLine) {
       replaced("done", "failed:4@37@1"),
       replaced("5->3", "5-3"),
       replaced("5->3", "->3"),
+      replaced("5->3", "\?\?->3"),
+      replaced("5->3", "5->?3"),
+      replaced("removed=2", "removed=?"),
       replaced("removed=2", "removed=+2"),
       replaced("removed=2", "removed=02"),
       replaced("removed=2", "removed="),
