@@ -312,7 +312,9 @@ bool isCoveredName(std::string_view name) {
     return folded;
   };
   const std::string folded = upper(name);
-  if (folded == "GRMAINT.ERR" || folded == historyLogName || folded == "GRMAINT.LCK") return false;
+  if (folded == "GRMAINT.ERR" || folded == historyLogName || folded == "GRMAINT.LCK" ||
+      folded == "GRMAINT.WLK" || folded.starts_with("GRMAINT.LCK."))
+    return false;
   if (folded.compare(0, undoJournalName.size(), undoJournalName) == 0) return false;
   return folded.size() < 4 || folded.compare(folded.size() - 4, 4, ".TMP") != 0;
 }

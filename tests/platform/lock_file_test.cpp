@@ -24,6 +24,9 @@ namespace {
 
 using test::GameDir;
 
+// What a run leaves of its locks: the readers' lock and the writers' lock.
+const std::vector<std::string> lockNames{"GRMAINT.LCK", "GRMAINT.WLK"};
+
 struct stat statusOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -47,23 +50,35 @@ std::string plantLockFile(const GameDir& game, mode_t mode, mode_t directory,
   return path;
 }
 
-// Reports hold the lock shared: any number of them at once, none while a run
-// holds it, and a run waits until the last of them lets it go.
-TEST(GameLockTest, ReportsShareTheLockAndARunWaitsForThemAll) {
+// Reports hold the lock shared, any number of them at once. A run that
+// comes while they read waits for them a short while at most, and reports
+// that come after it wait for it; those it stopped waiting for learn at
+// their end that the lock file was replaced.
+TEST(GameLockTest, ReportsShareTheLockAndARunWaitsForThemOnlyAShortWhile) {
   GameDir game;
-  { EXPECT_NE(takeRunLock(game.path()), nullptr); }  // makes the lock file
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }  // makes the lock files
   const LockRequest report{LockUse::report, std::chrono::milliseconds(100), {}};
   auto first = makeRealPlatform(game.path())->lockGameDirectory(report);
   auto second = makeRealPlatform(game.path())->lockGameDirectory(report);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
-  first.reset();
-  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
-  second.reset();
-  auto run = takeRunLock(game.path(), std::chrono::milliseconds(100));
+  EXPECT_TRUE(first->stillHeld());
+  bool waited = false;
+  const auto started = std::chrono::steady_clock::now();
+  auto run = takeRunLock(game.path(), std::chrono::milliseconds(300), [&] { waited = true; });
   ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(waited);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_FALSE(first->stillHeld());
+  EXPECT_FALSE(second->stillHeld());
+  EXPECT_TRUE(run->stillHeld());
   EXPECT_THROW(makeRealPlatform(game.path())->lockGameDirectory(report), RunFailure);
+  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
+  run.reset();
+  auto later = makeRealPlatform(game.path())->lockGameDirectory(report);
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(later->stillHeld());
+  EXPECT_EQ(game.names(), lockNames);
 }
 
 TEST(GameLockTest, ALockFileFoundWithNarrowerBitsKeepsThemAndItsInode) {
@@ -81,7 +96,7 @@ TEST(GameLockTest, ALockFileFoundWithNarrowerBitsKeepsThemAndItsInode) {
     EXPECT_EQ(after.st_mode, S_IFREG | c.found);
     EXPECT_EQ(after.st_ino, before);
     EXPECT_EQ(game.read("GRMAINT.LCK"), "notes");
-    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    EXPECT_EQ(game.names(), lockNames);
   }
 }
 
@@ -141,7 +156,7 @@ TEST(GameLockTest, AWideLockFileIsReplacedAndADescriptorOnTheOldOneHoldsNothing)
     const struct stat now = statusOf(path);
     EXPECT_EQ(now.st_mode, S_IFREG | c.lock);
     EXPECT_NE(now.st_ino, found.st_ino);
-    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    EXPECT_EQ(game.names(), lockNames);
     // The reader now holds the old file, for as long as it likes.
     ASSERT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0);
     for (const LockUse use : {LockUse::run, LockUse::report}) {
@@ -167,7 +182,7 @@ TEST(GameLockTest, WhatStandsUnderTheReplacementsNameIsRemovedNotFollowed) {
   const std::string path = plantLockFile(game, 0666, 0755);
   { EXPECT_NE(takeRunLock(game.path()), nullptr); }
   EXPECT_EQ(statusOf(path).st_mode, S_IFREG | 0600);
-  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+  EXPECT_EQ(game.names(), lockNames);
   EXPECT_EQ(outside.read("target"), "outside");
   EXPECT_EQ(statusOf(target).st_mode, S_IFREG | 0644);
 }
@@ -225,7 +240,7 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   const struct stat now = statusOf(path);
   EXPECT_EQ(now.st_mode, S_IFREG | 0600);
   EXPECT_NE(now.st_ino, held.st_ino);
-  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+  EXPECT_EQ(game.names(), lockNames);
 }
 
 }  // namespace

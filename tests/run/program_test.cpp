@@ -192,9 +192,9 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
   EXPECT_EQ(wipe.err,
             "grmaint: no player is left: deleted 5 files (*.GRD); the next run starts a new game\n"
             "grmaint: grmaint --undo takes this night back until the next run\n");
-  // The lock file and the history are no game files: the wipe keeps them.
+  // The lock files and the history are no game files: the wipe keeps them.
   EXPECT_EQ(wiped.gameNames(),
-            (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK", "GRMAINT.LOG"}));
+            (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK", "GRMAINT.LOG", "GRMAINT.WLK"}));
 }
 
 TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
