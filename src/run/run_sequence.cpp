@@ -126,9 +126,9 @@ std::string wipeNotice(std::size_t count) {
          (count == 1 ? " file" : " files") + " (*.GRD); the next run starts a new game\n";
 }
 
-std::string nextStep(const std::string& directoryName, bool dayRecorded) {
-  return "in " + printable(directoryName) + ": fix it, then " +
-         (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
+std::string nextStep(const std::string& directoryName, bool dayRecorded, const std::string& fix) {
+  return "in " + printable(directoryName) + ": " + (fix.empty() ? "fix it" : printable(fix)) +
+         ", then " + (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
 }
 
 namespace {
@@ -139,11 +139,13 @@ namespace {
 struct RunProgress {
   bool pastGuard = false;
   bool dayRecorded = false;
+  // Held to the run's end, its history line included.
+  std::unique_ptr<DirectoryLock> lock;
 };
 
 int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) {
   Platform& platform = run.platform;
-  std::unique_ptr<DirectoryLock> lock;
+  std::unique_ptr<DirectoryLock>& lock = progress.lock;
   try {
     startUp(run);
     showBanner(run);
@@ -211,7 +213,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) 
 // The night's line in the history, and for a night that failed or wiped the
 // game, whether --undo can take it back.
 void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
-                   std::chrono::milliseconds started) {
+                   bool lockSwapped, std::chrono::milliseconds started) {
   if (undoKept && (status == exitFailed || (status == exitDone && summary.gameWiped)))
     platform.printError(undoHint);
   HistoryEntry entry;
@@ -222,6 +224,7 @@ void noteInHistory(Platform& platform, const RunSummary& summary, int status, bo
   }
   entry.counts = countsOf(summary);
   entry.undoKept = undoKept;
+  entry.lockSwapped = lockSwapped;
   entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
   recordInHistory(platform, entry);
 }
@@ -251,17 +254,24 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     // Right under the trap's line, so that the mail and the journal that
     // carry the failure carry what to do about it.
     try {
-      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded) + "\n");
+      platform.printError(
+          "grmaint: " + nextStep(directoryName, progress.dayRecorded, run.summary.failure->fix) +
+          "\n");
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }
   }
+  // Another file renamed over a lock's name while the run held it: another
+  // writer may have worked on the game beside this one. The night's
+  // outcome stands; the operator hears of it.
+  const bool swapped = progress.lock && !progress.lock->stillHeld();
+  if (swapped) platform.printError(lockSwapNotice);
   if (undo) {
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
   }
   if (progress.pastGuard)
-    noteInHistory(platform, run.summary, status, undo && undo->kept(), started);
+    noteInHistory(platform, run.summary, status, undo && undo->kept(), swapped, started);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

@@ -46,10 +46,19 @@ int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepU
                    const std::string& directoryName = ".", bool undoMeasured = false);
 
 // What to do after a run in `directoryName` failed, one sentence: "in DIR:
-// fix it, then start grmaint again". With `dayRecorded` (DATE.GRD holds
-// today's date) a run again today must remove DATE.GRD first, and the
-// sentence says so.
-std::string nextStep(const std::string& directoryName, bool dayRecorded);
+// fix it, then start grmaint again", or with the failure's `fix` in place of
+// "fix it" ("in DIR: chmod o= GRMAINT.WLK, then start grmaint again"). With
+// `dayRecorded` (DATE.GRD holds today's date) a run again today must remove
+// DATE.GRD first, and the sentence says so.
+std::string nextStep(const std::string& directoryName, bool dayRecorded,
+                     const std::string& fix = "");
+
+// The line for the operator when a lock's name led to another file at the
+// run's end than the one it held.
+inline constexpr std::string_view lockSwapNotice =
+    "grmaint: GRMAINT.WLK or GRMAINT.LCK was replaced by another file while this run held it: "
+    "another run may have worked on the game at the same time; see that no other grmaint is "
+    "running, then run grreport --check\n";
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.

@@ -148,13 +148,15 @@ std::string historyLine(const HistoryEntry& entry) {
          " teams-emptied=" + std::to_string(c.teamsEmptied) +
          " released=" + std::to_string(c.released) + " erased=" + std::to_string(c.erased) +
          " reset=" + yesNo(c.reset) + " wiped=" + yesNo(c.wiped) +
-         " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) + "\r\n";
+         " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) +
+         (entry.lockSwapped ? " lock=replaced" : "") + "\r\n";
 }
 
 std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   if (line.size() + 2 > longestHistoryLine) return std::nullopt;
   const std::vector<std::string_view> fields = fieldsOf(line);
-  if (fields.size() != 12) return std::nullopt;
+  if (fields.size() != 12 && !(fields.size() == 13 && fields[12] == "lock=replaced"))
+    return std::nullopt;
   HistoryEntry entry;
   if (!shaped(fields[0], "99-99-9999") || !shaped(fields[1], "99:99:99")) return std::nullopt;
   entry.date = std::string(fields[0]);
@@ -183,6 +185,7 @@ std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   entry.counts.wiped = *wiped;
   entry.undoKept = *kept;
   entry.ms = *msValue;
+  entry.lockSwapped = fields.size() == 13;
   return entry;
 }
 

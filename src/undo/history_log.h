@@ -50,6 +50,9 @@ struct HistoryEntry {
   HistoryCounts counts;
   bool undoKept = false;
   std::uint64_t ms = 0;
+  // A lock's name led to another file at the run's end: " lock=replaced"
+  // ends the line.
+  bool lockSwapped = false;
   bool operator==(const HistoryEntry&) const = default;
 };
 
