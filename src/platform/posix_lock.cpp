@@ -147,8 +147,7 @@ std::string userText(uid_t uid) {
 void vetWritersLock(int fd, const struct stat& dir) {
   const struct stat info = statusOf(fd, writersName);
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
-    refuseWritersLock(FailureCode::notAFile, "is not a file of its own",
-                      "rm " + writersName);
+    refuseWritersLock(FailureCode::notAFile, "is not a file of its own", "rm " + writersName);
   if (info.st_uid != dir.st_uid && info.st_uid != ::geteuid())
     refuseWritersLock(FailureCode::permissionDenied,
                       "belongs to another user than the directory's owner",
