@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +244,88 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   EXPECT_EQ(now.st_mode, S_IFREG | 0600);
   EXPECT_NE(now.st_ino, held.st_ino);
   EXPECT_EQ(game.names(), lockNames);
+}
+
+std::int64_t monotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Six loops of reports, each taking the lock shared for a while as a report
+// reading a large game does, again and again, always some of them reading:
+// a run that comes waits only for the reports that held the lock when it
+// came, and none of those that come after it reads while it holds the game.
+TEST(GameLockTest, LoopsOfReportsDelayARunOnlyByTheReportsReadingWhenItCame) {
+  constexpr int loops = 6;
+  GameDir game;
+  GameDir record;
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }
+  const std::string log = record.path() + "/holds";
+  const std::string stop = record.path() + "/stop";
+  std::fflush(nullptr);
+  std::vector<pid_t> children;
+  for (int loop = 0; loop < loops; ++loop) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      std::this_thread::sleep_for(std::chrono::milliseconds(25 * loop));
+      while (::access(stop.c_str(), F_OK) != 0) {
+        try {
+          const auto lock =
+              makeRealPlatform(game.path())
+                  ->lockGameDirectory({LockUse::report, std::chrono::seconds(20), {}});
+          if (lock == nullptr) std::_Exit(3);
+          const std::int64_t start = monotonicNanoseconds();
+          std::this_thread::sleep_for(std::chrono::milliseconds(120 + 10 * loop));
+          const std::string line =
+              std::to_string(start) + " " + std::to_string(monotonicNanoseconds()) + "\n";
+          if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            std::_Exit(4);
+        } catch (const RunFailure&) {
+          std::_Exit(5);
+        }
+      }
+      std::_Exit(0);
+    }
+    children.push_back(child);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::int64_t came = monotonicNanoseconds();
+  std::int64_t got = 0;
+  std::int64_t left = 0;
+  {
+    const auto run = takeRunLock(game.path(), std::chrono::seconds(20));
+    got = monotonicNanoseconds();
+    ASSERT_NE(run, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    left = monotonicNanoseconds();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  record.write("stop", "");
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::int64_t lastOfThoseReading = came;
+  int reading = 0;
+  int after = 0;
+  std::istringstream holds(record.read("holds"));
+  for (std::int64_t start = 0, end = 0; holds >> start >> end;) {
+    if (start <= came && end > came) {
+      ++reading;
+      lastOfThoseReading = std::max(lastOfThoseReading, end);
+    }
+    // A report that came later waited for the run.
+    if (start > came) {
+      ++after;
+      EXPECT_TRUE(end <= got || start >= left) << start - got << " " << end - got;
+    }
+  }
+  EXPECT_GT(reading, 0);
+  EXPECT_GT(after, 0);
+  EXPECT_LE(got, lastOfThoseReading + 100'000'000) << (got - lastOfThoseReading) / 1000 << " us";
 }
 
 }  // namespace
