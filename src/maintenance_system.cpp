@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/real_platform.h"
@@ -13,6 +14,14 @@ namespace grmaint {
 MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   MaintenanceSystem system;
   system.directoryName = currentDirectoryName;
+  system.enterDirectory = enterGameDirectory;
+  if (hasOwnersAndModes()) {
+    system.runUser = [started = effectiveUser().uid] {
+      const UserIdentity now = effectiveUser();
+      if (now.uid == started) return std::string();
+      return now.name.empty() ? std::to_string(now.uid) : now.name;
+    };
+  }
   system.writeOutput = [outputClosed](std::string_view text) {
     return writeStandardOutput(text, outputClosed);
   };

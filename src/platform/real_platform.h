@@ -15,7 +15,18 @@
 namespace grmaint {
 
 // `directory` is where the game's files live; the shipped program passes ".".
+// It is opened once, at the first use, and every name after is taken
+// relative to that descriptor.
 std::unique_ptr<Platform> makeRealPlatform(const std::string& directory);
+
+// The game directory a program is told to work in (grmaint -C DIR): opened
+// once, made the process's current directory through that descriptor, so
+// that what names the current directory (messages, the preview's look at the
+// entries) names the same one, and the platform over the same descriptor,
+// which it then treats exactly as makeRealPlatform(".") treats its own.
+// Throws the RunFailure that names `directory` when it cannot be opened or
+// entered.
+std::unique_ptr<Platform> enterGameDirectory(const std::string& directory);
 
 // Readies the process for the real platform, once at start and harmless to
 // repeat: SIGPIPE and SIGXFSZ are ignored (a closed pipe or a file-size limit

@@ -251,6 +251,9 @@ class PosixFile final : public File {
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
+  // Over a directory already open: the platform takes over `fd`.
+  PosixPlatform(std::string directory, int fd)
+      : directory_(std::move(directory)), directoryFd_(fd) {}
   ~PosixPlatform() override {
     if (directoryFd_ >= 0) ::close(directoryFd_);
     if (pendingDirectorySync_ >= 0) ::close(pendingDirectorySync_);
@@ -556,6 +559,18 @@ class PosixPlatform final : public Platform {
 std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   prepareProcess();
   return std::make_unique<PosixPlatform>(directory);
+}
+
+std::unique_ptr<Platform> enterGameDirectory(const std::string& directory) {
+  prepareProcess();
+  const int fd = openAtRetrying(AT_FDCWD, directory.c_str(), directoryFlags, 0);
+  if (fd < 0) failWithErrno("open", directory, errno);
+  if (::fchdir(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    failWithErrno("open", directory, error);
+  }
+  return std::make_unique<PosixPlatform>(directory, fd);
 }
 
 std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name) {

@@ -415,6 +415,13 @@ std::unique_ptr<Platform> makeRealPlatform(const std::string& directory) {
   return std::make_unique<WindowsPlatform>(directory);
 }
 
+// A process holds its current directory open: entering DIR opens it once,
+// and the platform's names are taken from there as they are from ".".
+std::unique_ptr<Platform> enterGameDirectory(const std::string& directory) {
+  if (!SetCurrentDirectoryA(directory.c_str())) failWithError("open", directory, GetLastError());
+  return std::make_unique<WindowsPlatform>(".");
+}
+
 bool prepareProcess() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   return out == nullptr || out == INVALID_HANDLE_VALUE;

@@ -459,7 +459,12 @@ std::vector<Finding> checkGame(const Report& report, const GameSnapshot& game,
   addAnnouncementFindings(findings, game);
   addRecordFindings(findings, report, game, facts, asked);
   addDateFindings(findings, report, game);
-  addErrorLogFindings(findings, report.pastErrors);
+  // A failure whose cause tonight's run no longer meets is over: the report
+  // still shows it under the past errors, and the check finds nothing in it.
+  // A night that would be refused has not tried the cause again.
+  const TonightView::Outcome outcome = report.tonight.outcome;
+  if (outcome == TonightView::Outcome::failed || outcome == TonightView::Outcome::refused)
+    addErrorLogFindings(findings, report.pastErrors);
   findings = toldOnce(std::move(findings));
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     return a.severity == Severity::failure && b.severity != Severity::failure;

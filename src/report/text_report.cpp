@@ -390,10 +390,7 @@ void outcome(ReportText& lines, const Report& report) {
         // What grmaint said under the failure, for the operator who reads
         // this rather than the mail.
         words(lines, "  Next step",
-              nextStep(report.directoryPath, true) +
-                  (report.undo.status == "ready"
-                       ? "; grmaint --undo takes this night back until the next run"
-                       : ""));
+              nextStep(report.directoryPath, true, report.undo.status == "ready"));
       }
       break;
     case TonightView::Outcome::failed:

@@ -9,18 +9,42 @@ namespace grmaint {
 namespace {
 
 CommandLine usageError(std::string message) {
-  return {CommandLine::Action::usageError, std::move(message)};
+  return {CommandLine::Action::usageError, std::move(message), std::nullopt};
 }
+
+// The arguments besides -C DIR, which `directory` takes.
+CommandLine parseOptions(const std::vector<std::string>& arguments, bool slashHelp);
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
+  std::vector<std::string> rest;
+  std::optional<std::string> directory;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "-C") {
+      rest.push_back(arguments[i]);
+      continue;
+    }
+    if (directory) return usageError("-C is given twice; give one game directory");
+    if (i + 1 == arguments.size()) return usageError("-C needs a directory: -C DIR");
+    directory = arguments[++i];
+    if (directory->empty()) return usageError("-C needs a directory, not an empty argument");
+  }
+  CommandLine command = parseOptions(rest, slashHelp);
+  if (command.action != CommandLine::Action::usageError) command.directory = std::move(directory);
+  return command;
+}
+
+namespace {
+
+CommandLine parseOptions(const std::vector<std::string>& arguments, bool slashHelp) {
   if (arguments.empty()) return {};
   const auto isDryRun = [](const std::string& argument) {
     return argument == "--dry-run" || argument == "-n";
   };
   if (arguments.size() == 2 && ((arguments[0] == "--undo" && isDryRun(arguments[1])) ||
                                 (isDryRun(arguments[0]) && arguments[1] == "--undo"))) {
-    return {CommandLine::Action::undoDryRun, ""};
+    return {CommandLine::Action::undoDryRun, "", std::nullopt};
   }
   if (arguments.size() > 1) {
     return usageError("too many arguments (" + std::to_string(arguments.size()) +
@@ -28,25 +52,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool sla
   }
   const std::string& argument = arguments.front();
   if (argument == "--help" || argument == "-h" || (slashHelp && argument == "/?")) {
-    return {CommandLine::Action::help, ""};
+    return {CommandLine::Action::help, "", std::nullopt};
   }
-  if (argument == "--version" || argument == "-V") return {CommandLine::Action::version, ""};
-  if (isDryRun(argument)) return {CommandLine::Action::dryRun, ""};
-  if (argument == "--undo") return {CommandLine::Action::undo, ""};
+  if (argument == "--version" || argument == "-V")
+    return {CommandLine::Action::version, "", std::nullopt};
+  if (isDryRun(argument)) return {CommandLine::Action::dryRun, "", std::nullopt};
+  if (argument == "--undo") return {CommandLine::Action::undo, "", std::nullopt};
   if (argument.empty()) return usageError("empty argument");
   if (argument.front() == '-' || (slashHelp && argument.front() == '/')) {
     return usageError("unknown option '" + shownArgument(argument) + "'");
   }
-  return usageError("no directory is taken ('" + shownArgument(argument) +
-                    "'): start grmaint in the game directory");
+  return usageError("a directory is taken only after -C ('" + shownArgument(argument) +
+                    "'): start grmaint in the game directory, or give it with -C DIR");
 }
+
+}  // namespace
 
 std::string maintenanceUsage(bool slashHelp) {
   return std::string(
-             "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n"
+             "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n"
              "Runs the daily maintenance of the Gullwind Reef game in the current\n"
              "directory, once a day.\n"
              "\n"
+             "  -C DIR         work in the game directory DIR, as if started there\n"
              "  -n, --dry-run  show what tonight's run would do here; change nothing\n"
              "  --undo         take the last run back (until the next run); with\n"
              "                 --dry-run, show what it would restore; change nothing\n"
@@ -59,7 +87,8 @@ std::string maintenanceUsage(bool slashHelp) {
          "for --dry-run: 0 would end normally, 1 no preview, 2 would be refused,\n"
          "4 would fail, 5 would end normally with a warning;\n"
          "for --undo: 0 restored, 1 failed part-way (run it again), 2 refused.\n"
-         "To run again on the day of a failure, remove DATE.GRD.\n";
+         "After a failure: grmaint --undo, fix the cause, start grmaint again; where\n"
+         "the undo refuses, fix the cause, remove DATE.GRD and start grmaint again.\n";
 }
 
 std::string maintenanceVersionText() { return "grmaint " + std::string(projectVersion); }
@@ -88,6 +117,38 @@ std::string directoryFailureText(std::string_view program, const std::string& di
   return std::string(program) + ": cannot read the directory '" + printable(directoryName) +
          "': " + (failure.reason().empty() ? std::string(failure.what()) : failure.reason());
 }
+
+namespace {
+
+// The program's work in the game directory that `platform` is over.
+int workIn(Platform& platform, const CommandLine& command, const MaintenanceSystem& system,
+           const std::function<bool(std::string_view)>& show) {
+  bool game = false;
+  try {
+    game = holdsGameFiles(platform);
+  } catch (const RunFailure& failure) {
+    platform.printError(directoryFailureText("grmaint", system.directoryName(), failure) +
+                        "; nothing was done\n");
+    return exitFailed;
+  }
+  if (!game) {
+    platform.printError(notAGameText("grmaint", system.directoryName()));
+    return exitNotAGame;
+  }
+  if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform, show);
+  if (command.action == CommandLine::Action::undo ||
+      command.action == CommandLine::Action::undoDryRun) {
+    const bool dry = command.action == CommandLine::Action::undoDryRun;
+    LockRequest request = runLockRequest(platform);
+    if (dry) request.use = LockUse::report;
+    return undoProgram(platform, dry, request, show);
+  }
+  return runMaintenance(platform, nullptr, true,
+                        system.directoryName ? system.directoryName() : std::string("."), false,
+                        system.runUser);
+}
+
+}  // namespace
 
 int maintenanceProgram(const std::vector<std::string>& arguments, Platform& platform,
                        const MaintenanceSystem& system) {
@@ -118,28 +179,22 @@ int maintenanceProgram(const std::vector<std::string>& arguments, Platform& plat
     case CommandLine::Action::undoDryRun:
       break;
   }
-  bool game = false;
-  try {
-    game = holdsGameFiles(platform);
-  } catch (const RunFailure& failure) {
-    platform.printError(directoryFailureText("grmaint", system.directoryName(), failure) +
-                        "; nothing was done\n");
-    return exitFailed;
+  std::unique_ptr<Platform> entered;
+  if (command.directory) {
+    try {
+      entered = system.enterDirectory(*command.directory);
+    } catch (const RunFailure& failure) {
+      // As grreport takes a DIR that is missing or no directory: no game.
+      if (failure.code() == FailureCode::notFound || failure.code() == FailureCode::notAFile) {
+        platform.printError(notAGameText("grmaint", *command.directory));
+        return exitNotAGame;
+      }
+      platform.printError(directoryFailureText("grmaint", *command.directory, failure) +
+                          "; nothing was done\n");
+      return exitFailed;
+    }
   }
-  if (!game) {
-    platform.printError(notAGameText("grmaint", system.directoryName()));
-    return exitNotAGame;
-  }
-  if (command.action == CommandLine::Action::dryRun) return system.dryRun(platform, show);
-  if (command.action == CommandLine::Action::undo ||
-      command.action == CommandLine::Action::undoDryRun) {
-    const bool dry = command.action == CommandLine::Action::undoDryRun;
-    LockRequest request = runLockRequest(platform);
-    if (dry) request.use = LockUse::report;
-    return undoProgram(platform, dry, request, show);
-  }
-  return runMaintenance(platform, nullptr, true,
-                        system.directoryName ? system.directoryName() : std::string("."));
+  return workIn(entered ? *entered : platform, command, system, show);
 }
 
 }  // namespace grmaint

@@ -1,10 +1,12 @@
-// The command line of grmaint: [--help | --version | --dry-run | --undo
-// [--dry-run]]. Without an argument it runs the maintenance in the current
-// directory, as it always has; --undo takes the last run back; the other
-// options only inform, and none changes what a run does.
+// The command line of grmaint: [-C DIR] [--help | --version | --dry-run |
+// --undo [--dry-run]]. Without an argument it runs the maintenance in the
+// current directory, as it always has; -C DIR runs it, its dry run or its
+// undo in DIR instead; --undo takes the last run back; the other options
+// only inform, and none changes what a run does.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,8 @@ struct CommandLine {
   enum class Action { run, help, version, dryRun, undo, undoDryRun, usageError };
   Action action = Action::run;
   std::string error;  // the message for a usage error
+  // -C DIR: the game directory, where it is not the current one.
+  std::optional<std::string> directory;
 };
 
 // What the program needs besides the platform over the game directory.
@@ -35,12 +39,21 @@ struct MaintenanceSystem {
   // refused, 4 fail, 5 end normally with a night warning), or 1 when the
   // preview could not be made or written.
   std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show)> dryRun;
+  // Asked after a failed run: the user the run worked as when that is not
+  // the user who started it (root taking on the identity of the game's
+  // owner), "" when it is the same.
+  std::function<std::string()> runUser;
+  // -C DIR: opens DIR once as the game directory and returns the platform
+  // over it, which the program then uses as it uses the current directory;
+  // throws the RunFailure that names DIR when it cannot be opened.
+  std::function<std::unique_ptr<Platform>(const std::string& directory)> enterDirectory;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;
 };
 
-// At most one argument, or --undo with --dry-run (-n) in either order;
-// anything else, an empty argument and "--" included, is a usage error.
+// -C DIR once, anywhere, and besides it at most one argument, or --undo with
+// --dry-run (-n) in either order; anything else, an empty argument and "--"
+// included, is a usage error.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool slashHelp);
 
 std::string maintenanceUsage(bool slashHelp);

@@ -126,9 +126,25 @@ std::string wipeNotice(std::size_t count) {
          (count == 1 ? " file" : " files") + " (*.GRD); the next run starts a new game\n";
 }
 
-std::string nextStep(const std::string& directoryName, bool dayRecorded, const std::string& fix) {
-  return "in " + printable(directoryName) + ": " + (fix.empty() ? "fix it" : printable(fix)) +
-         ", then " + (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
+std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept,
+                     const std::string& fix) {
+  const std::string where = "in " + printable(directoryName) + ": ";
+  if (undoKept) {
+    // The undo first: after a failure in the middle of a season reset, a
+    // run again over the half-written game would reset it once more.
+    return where +
+           "take this night back with grmaint --undo, fix the cause, start grmaint again; if "
+           "the undo refuses (the game changed since), fix the cause, remove DATE.GRD and start "
+           "grmaint again";
+  }
+  return where + (fix.empty() ? "fix it" : printable(fix)) + ", then " +
+         (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
+}
+
+std::string checkLine(const std::string& directoryName, const std::string& checkAs) {
+  return "grmaint: the cause and its fix: grreport --check " +
+         (checkAs.empty() ? std::string() : "--as " + shellWord(checkAs) + " ") +
+         shellWord(directoryName) + "\n";
 }
 
 namespace {
@@ -214,8 +230,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress) 
 // game, whether --undo can take it back.
 void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
                    bool lockSwapped, std::chrono::milliseconds started) {
-  if (undoKept && (status == exitFailed || (status == exitDone && summary.gameWiped)))
-    platform.printError(undoHint);
+  if (undoKept && status == exitDone && summary.gameWiped) platform.printError(undoHint);
   HistoryEntry entry;
   if (status == exitFailed) {
     entry.outcome = HistoryEntry::Outcome::failed;
@@ -242,7 +257,8 @@ LockRequest runLockRequest(Platform& platform) {
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
-                   const std::string& directoryName, bool undoMeasured) {
+                   const std::string& directoryName, bool undoMeasured,
+                   const std::function<std::string()>& runUser) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform, JournalingPlatform::defaultRangeBudget, undoMeasured);
@@ -250,26 +266,31 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
   run.summary.wanted = summary != nullptr;
   RunProgress progress;
   const int status = runSequence(run, undo ? &*undo : nullptr, progress);
-  if (run.summary.failure) {
-    // Right under the trap's line, so that the mail and the journal that
-    // carry the failure carry what to do about it.
-    try {
-      platform.printError(
-          "grmaint: " + nextStep(directoryName, progress.dayRecorded, run.summary.failure->fix) +
-          "\n");
-    } catch (const std::exception&) {
-      // Out of memory for the line: the failure line stands.
-    }
-  }
   // Another file renamed over a lock's name while the run held it: another
   // writer may have worked on the game beside this one. The night's
   // outcome stands; the operator hears of it.
   const bool swapped = progress.lock && !progress.lock->stillHeld();
-  if (swapped) platform.printError(lockSwapNotice);
   if (undo) {
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
   }
+  if (run.summary.failure) {
+    // Right under the trap's line, so that the mail and the journal that
+    // carry the failure carry what to do about it; the undo data is settled
+    // by now, so the line offers the undo only where it can work, and only
+    // for a night that changed the game (one that failed before it recorded
+    // the day changed nothing to take back).
+    const bool undoable = progress.dayRecorded && undo && undo->kept();
+    try {
+      platform.printError(
+          "grmaint: " +
+          nextStep(directoryName, progress.dayRecorded, undoable, run.summary.failure->fix) + "\n" +
+          checkLine(directoryName, runUser ? runUser() : std::string()));
+    } catch (const std::exception&) {
+      // Out of memory for the line: the failure line stands.
+    }
+  }
+  if (swapped) platform.printError(lockSwapNotice);
   if (progress.pastGuard)
     noteInHistory(platform, run.summary, status, undo && undo->kept(), swapped, started);
   if (summary != nullptr) {

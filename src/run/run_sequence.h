@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,17 +42,29 @@ LockRequest runLockRequest(Platform& platform);
 // to the history (GRMAINT.LOG), timed by the platform's monotonic clock. A
 // run that ends through the error trap follows the trap's line on standard
 // error with its line "grmaint: " and its nextStep for `directoryName`, the
-// game directory as the operator knows it (its absolute path).
+// game directory as the operator knows it (its absolute path), and a line
+// with the check that tells the cause (checkLine). `runUser`, when given,
+// names the user the run worked as when that is not the user who started
+// it (root taking on the game's owner), for the check to judge as.
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
-                   const std::string& directoryName = ".", bool undoMeasured = false);
+                   const std::string& directoryName = ".", bool undoMeasured = false,
+                   const std::function<std::string()>& runUser = {});
 
-// What to do after a run in `directoryName` failed, one sentence: "in DIR:
-// fix it, then start grmaint again", or with the failure's `fix` in place of
-// "fix it" ("in DIR: chmod o= GRMAINT.WLK, then start grmaint again"). With
-// `dayRecorded` (DATE.GRD holds today's date) a run again today must remove
-// DATE.GRD first, and the sentence says so.
-std::string nextStep(const std::string& directoryName, bool dayRecorded,
+// What to do after a run in `directoryName` failed, one sentence. Where the
+// night kept its undo data (`undoKept`), one recovery and its fallback: take
+// the night back with grmaint --undo, fix the cause and start again, or
+// where the undo refuses, fix the cause, remove DATE.GRD and start again.
+// Without undo data: "in DIR: fix it, then start grmaint again", or with the
+// failure's `fix` in place of "fix it" ("in DIR: chmod o= GRMAINT.WLK, then
+// start grmaint again"), where a run again today must remove DATE.GRD first
+// when `dayRecorded` (DATE.GRD holds today's date).
+std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept,
                      const std::string& fix = "");
+
+// The line (with its line end) after the next step: the check that tells the
+// cause of a failure in `directoryName`, for the user `checkAs` when the run
+// worked as another user than the one who started it ("" when not).
+std::string checkLine(const std::string& directoryName, const std::string& checkAs);
 
 // The line for the operator when a lock's name led to another file at the
 // run's end than the one it held.
@@ -64,8 +77,8 @@ inline constexpr std::string_view lockSwapNotice =
 // left and deleted `count` files.
 std::string wipeNotice(std::size_t count);
 
-// The line for the operator after the wipe notice, or after the failure's
-// next step, of a night whose undo data was kept.
+// The line for the operator after the wipe notice of a night whose undo data
+// was kept.
 inline constexpr std::string_view undoHint =
     "grmaint: grmaint --undo takes this night back until the next run\n";
 

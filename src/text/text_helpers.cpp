@@ -1,5 +1,7 @@
 #include "text/text_helpers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -117,6 +119,18 @@ std::string printable(std::string_view text) {
     if (byte < 0x20 || byte >= 0x7f) c = '?';
   }
   return shown;
+}
+
+std::string shellWord(std::string_view text) {
+  const std::string shown = printable(text);
+  const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
+  });
+  if (plain) return shown;
+  std::string quoted = "'";
+  for (const char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace grmaint

@@ -49,4 +49,9 @@ void addMonths(Number& month, Number& year, Number months);
 // ASCII becomes '?', so that no control byte reaches a terminal.
 std::string printable(std::string_view text);
 
+// A text, made printable, as one word of a shell command that an operator
+// copies from a message: as it is when it holds only letters, digits and
+// "/._-+,:@%", else in single quotes (a quote inside as '\'').
+std::string shellWord(std::string_view text);
+
 }  // namespace grmaint

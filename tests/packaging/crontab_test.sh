@@ -2,14 +2,15 @@
 # Runs the example crontab's very line, as cron would (sh -c, both output
 # streams captured as the mail), with the game directory and the program
 # put in, and checks what would be mailed: nothing for an ordinary and a
-# refused run, the diagnostics line and the next step for a failure, a line
-# for a wipe.
+# refused run, the diagnostics line, the next step and the check for a
+# failure, a line for a wipe. The mail goes to the operator named by MAILTO.
 set -euo pipefail
 src=$1 program=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-lines=$(grep -v -e '^#' -e '^[[:space:]]*$' "$src/doc/examples/crontab")
+grep -qx 'MAILTO=[^ ]*@[^ ]*' "$src/doc/examples/crontab" || { echo "no MAILTO in the example crontab"; exit 1; }
+lines=$(grep -v -e '^#' -e '^[[:space:]]*$' -e '^MAILTO=' "$src/doc/examples/crontab")
 [ "$(printf '%s\n' "$lines" | wc -l)" -eq 1 ] || { echo "expected one crontab line"; exit 1; }
 # The command is what follows the five time fields.
 command=$(printf '%s\n' "$lines" | sed -E 's/^([^ ]+ +){5}//')
@@ -50,9 +51,11 @@ record Ann 12-31-2999 >"$work/failing/SAILORS.GRD"
 cron_run "$work/failing" "$work/mail.failed"
 expect_mail "a failed run" some "$work/mail.failed"
 grep -q '^grmaint: error 6 ' "$work/mail.failed" || { echo "FAIL: no diagnostics line"; fail=1; }
-next=$(grep -A1 '^grmaint: error 6 ' "$work/mail.failed" | tail -n 1)
-[ "$next" = "grmaint: in $work/failing: fix it, then remove DATE.GRD and start grmaint again" ] ||
-  { echo "FAIL: no next step under the diagnostics line: $next"; fail=1; }
+next=$(grep -A2 '^grmaint: error 6 ' "$work/mail.failed" | tail -n 2)
+expected="grmaint: in $work/failing: take this night back with grmaint --undo, fix the cause, start grmaint again; if the undo refuses (the game changed since), fix the cause, remove DATE.GRD and start grmaint again
+grmaint: the cause and its fix: grreport --check $work/failing"
+[ "$next" = "$expected" ] ||
+  { echo "FAIL: no next step and check under the diagnostics line: $next"; fail=1; }
 
 mkdir "$work/wiped"
 printf 'NO\r\n' >"$work/wiped/GRMAINT.CFG"

@@ -40,6 +40,8 @@ for program in grmaint grreport; do
     problem "$program.1 does not give the bad-usage line"
 done
 grep -q 'YYYY-MM-DD' <<<"$(section grreport.1 OPTIONS)" || problem "grreport.1 does not take an ISO date for --date"
+grep -q 'no longer meets' <<<"$(section grreport.1 OPTIONS | tr '\n' ' ')" ||
+  problem "grreport.1 does not say a failure tonight's run no longer meets is no finding"
 
 # The exit status table: rows of the status and its four columns, T{ T}
 # blocks joined, as both pages give it.
@@ -77,9 +79,27 @@ done
 grep -q 'in /srv/[a-z]*: fix it, then remove DATE.GRD and start grmaint again' <<<"$diagnostics" ||
   problem "grmaint.1 DIAGNOSTICS lacks the line after a failure"
 
-# Running again: after a failure; after a good night it is no repeat, and
-# the undo is the way back.
+# Running again: after a failure, the undo first and its fallback, as the
+# failure's next step says; after a good night it is no repeat, and the undo
+# is the way back.
 again=$(section grmaint.1 'RUNNING AGAIN AFTER A FAILURE')
+for phrase in 'take this night back with' 'if the undo refuses (the game changed since)' \
+              'grreport --check' '--as'; do
+  grep -qF -- "$phrase" <<<"$(tr '\n' ' ' <<<"$again" | sed -E 's/ \.(B|BR|I|IR) / /g')" ||
+    problem "grmaint.1 RUNNING AGAIN lacks '$phrase'"
+done
+grep -qF 'take this night back with grmaint --undo, fix the cause, start grmaint again; if the undo refuses (the game changed since), fix the cause, remove DATE.GRD and start grmaint again' <<<"$diagnostics" ||
+  problem "grmaint.1 DIAGNOSTICS lacks the next step of a night with undo data"
+grep -qF 'grmaint: the cause and its fix: grreport --check' <<<"$diagnostics" ||
+  problem "grmaint.1 DIAGNOSTICS lacks the check line after a failure"
+# The options: the informing ones change nothing, --undo does.
+! grep -q 'options only inform' <<<"$(section grmaint.1 DESCRIPTION | tr '\n' ' ')" ||
+  problem "grmaint.1 DESCRIPTION says every option only informs"
+# The examples run the game's commands as its user, as the operator's page does.
+examples=$(section grmaint.1 EXAMPLES | grep -E '(^| )grmaint( |$)' | grep -v '^\.' | grep -v '^5 4 ' || true)
+while IFS= read -r line; do
+  [ -z "$line" ] || [[ $line == *'runuser -u gullwind -- grmaint'* ]] || problem "grmaint.1 EXAMPLES runs grmaint as root: $line"
+done <<<"$examples"
 for phrase in 'remove' 'second run' 'does not repeat the day the same way' 'Unknown' 'grmaint --undo'; do
   grep -qF "$phrase" <<<"$again" || problem "grmaint.1 RUNNING AGAIN lacks '$phrase'"
 done
@@ -148,7 +168,54 @@ made=$(line_of 'runuser -u .* -- touch .*SAILORS\.GRD')
 enabled=$(line_of 'systemctl enable')
 [[ -n $made && -n $enabled && $made -lt $enabled ]] ||
   problem "README's Scheduling does not make the game before enabling the timer"
-grep -q 'schtasks /Create .*/SC DAILY' <<<"$scheduling" || problem "README's Scheduling has no Task Scheduler example"
+# A system user's crontab is root's to edit; cron's mail and systemd's
+# failure reach someone.
+for phrase in 'crontab -u gullwind -e' '/etc/cron.d' 'MAILTO=' 'OnFailure=' 'journalctl -u' '| mail '; do
+  grep -qF -- "$phrase" <<<"$scheduling" || problem "README's Scheduling lacks '$phrase'"
+done
+grep -qx '    MAILTO=[^ ]*@[^ ]*' <<<"$scheduling" || problem "README's example crontab sets no MAILTO"
+! grep -qE 'crontab -e( |$)' "$readme" "$src/doc/operating.md" || problem "a page has a system user run crontab -e"
+
+# Windows: Task Scheduler from cmd and PowerShell, a trace of every failure
+# outside the game's files, the account and its directory, every exit
+# status, the programs' --help as the reference, and the recovery.
+windows=$(sed -n '/^## Windows/,/^## [^W]/p' "$readme")
+schtasks=$(grep -E '^    schtasks /Create ' <<<"$windows" || true)
+[ "$(wc -l <<<"$schtasks")" -eq 1 ] && [[ $schtasks == *'/SC DAILY'* ]] ||
+  problem "README's Windows part has no one-line schtasks example"
+! grep -q '\^$' <<<"$windows" || problem "README's Windows part continues a line with ^"
+# The schtasks line as cmd splits it: /TR takes one quoted command.
+tr_value=$(sed -n 's/.* \/TR "\([^"]*\)"$/\1/p' <<<"$schtasks")
+[[ -n $tr_value && $tr_value == *'grmaint.exe -C '* ]] || problem "schtasks' /TR is not one quoted grmaint.exe -C command: $schtasks"
+redirect=$(grep -oE '2>>?[^ "'"'"']+' <<<"$tr_value" || true)
+[[ -n $redirect && $redirect != *.GRD && $redirect != *GRMAINT* && $redirect != *'\Games\Gullwind\'* ]] ||
+  problem "the task's standard error does not go to a file outside the game: '$redirect'"
+for phrase in 'Register-ScheduledTask' '-StartWhenAvailable' 'New-LocalUser' 'icacls' 'SAILORS.GRD' \
+              'grmaint.exe --help' 'grreport.exe --help' 'reference' '--undo' 'del ' 'Remove-Item' \
+              '0x0' '0x1' '0x2' '0x3' '0x40'; do
+  grep -qF -- "$phrase" <<<"$windows" || problem "README's Windows part lacks '$phrase'"
+done
+grep -E '^    \$action = New-ScheduledTaskAction ' <<<"$windows" | grep -qF -- "'/c ${tr_value#cmd /c }'" ||
+  problem "the PowerShell task's action is not the schtasks one"
+
+# One game user throughout.
+users=$(cat "$readme" "$src/doc/operating.md" "$src/doc/grmaint.1" | sed 's/\\-/-/g' |
+  grep -oE '(runuser -u|--as|crontab -u|adduser .*--home /srv/[a-z]+) [a-z]+' | awk '{print $NF}' | sort -u)
+[ "$users" = gullwind ] || problem "the pages name more than one game user: $(echo $users)"
+
+# The README's package lines, as written, on a fresh clone: the package is
+# built and unpacked into a scratch tree in place of the apt install.
+package=$(sed -n '/^<!-- package lines -->$/,/^<!-- end of package lines -->$/p' "$readme" | sed '1,2d;$d' | sed '$d')
+grep -q '^cmake --preset programs' <<<"$package" && grep -q 'cpack' <<<"$package" &&
+  grep -q '^apt install \./' <<<"$package" || problem "README's package lines: $package"
+if [ -d "$src/.git" ] || [ -f "$src/.git" ]; then
+  git clone -q "$src" "$work/clone"
+  script=$(sed -E 's|^apt install (\./[^ ]*)$|dpkg-deb -x \1 "$1"|' <<<"$package")
+  (cd "$work/clone" && bash -euo pipefail -c "$script" bash "$work/unpacked") >"$work/package.log" 2>&1 ||
+    { problem "README's package lines failed on a fresh clone:"; tail -20 "$work/package.log"; }
+  [ -x "$work/unpacked/usr/bin/grmaint" ] && [ -x "$work/unpacked/usr/bin/grreport" ] ||
+    problem "README's package holds no programs"
+fi
 # The Layout quotes the order of the report's files that the layer lint checks.
 script_order=$(sed -n 's/^report_order="\(.*\)"$/\1/p' "$src/scripts/lint-layers")
 readme_order=$(sed -n 's/^report order: `\(.*\)`$/\1/p' "$readme")
@@ -165,7 +232,9 @@ done
 ## The operator's page: the nights of a game, none of the developers' matter.
 
 operating=$src/doc/operating.md
-for phrase in 'systemctl enable' 'crontab' 'grreport --check' 'rm DATE.GRD' 'grmaint --undo' 'man grmaint'; do
+for phrase in 'systemctl enable' 'crontab -u gullwind -e' 'MAILTO=' 'OnFailure=' 'grreport --check' 'rm DATE.GRD' \
+              'grmaint --undo' 'man grmaint' 'take this night back with grmaint --undo, fix the cause' \
+              'grmaint: the cause and its fix: grreport --check' 'grmaint -C /srv/gullwind'; do
   grep -qF -- "$phrase" "$operating" || problem "operating.md lacks '$phrase'"
 done
 for developer in '## Layout' 'scripts/' 'cmake' 'src/'; do

@@ -127,8 +127,12 @@ if [ "$kind" = arm64 ]; then
     for form in --date --json; do
       args=("$form")
       [ "$form" = --json ] && args=(--json --date)
-      diff <("$build/grreport" "${args[@]}" 03-01-2027 "$work/$game/native") \
-        <(qemu-aarch64 -L /usr/aarch64-linux-gnu "$report" "${args[@]}" 03-01-2027 "$work/$game/native") ||
+      # The preview's error record takes the time of day of each report's
+      # own clock, which a second may part.
+      clock='s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]: Error/HH:MM:SS: Error/'
+      diff <("$build/grreport" "${args[@]}" 03-01-2027 "$work/$game/native" | sed "$clock") \
+        <(qemu-aarch64 -L /usr/aarch64-linux-gnu "$report" "${args[@]}" 03-01-2027 "$work/$game/native" |
+          sed "$clock") ||
         { echo "grreport ${args[*]} on $game differs in the $kind build"; exit 1; }
     done
     echo "grreport on $game: the same in both"

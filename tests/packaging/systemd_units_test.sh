@@ -39,6 +39,23 @@ timeout=$(value TimeoutStartSec)
 [[ "$timeout" =~ ^([0-9]+)min$ ]] && [ "${BASH_REMATCH[1]}" -gt 10 ] ||
   { echo "TimeoutStartSec=$timeout does not outlast a 10 minute lock wait"; exit 1; }
 grep -q '^#OnFailure=' "$service" || { echo "no OnFailure= example"; exit 1; }
+
+# The failure mail of the README and the operator's page: its one-line unit,
+# as written there, verifies beside the service with the OnFailure= line on.
+for page in README.md doc/operating.md; do
+  awk '/grmaint-mail@\.service`:$/ { on = 1; next } on && /^    / { sub(/^    /, ""); print; next } on && NF { exit }' \
+    "$src/$page" >"$work/grmaint-mail@.service"
+  grep -q '^ExecStart=/bin/sh -c .*journalctl -u %i .*| mail ' "$work/grmaint-mail@.service" ||
+    { echo "$page gives no one-line failure mail unit"; exit 1; }
+  grep -oE '`OnFailure=[^`]+`' "$src/$page" | tr -d '`' | head -1 >"$work/on-failure"
+  [ "$(cat "$work/on-failure")" = "$(sed -n 's/^#\(OnFailure=\)/\1/p' "$service")" ] ||
+    { echo "$page names another OnFailure= unit than the service's comment"; exit 1; }
+  mkdir -p "$work/mailing"
+  sed -e "s|^#OnFailure=|OnFailure=|" "$work/grmaint@.service" >"$work/mailing/grmaint@.service"
+  cp "$work/grmaint-mail@.service" "$work/mailing/"
+  (cd "$work/mailing" && systemd-analyze verify --man=no grmaint@game.service grmaint-mail@grmaint@game.service.service) ||
+    { echo "$page's failure mail unit does not verify"; exit 1; }
+done
 grep -q '^Persistent=true$' "$src/doc/systemd/grmaint@.timer" || { echo "the timer does not catch up"; exit 1; }
 
 # Every system call of a run as the game's user is one the service's filter

@@ -165,9 +165,7 @@ TEST(MaintenanceRunTest, FailureInThePassIsReportedWithItsLabel) {
     // next step under it.
     const std::string all = game.platform().errors();
     const std::string errors = all.substr(0, all.find('\n') + 1);
-    EXPECT_EQ(all.substr(errors.size()), "grmaint: in " + game.path() +
-                                             ": fix it, then remove DATE.GRD and start grmaint "
-                                             "again\n");
+    EXPECT_EQ(all.substr(errors.size()), test::nextStepLines(game.path(), false));
     EXPECT_EQ(errors.rfind("grmaint: error " + std::to_string(code) + " (", 0), 0u) << errors;
     EXPECT_NE(errors.find(") at step " + std::to_string(c.label) + " ("), std::string::npos);
     EXPECT_EQ(
@@ -298,9 +296,8 @@ TEST(MaintenanceRunTest, FailedDeletionInTheWipeIsReportedWithLabelSixteen) {
   EXPECT_EQ(game.read("GRMAINT.ERR"), errorRecord(3, 16));
   EXPECT_EQ(game.platform().errors(),
             "grmaint: error 3 (permission denied) at step 16 (player record, empty-game wipe): "
-            "TEAM.GRD: injected remove failure\n"
-            "grmaint: in " +
-                game.path() + ": fix it, then remove DATE.GRD and start grmaint again\n");
+            "TEAM.GRD: injected remove failure\n" +
+                test::nextStepLines(game.path(), false));
   EXPECT_TRUE(game.exists("TEAM.GRD"));
 }
 

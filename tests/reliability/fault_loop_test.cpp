@@ -222,10 +222,12 @@ TEST(FaultLoopTest, EveryFileOperationFailingEndsTheRunAsItMust) {
           if (outcome.status == exitFailed) {
             EXPECT_NE(outcome.console.find(trapPattern(static_cast<int>(code))), std::string::npos)
                 << outcome.console;
-            // One diagnostics line, naming the failing operation's file, and
-            // the next step under it.
+            // One diagnostics line, naming the failing operation's file, the
+            // next step under it and the check that tells the cause last.
             const std::size_t end = outcome.errors.find('\n');
-            EXPECT_EQ(outcome.errors.find('\n', end + 1), outcome.errors.size() - 1)
+            const std::size_t next = outcome.errors.find('\n', end + 1);
+            EXPECT_EQ(outcome.errors.substr(next + 1),
+                      "grmaint: the cause and its fix: grreport --check " + game.path() + "\n")
                 << outcome.errors;
             EXPECT_EQ(outcome.errors.rfind(diagnosticsStart(code), 0), 0u) << outcome.errors;
             EXPECT_EQ(outcome.errors.find("grmaint: in " + game.path() + ": fix it, then ", end),

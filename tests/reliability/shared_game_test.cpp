@@ -192,7 +192,9 @@ TEST(SharedGameTest, AWritersLockOthersCouldOpenIsRefusedWithItsFix) {
     EXPECT_EQ(run.err, std::string("grmaint: error ") + c.error +
                            " at step 4 (lock and daily guard): GRMAINT.WLK: " + c.diagnosis +
                            "\ngrmaint: in " + game.path() + ": " + c.fix +
-                           ", then start grmaint again\n");
+                           ", then start grmaint again\ngrmaint: the cause and its fix: grreport "
+                           "--check " +
+                           game.path() + "\n");
     EXPECT_FALSE(game.exists("DATE.GRD"));
     const struct stat after = statusOf(path);
     EXPECT_EQ(after.st_ino, spoiled.st_ino);

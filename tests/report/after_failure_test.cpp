@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,37 +52,126 @@ std::vector<std::string> linesNaming(const std::string& text, const std::string&
 // label 2000, after it has recorded the day.
 const std::string brokenSchedule = crlfLines({"30", "1-1"});
 
+// The failure's next step through the real programs, for a night that kept
+// its undo data and for one that could not (GRMAINT.UND a directory): the
+// undo first where it can work, the removal of DATE.GRD where it cannot,
+// and the check that tells the cause under both.
 TEST(AfterFailureTest, ARefusedNightAfterAFailureSaysWhatToDoAsTheFailedRunDid) {
+  const struct {
+    const char* name;
+    bool undoKept;
+  } cases[] = {{"with undo data", true}, {"without undo data", false}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    GameDir game;
+    liveGame(game);
+    const std::string schedule = game.read("GRMAINT.CFG");
+    game.write("GRMAINT.CFG", brokenSchedule);
+    if (!each.undoKept) {
+      ASSERT_EQ(::mkdir((game.path() + "/GRMAINT.UND").c_str(), 0700), 0);
+    }
+    const std::string next =
+        "in " + game.path() + ": " +
+        (each.undoKept
+             ? "take this night back with grmaint --undo, fix the cause, start grmaint again; if "
+               "the undo refuses (the game changed since), fix the cause, remove DATE.GRD and "
+               "start grmaint again"
+             : "fix it, then remove DATE.GRD and start grmaint again");
+    const std::string check = "grmaint: the cause and its fix: grreport --check " + game.path();
+    const ProgramRun failed = runProgram(GRMAINT_PROGRAM, {}, game.path());
+    ASSERT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.ends_with("\ngrmaint: " + next + "\n" + check + "\n")) << failed.err;
+    // Without undo data, the line that says it could not be kept comes first.
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), each.undoKept ? 3 : 4)
+        << failed.err;
+
+    // The report and the dry run of the refused night say the same.
+    const ProgramRun report = runProgram(GRREPORT_PROGRAM, {game.path()});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(labelled(report.out, "  Next step"), next) << report.out;
+    const ProgramRun dry = runProgram(GRMAINT_PROGRAM, {"-n"}, game.path());
+    EXPECT_EQ(dry.status, 2);
+    EXPECT_EQ(labelled(dry.out, "  Next step"), next) << dry.out;
+
+    // Done again: nothing more to do, and nothing left to find.
+    game.write("GRMAINT.CFG", schedule);
+    removeFile(game, "DATE.GRD");
+    ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 0);
+    const ProgramRun after = runProgram(GRREPORT_PROGRAM, {game.path()});
+    EXPECT_EQ(labelled(after.out, "  Next step"), "") << after.out;
+    EXPECT_EQ(labelled(after.out, "  Last run"), calendarText(today()) + ", ended normally");
+    const ProgramRun clean = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+  }
+}
+
+// A night that failed before it recorded the day changed nothing: its next
+// step offers no undo and no removal of DATE.GRD, whatever undo data it kept.
+TEST(AfterFailureTest, AFailureBeforeTheDayIsRecordedOffersNoUndo) {
+  GameDir game;
+  liveGame(game);
+  removeFile(game, "DATE.GRD");
+  ASSERT_EQ(::mkdir((game.path() + "/DATE.GRD").c_str(), 0700), 0);
+  const ProgramRun failed = runProgram(GRMAINT_PROGRAM, {}, game.path());
+  ASSERT_EQ(failed.status, 1);
+  EXPECT_TRUE(failed.err.ends_with("\ngrmaint: in " + game.path() +
+                                   ": fix it, then start grmaint again\n"
+                                   "grmaint: the cause and its fix: grreport --check " +
+                                   game.path() + "\n"))
+      << failed.err;
+}
+
+// The undo of the failure's next step, then the fix and the run again: the
+// night is done once, on the game as it was before the failed night.
+TEST(AfterFailureTest, TheUndoOfTheNextStepThenTheRunAgainDoesTheNight) {
   GameDir game;
   liveGame(game);
   const std::string schedule = game.read("GRMAINT.CFG");
   game.write("GRMAINT.CFG", brokenSchedule);
-  const std::string next =
-      "in " + game.path() + ": fix it, then remove DATE.GRD and start grmaint again";
-  const std::string undo = "grmaint --undo takes this night back until the next run";
-  const ProgramRun failed = runProgram(GRMAINT_PROGRAM, {}, game.path());
-  ASSERT_EQ(failed.status, 1);
-  EXPECT_NE(failed.err.find("\ngrmaint: " + next + "\ngrmaint: " + undo + "\n"), std::string::npos)
-      << failed.err;
-
-  // The report and the dry run of the refused night say the same.
-  const ProgramRun report = runProgram(GRREPORT_PROGRAM, {game.path()});
-  EXPECT_EQ(report.status, 0);
-  EXPECT_EQ(labelled(report.out, "  Next step"), next + "; " + undo) << report.out;
-  const ProgramRun dry = runProgram(GRMAINT_PROGRAM, {"-n"}, game.path());
-  EXPECT_EQ(dry.status, 2);
-  EXPECT_EQ(labelled(dry.out, "  Next step"), next + "; " + undo) << dry.out;
-
-  // Done again: nothing more to do, and nothing left to find.
+  const DirectoryImage before = imageOf(game.path());
+  ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 1);
+  ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {"--undo"}, game.path()).status, 0);
+  DirectoryImage undone = imageOf(game.path());
+  // The night's failure, its history line and its spent undo data are kept,
+  // as the undo keeps them.
+  for (const char* kept : {"GRMAINT.ERR", "GRMAINT.LOG", "GRMAINT.LCK", "GRMAINT.UND"})
+    undone.erase(kept);
+  EXPECT_EQ(undone, before);
   game.write("GRMAINT.CFG", schedule);
-  removeFile(game, "DATE.GRD");
-  ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 0);
-  const ProgramRun after = runProgram(GRREPORT_PROGRAM, {game.path()});
-  EXPECT_EQ(labelled(after.out, "  Next step"), "") << after.out;
-  EXPECT_EQ(labelled(after.out, "  Last run"), calendarText(today()) + ", ended normally");
+  const ProgramRun again = runProgram(GRMAINT_PROGRAM, {}, game.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
   const ProgramRun check = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// A failure whose cause is fixed, and tonight's run clean: the check is
+// ready (0) while the report still shows the night as failed.
+TEST(AfterFailureTest, AFixedFailureLeavesTheCheckReadyAndTheReportShowingIt) {
+  GameDir game;
+  liveGame(game);
+  const std::string schedule = game.read("GRMAINT.CFG");
+  game.write("GRMAINT.CFG", brokenSchedule);
+  ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 1);
+  const std::string tomorrow = daysAgo(-1);
+  // Not fixed yet: tomorrow's run fails the same way.
+  const ProgramRun broken =
+      runProgram(GRREPORT_PROGRAM, {"--check", "--date", tomorrow, game.path()});
+  EXPECT_EQ(broken.status, 4) << broken.out;
+  game.write("GRMAINT.CFG", schedule);
+  const ProgramRun check =
+      runProgram(GRREPORT_PROGRAM, {"--check", "--date", tomorrow, game.path()});
+  EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out, "");
+  const ProgramRun report = runProgram(GRREPORT_PROGRAM, {"--date", tomorrow, game.path()});
+  EXPECT_EQ(labelled(report.out, "  Last run"),
+            calendarText(today()) + ", failed (see Past errors)")
+      << report.out;
+  EXPECT_NE(report.out.find("Error 6 in line 2000"), std::string::npos) << report.out;
+  // The same day, the run is refused and has not tried the cause again.
+  const ProgramRun today = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
+  EXPECT_EQ(today.status, 2) << today.out;
+  EXPECT_NE(today.out.find("since the last good run"), std::string::npos) << today.out;
 }
 
 TEST(AfterFailureTest, ARefusedNightWithoutAFailureHasNoNextStep) {

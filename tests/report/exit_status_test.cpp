@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report_fixtures.h"
+#include "support/expected.h"
 #include "support/program_run.h"
 
 namespace grmaint::reportTest {
@@ -96,8 +97,7 @@ TEST(ExitStatusTest, EachStatusOfBothProgramsAsItsTableGivesIt) {
        {},
        failingGame,
        1,
-       failureLine + "grmaint: in <dir>: fix it, then remove DATE.GRD and start grmaint again\n"
-                     "grmaint: grmaint --undo takes this night back until the next run\n",
+       failureLine + test::nextStepLines("<dir>", true),
        "Error 6 in line number 2000 "},
       {"run refused",
        GRMAINT_PROGRAM,

@@ -192,16 +192,14 @@ TEST(ReportCheckTest, FindingsAndTheRunThatFollows) {
       {"torn record file", false,
        [](const GameDir& g) { g.write("GAB.GRD", records({gabRec("AB", daysAgo(2))}) + "torn"); },
        "warning GAB.GRD: 237 bytes, no whole number of 233-byte records", std::nullopt},
-      {"failures since the last good run", false,
+      // Tonight's run meets neither cause again: they are over.
+      {"failures since the last good run, on a game that is ready again", false,
        [](const GameDir& g) {
          g.write("GRMAINT.ERR", std::string(51, '*') + "\r\n" + daysAgo(3) +
                                     ", 02:00:00: Error 4 in line 1130 \r\n" + std::string(51, '*') +
                                     "\r\n" + daysAgo(1) + ", 02:00:00: Error 3 in line 1300 \r\n");
        },
-       "warning GRMAINT.ERR: since the last good run: " + daysAgo(1) +
-           " 02:00:00 Error 3 in line 1300 (permission denied, or a read-only file system, in "
-           "opening WHO.GRD, the who file)",
-       std::nullopt},
+       "", std::nullopt},
   };
   for (const CheckCase& each : cases) expectCheckThenRun(each);
 }

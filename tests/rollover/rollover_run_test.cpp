@@ -9,6 +9,7 @@
 #include "data/gab_file.h"
 #include "rollover/rollover_fixtures.h"
 #include "run/run_sequence.h"
+#include "support/expected.h"
 
 namespace grmaint::rolloverTest {
 namespace {
@@ -179,11 +180,9 @@ TEST(RolloverRunTest, OutOfRangeEndsTheRunThroughTheErrorTrap) {
                            0),
               0u)
         << errors;
-    // The failure line, then what to do.
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
-    EXPECT_TRUE(errors.ends_with("\ngrmaint: in " + game.path() +
-                                 ": fix it, then remove DATE.GRD and start grmaint again\n"))
-        << errors;
+    // The failure line, then what to do and where to find the cause.
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+    EXPECT_TRUE(errors.ends_with("\n" + test::nextStepLines(game.path(), false))) << errors;
   }
 }
 

@@ -58,7 +58,8 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
       {{"/?"},
        false,
        Action::usageError,
-       "no directory is taken ('/?'): start grmaint in the game directory"},
+       "a directory is taken only after -C ('/?'): start grmaint in the game directory, or "
+       "give it with -C DIR"},
       {{"/x"}, true, Action::usageError, "unknown option '/x'"},
       {{"--bogus"}, false, Action::usageError, "unknown option '--bogus'"},
       {{"-v"}, false, Action::usageError, "unknown option '-v'"},
@@ -70,7 +71,8 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
       {{"somedir"},
        false,
        Action::usageError,
-       "no directory is taken ('somedir'): start grmaint in the game directory"},
+       "a directory is taken only after -C ('somedir'): start grmaint in the game directory, "
+       "or give it with -C DIR"},
       {{std::string("-\x01\xff", 3)},
        false,
        Action::usageError,
@@ -88,6 +90,21 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
        false,
        Action::usageError,
        "too many arguments (2); give at most one option"},
+      {{"-C", "game", "--undo", "-n"}, false, Action::undoDryRun, ""},
+      {{"--undo", "-C", "game"}, false, Action::undo, ""},
+      {{"-C", "-n"}, false, Action::run, ""},
+      {{"-C"}, false, Action::usageError, "-C needs a directory: -C DIR"},
+      {{"-n", "-C"}, false, Action::usageError, "-C needs a directory: -C DIR"},
+      {{"-C", ""}, false, Action::usageError, "-C needs a directory, not an empty argument"},
+      {{"-C", "a", "-C", "b"},
+       false,
+       Action::usageError,
+       "-C is given twice; give one game directory"},
+      {{"-C", "a", "b"},
+       false,
+       Action::usageError,
+       "a directory is taken only after -C ('b'): start grmaint in the game directory, or give "
+       "it with -C DIR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 12));
@@ -95,6 +112,12 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyAskFor) {
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.error, c.error);
   }
+  // -C takes the next argument whatever it is, and only the usage error
+  // keeps none.
+  EXPECT_EQ(parseCommandLine({"-C", "game", "--undo", "-n"}, false).directory, "game");
+  EXPECT_EQ(parseCommandLine({"-C", "-n"}, false).directory, "-n");
+  EXPECT_EQ(parseCommandLine({"--undo"}, false).directory, std::nullopt);
+  EXPECT_EQ(parseCommandLine({"-C", "a", "b"}, false).directory, std::nullopt);
 }
 
 TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
@@ -128,9 +151,10 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsTouchNothing) {
   }
   EXPECT_NE(maintenanceUsage(true).find("/?"), std::string::npos);
   EXPECT_EQ(maintenanceUsage(false).find("/?"), std::string::npos);
-  EXPECT_EQ(maintenanceUsage(false).rfind(
-                "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n", 0),
-            0u);
+  EXPECT_EQ(
+      maintenanceUsage(false).rfind(
+          "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n", 0),
+      0u);
 }
 
 // What a directory holds decides whether it is a game: any one game file

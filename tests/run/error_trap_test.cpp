@@ -7,6 +7,7 @@
 
 #include "data/step_scope.h"
 #include "run/run_sequence.h"
+#include "support/expected.h"
 #include "support/game_dir.h"
 #include "support/records.h"
 
@@ -25,10 +26,9 @@ std::string trapConsole(int code, int label) {
 
 const std::string stars(51, '*');
 
-// The line under the failure line of a run that recorded its day.
-std::string nextStepLine(const GameDir& game) {
-  return "grmaint: in " + game.path() + ": fix it, then remove DATE.GRD and start grmaint again\n";
-}
+// The lines under the failure line of a run that recorded its day and kept
+// no undo data.
+std::string nextStepLine(const GameDir& game) { return test::nextStepLines(game.path(), false); }
 
 // The trap takes a label, never a bare number.
 static_assert(!std::is_invocable_v<decltype(&errorTrap), RunState&, const RunFailure&, int>);

@@ -97,10 +97,11 @@ TEST(ProgramTest, HelpAndVersionLeaveEveryByteAndTimestamp) {
   const struct {
     std::string argument;
     std::string start;
-  } cases[] = {{"--help", "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n"},
-               {"-h", "Usage: grmaint [--help | --version | --dry-run | --undo [--dry-run]]\n"},
-               {"--version", std::string("grmaint ") + GRMAINT_VERSION + "\n"},
-               {"-V", std::string("grmaint ") + GRMAINT_VERSION + "\n"}};
+  } cases[] = {
+      {"--help", "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n"},
+      {"-h", "Usage: grmaint [-C DIR] [--help | --version | --dry-run | --undo [--dry-run]]\n"},
+      {"--version", std::string("grmaint ") + GRMAINT_VERSION + "\n"},
+      {"-V", std::string("grmaint ") + GRMAINT_VERSION + "\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     GameDir game;
@@ -171,8 +172,11 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
             "text of 3 characters has no character 4\n"
             "grmaint: in " +
                 failing.path() +
-                ": fix it, then remove DATE.GRD and start grmaint again\n"
-                "grmaint: grmaint --undo takes this night back until the next run\n");
+                ": take this night back with grmaint --undo, fix the cause, start grmaint again; "
+                "if the undo refuses (the game changed since), fix the cause, remove DATE.GRD and "
+                "start grmaint again\n"
+                "grmaint: the cause and its fix: grreport --check " +
+                failing.path() + "\n");
   const ProgramRun refused = runProgram(GRMAINT_PROGRAM, {}, failing.path());
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, "");
@@ -214,7 +218,8 @@ TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
             "grmaint: error 3 (permission denied) at step 4 (lock and daily guard): .: "
             "Permission denied\n"
             "grmaint: in " +
-                game.path() + ": fix it, then start grmaint again\n");
+                game.path() + ": fix it, then start grmaint again\n" +
+                "grmaint: the cause and its fix: grreport --check " + game.path() + "\n");
   EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "HELLO.TXT", "SAILORS.GRD"}));
 }
 
@@ -258,7 +263,8 @@ TEST(ProgramTest, AConsoleClosedFullOrGoneNeverChangesTheRun) {
       EXPECT_EQ(result.status, expected.status);
       // The next step after a failure names the game's own directory.
       std::string err = expected.err;
-      if (const std::size_t at = err.find(reference.path()); at != std::string::npos)
+      for (std::size_t at = err.find(reference.path()); at != std::string::npos;
+           at = err.find(reference.path(), at + game.path().size()))
         err.replace(at, reference.path().size(), game.path());
       EXPECT_EQ(result.err, err);
       EXPECT_EQ(comparable(game), comparable(reference));

@@ -232,7 +232,8 @@ TEST(RunSequenceTest, DirectoryInPlaceOfTheDayMarker) {
             "grmaint: error 2 (not a file) at step 6 (recording the day, roster, configuration): "
             "DATE.GRD: Is a directory\n"
             "grmaint: in " +
-                game.path() + ": fix it, then start grmaint again\n");
+                game.path() + ": fix it, then start grmaint again\n" +
+                "grmaint: the cause and its fix: grreport --check " + game.path() + "\n");
   EXPECT_FALSE(game.exists("SHIPS.GRD"));
   EXPECT_FALSE(game.exists("DATE.GRD.TMP"));
 }

@@ -33,6 +33,22 @@ inline const std::string banner =
     "                            ::::\n"
     "\n";
 
+// The two lines that follow a failure on standard error, for the game
+// directory `dir` (a path of plain characters, as the tests' are): what to
+// do, with the undo first where the night kept its undo data, and the check
+// that tells the cause, for `checkAs` when the run worked as another user.
+inline std::string nextStepLines(const std::string& dir, bool undoKept,
+                                 const std::string& checkAs = "") {
+  const std::string step =
+      undoKept ? "take this night back with grmaint --undo, fix the cause, start grmaint "
+                 "again; if the undo refuses (the game changed since), fix the cause, remove "
+                 "DATE.GRD and start grmaint again"
+               : "fix it, then remove DATE.GRD and start grmaint again";
+  return "grmaint: in " + dir + ": " + step +
+         "\ngrmaint: the cause and its fix: grreport --check " +
+         (checkAs.empty() ? "" : "--as " + checkAs + " ") + dir + "\n";
+}
+
 // The failure an operation throws, if any.
 template <typename Operation>
 std::optional<RunFailure> failureOf(Operation&& operation) {

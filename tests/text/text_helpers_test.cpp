@@ -127,5 +127,27 @@ TEST(TextPiecesTest, AreCutToTheText) {
   EXPECT_EQ(twoDigitText(12), "12");
 }
 
+// A directory in a message an operator copies into a shell: the shell
+// takes it back as the one word it was.
+TEST(ShellWordTest, TheShellTakesItBackAsOneWord) {
+  const struct {
+    std::string text;
+    std::string word;
+  } cases[] = {
+      {"/srv/gullwind", "/srv/gullwind"},
+      {"/srv/game-2_b.old/x+y,z:1@h%", "/srv/game-2_b.old/x+y,z:1@h%"},
+      {"/srv/my game", "'/srv/my game'"},
+      {"/srv/it's", "'/srv/it'\\''s'"},
+      {"/srv/$HOME;rm *", "'/srv/$HOME;rm *'"},
+      {"/srv/a\nb\x1b", "'/srv/a?b?'"},
+      {"", "''"},
+      {"-n", "-n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.text);
+    EXPECT_EQ(shellWord(each.text), each.word);
+  }
+}
+
 }  // namespace
 }  // namespace grmaint

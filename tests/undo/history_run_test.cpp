@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "run/run_sequence.h"
+#include "support/expected.h"
 #include "undo/history_log.h"
 #include "undo/undo_fixtures.h"
 
@@ -107,12 +108,11 @@ TEST(HistoryRunTest, AFailedNightSaysItCanBeTakenBackAndLogsItsFailure) {
       {Operation::write, std::string("WHO.GRD"), {}, false, FailureCode::diskFull, true});
   ASSERT_EQ(runKeepingUndo(game), exitFailed);
   const std::string errors = game.platform().errors();
-  // The failure line stands as it always has, the next step and the hint on
-  // lines after it.
-  const std::string next =
-      "grmaint: in " + game.path() + ": fix it, then remove DATE.GRD and start grmaint again\n";
-  ASSERT_TRUE(errors.ends_with(next + hint)) << errors;
-  const std::string failureLine = errors.substr(0, errors.size() - next.size() - hint.size());
+  // The failure line stands as it always has, the next step, with the undo
+  // first, and the check on lines after it.
+  const std::string next = test::nextStepLines(game.path(), true);
+  ASSERT_TRUE(errors.ends_with(next)) << errors;
+  const std::string failureLine = errors.substr(0, errors.size() - next.size());
   EXPECT_EQ(failureLine.rfind("grmaint: error 4 (disk full) at step ", 0), 0u) << failureLine;
   EXPECT_EQ(failureLine.find('\n'), failureLine.size() - 1);
   const std::string label = failureLine.substr(37, failureLine.find(' ', 37) - 37);
