@@ -18,6 +18,7 @@ struct RunFailureRecord {
   Label label = stepLabel::startUp;
   std::string file;    // the file the failing operation worked on, or ""
   std::string reason;  // the system's own text, or ""
+  std::string fix;     // the command that mends it, where there is one
 };
 
 struct RunSummary {

@@ -95,6 +95,7 @@ class PlatformWrapper : public Platform {
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     return target_->lockGameDirectory(request);
   }
+  std::optional<LockHolder> writerHoldingGame() override { return target_->writerHoldingGame(); }
 
  protected:
   Platform& target() const { return *target_; }

@@ -205,13 +205,13 @@ std::string historyLine(const HistoryEntry& entry) {
          " reset=" + yesNo(c.reset) + " wiped=" + yesNo(c.wiped) +
          " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) +
          (entry.boot ? " boot=" + entry.boot->id + "@" + std::to_string(entry.boot->clock) : "") +
-         "\r\n";
+         (entry.lockSwapped ? " lock=replaced" : "") + "\r\n";
 }
 
 std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   if (line.size() + 2 > longestHistoryLine) return std::nullopt;
   const std::vector<std::string_view> fields = fieldsOf(line);
-  if (fields.size() != 12 && fields.size() != 13) return std::nullopt;
+  if (fields.size() < 12 || fields.size() > 14) return std::nullopt;
   HistoryEntry entry;
   if (!shaped(fields[0], "99-99-9999") || !shaped(fields[1], "99:99:99")) return std::nullopt;
   entry.date = std::string(fields[0]);
@@ -240,10 +240,19 @@ std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   entry.counts.wiped = *wiped;
   entry.undoKept = *kept;
   entry.ms = *msValue;
-  if (fields.size() == 13) {
-    entry.boot = parseBoot(fields[12]);
+  // Then the machine's start where the system told it, and a lock that was
+  // replaced under the run.
+  std::size_t next = 12;
+  if (next < fields.size() && fields[next].starts_with("boot=")) {
+    entry.boot = parseBoot(fields[next]);
     if (!entry.boot) return std::nullopt;
+    ++next;
   }
+  if (next < fields.size() && fields[next] == "lock=replaced") {
+    entry.lockSwapped = true;
+    ++next;
+  }
+  if (next != fields.size()) return std::nullopt;
   return entry;
 }
 

@@ -319,6 +319,13 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   HistoryEntry entry;
   entry.outcome = HistoryEntry::Outcome::undone;
   entry.counts = plan.takenBack;
+  // Another file renamed over a lock's name meanwhile: the undo stands, the
+  // operator hears of it.
+  entry.lockSwapped = held && !held->stillHeld();
+  if (entry.lockSwapped)
+    platform.printError(
+        "grmaint: GRMAINT.WLK or GRMAINT.LCK was replaced by another file while --undo held "
+        "it: another run may have worked on the game at the same time\n");
   entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
   recordInHistory(platform, entry);
   show("Took back the run of " + plan.date + ": restored " + listedNames(plan.restored) +
