@@ -40,10 +40,7 @@ RecordNumber FileChannel::openRecordFile(const RecordLayout& layout) {
   wroteOpenFile_ = false;
   const std::uint64_t length = file_->size();
   fileLength_ = length;
-  const std::uint64_t whole = length / recordLength_;
-  const std::uint64_t rest = length % recordLength_;
-  const std::uint64_t count = whole + (2 * rest > recordLength_ ? 1 : 0);
-  return static_cast<RecordNumber>(count);
+  return static_cast<RecordNumber>(recordsInLength(length, recordLength_));
 }
 
 File& FileChannel::openText(const std::string& name, OpenMode mode) {

@@ -13,10 +13,14 @@ void openPlayerFile(RunState& run) {
       {playerRecord::fileName, playerRecord::recordLength, playerRecord::widths});
 }
 
+bool isFreePlayerName(std::string_view name) {
+  return name.find_first_not_of(' ') == std::string_view::npos ||
+         name.find_first_not_of('\0') == std::string_view::npos;
+}
+
 bool isFreePlayerRecord(const RunState& run) {
   const std::string name = run.channel.fieldText(playerRecord::nameField);
-  return name == std::string(playerRecord::nameWidth, ' ') ||
-         name == std::string(playerRecord::nameWidth, '\0');
+  return name.size() == playerRecord::nameWidth && isFreePlayerName(name);
 }
 
 }  // namespace grmaint

@@ -26,6 +26,8 @@ inline constexpr std::size_t lastDateField = 3;
 // Opens SAILORS.GRD on the channel and sets playerCount.
 void openPlayerFile(RunState& run);
 
+// Whether a player's field 1 holds no player: all blanks or all NUL.
+bool isFreePlayerName(std::string_view name);
 // Whether the record in the buffer holds no player (field 1 all blanks or all NUL).
 bool isFreePlayerRecord(const RunState& run);
 

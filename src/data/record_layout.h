@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -19,6 +20,12 @@ struct RecordLayout {
   std::size_t recordLength;
   std::span<const std::size_t> widths;
 };
+
+// The records a file of `length` bytes holds: a last record of more than
+// half its bytes counts as a record, its missing bytes read as NUL.
+constexpr std::uint64_t recordsInLength(std::uint64_t length, std::uint64_t recordLength) {
+  return length / recordLength + (2 * (length % recordLength) > recordLength ? 1 : 0);
+}
 
 template <std::size_t N>
 constexpr std::size_t sumOfWidths(const std::array<std::size_t, N>& widths) {

@@ -42,12 +42,20 @@ class RunFailure : public std::runtime_error {
   const std::string& operation() const { return operation_; }
   const std::string& file() const { return file_; }
   const std::string& reason() const { return reason_; }
+  // What the operator does about it, as a command ("chmod o= GRMAINT.WLK"),
+  // where the failure is one that a command mends; "" otherwise.
+  const std::string& fix() const { return fix_; }
+  RunFailure& withFix(std::string fix) {
+    fix_ = std::move(fix);
+    return *this;
+  }
 
  private:
   FailureCode code_;
   std::string operation_;
   std::string file_;
   std::string reason_;
+  std::string fix_;
 };
 
 [[noreturn]] inline void failOutOfRange(const std::string& what) {

@@ -104,6 +104,12 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   virtual ~DirectoryLock() = default;
+
+  // Whether the lock's names still lead to the files it holds: false once
+  // another file was renamed over one of them while it was held, when
+  // another run may have taken the game meanwhile, or a report read a game
+  // that a run changed. A lock of no file (a named mutex) is always held.
+  virtual bool stillHeld() { return true; }
 };
 
 // How a lock is asked for. A maintenance run takes the lock exclusively and
@@ -112,9 +118,19 @@ class DirectoryLock {
 // write, so that it never creates anything in the game directory.
 enum class LockUse { run, report };
 
-// The file in the game directory whose lock the POSIX platform takes (the
-// Windows one takes a named mutex and makes no file).
+// The files in the game directory whose locks the POSIX platform takes (the
+// Windows one takes a named mutex and makes no file): the writers' lock,
+// which every writer of the game takes exclusively first and which only the
+// game's writers may open, and the readers' lock, which reports take shared
+// and which only the holder of the writers' lock replaces.
+inline constexpr std::string_view writersLockFileName = "GRMAINT.WLK";
 inline constexpr std::string_view gameLockFileName = "GRMAINT.LCK";
+
+// A writer found holding the writers' lock, with its process id where the
+// system shows it.
+struct LockHolder {
+  std::optional<std::uint32_t> processId;
+};
 
 struct LockRequest {
   LockUse use = LockUse::run;
@@ -193,6 +209,11 @@ class Platform {
   // whole at its first change instead of range by range. A hint that changes
   // nothing the caller sees; by default nothing is done.
   virtual void expectRewrites(const std::string& /*name*/) {}
+  // Told while a caller reads what is no part of a run's work (the count of
+  // the players once the run has ended): a platform that judges a run by
+  // what it does may leave those reads out of the judgement. A hint that
+  // changes nothing the caller sees; by default nothing is done.
+  virtual void setCountingAside(bool /*aside*/) {}
 
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;
@@ -241,6 +262,12 @@ class Platform {
   // permissionDenied naming it. On Windows, whose lock is a named mutex, a
   // report holds it as a run does, for the report's short while.
   virtual std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) = 0;
+
+  // The writer that holds the writers' lock now, so that a run started now
+  // would wait for it; nothing when none does or the system cannot tell (a
+  // user who may not open the lock, where the system hides who holds what).
+  // Takes no lock that a run could wait on. By default nothing.
+  virtual std::optional<LockHolder> writerHoldingGame() { return std::nullopt; }
 };
 
 }  // namespace grmaint

@@ -80,6 +80,7 @@ class PlatformWrapper : public Platform {
   void syncFile(const std::string& name) override { target_->syncFile(name); }
 
   void expectRewrites(const std::string& name) override { target_->expectRewrites(name); }
+  void setCountingAside(bool aside) override { target_->setCountingAside(aside); }
   bool namesIgnoreCase() const override { return target_->namesIgnoreCase(); }
   void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
     target_->judgeLinksAs(uid, groups);
@@ -94,6 +95,7 @@ class PlatformWrapper : public Platform {
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     return target_->lockGameDirectory(request);
   }
+  std::optional<LockHolder> writerHoldingGame() override { return target_->writerHoldingGame(); }
 
  protected:
   Platform& target() const { return *target_; }

@@ -1,10 +1,9 @@
-// The game directory's files and its lock on POSIX, and the status of
-// directory entries.
+// The game directory's files on POSIX (its locks are in posix_lock.cpp),
+// and the status of directory entries.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,10 +15,10 @@
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/posix_calls.h"
+#include "platform/posix_lock.h"
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
 
@@ -46,13 +45,6 @@ constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-
-const char* const lockFileName = gameLockFileName.data();
-// The new lock file while it is made, before it takes the lock's name.
-constexpr const char* lockReplacementName = "GRMAINT.LCK.NEW";
-// How many times a taker of the lock starts again on a lock file that was
-// replaced or removed while it waited.
-constexpr int lockAttempts = 16;
 
 // Whether the process may give files away (root): then files it makes keep
 // the owner of what they replace, or the directory's owner.
@@ -256,15 +248,6 @@ class PosixFile final : public File {
   std::uint64_t size_ = 0;
 };
 
-class PosixDirectoryLock final : public DirectoryLock {
- public:
-  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
-  ~PosixDirectoryLock() override { ::close(fd_); }  // closing releases the lock
-
- private:
-  int fd_;
-};
-
 class PosixPlatform final : public Platform {
  public:
   explicit PosixPlatform(std::string directory) : directory_(std::move(directory)) {}
@@ -345,8 +328,8 @@ class PosixPlatform final : public Platform {
       // As a new file would be made: the umask's bits, the directory's owner.
       const mode_t mask = ::umask(0);
       ::umask(mask);
-      giveToDirectoryOwner(fd, tempName);
       if (::fchmod(fd, 0666 & ~mask) != 0) failWithErrno("chmod", tempName, errno);
+      giveToDirectoryOwner(fd, tempName);
       return file;
     }
     // The old file's read and write bits only: an executable, setuid or
@@ -482,33 +465,11 @@ class PosixPlatform final : public Platform {
 
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
     if (request.use == LockUse::run) actAsDirectoryOwner();
-    const auto deadline = std::chrono::steady_clock::now() + request.limit;
-    bool told = false;
-    // A lock is only good while the name still leads to the file it is on:
-    // another run may have replaced the file (or someone removed it) while
-    // this one waited, and then it starts again. A run replaces the file at
-    // most once, so a few starts are plenty; a name that keeps changing is
-    // a holder that never lets go.
-    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
-      struct stat dir {};
-      if (::fstat(directory(), &dir) != 0) failWithErrno("lock", directory_, errno);
-      const mode_t bits = lockPermissions(dir);
-      const int fd = openLockFile(request.use, dir, bits);
-      if (fd < 0) return nullptr;
-      auto lock = std::make_unique<PosixDirectoryLock>(fd);
-      waitForLock(fd, deadline, request, told);
-      struct stat held {};
-      if (!stillNamedLock(fd, held)) continue;
-      // Bits wider than the directory's writers: whoever opened the file
-      // meanwhile keeps a descriptor that a change of bits would not take
-      // away, so the file itself is replaced. The old one goes with `lock`.
-      if (request.use == LockUse::run && (held.st_mode & 07777 & ~bits) != 0) {
-        const int narrowed = replaceLockFile(dir, bits);
-        if (narrowed >= 0) return std::make_unique<PosixDirectoryLock>(narrowed);
-      }
-      return lock;
-    }
-    failLockHeld();
+    return posix::takeGameLock(directory(), directory_, request);
+  }
+
+  std::optional<LockHolder> writerHoldingGame() override {
+    return posix::writerHolding(directory());
   }
 
  private:
@@ -535,13 +496,22 @@ class PosixPlatform final : public Platform {
     return directoryFd_;
   }
 
-  // A file the process has just made belongs, when root makes it, to the
-  // directory's owner and group, so that the game can still write it.
+  // A file the process has just made belongs to the directory's group, so
+  // that the game's writers can still write it whoever made it: root gives
+  // it the directory's owner too; another user gives it the group where it
+  // is one of its members (best effort), and where it is not, the file gets
+  // no group bits, so that no other group gains it.
   void giveToDirectoryOwner(int fd, const std::string& name) {
-    if (!mayChangeOwner()) return;
     struct stat dir {};
     if (::fstat(directory(), &dir) != 0) failWithErrno("stat", directory_, errno);
-    if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown", name, errno);
+    if (mayChangeOwner()) {
+      if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failWithErrno("chown", name, errno);
+      return;
+    }
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 || made.st_gid == dir.st_gid) return;
+    if (::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) == 0) return;
+    static_cast<void>(::fchmod(fd, made.st_mode & 0707));
   }
 
   // Opens `name`; with `create`, a missing file is made empty first. A file
@@ -567,17 +537,6 @@ class PosixPlatform final : public Platform {
     return file;
   }
 
-  // The lock file's bits: read and write for each class of users that may
-  // write the directory, nothing for the others, so that a user who may only
-  // read the game can neither open nor hold the lock.
-  mode_t lockPermissions(const struct stat& dir) const {
-    mode_t bits = 0;
-    if ((dir.st_mode & S_IWUSR) != 0) bits |= 0600;
-    if ((dir.st_mode & S_IWGRP) != 0) bits |= 0060;
-    if ((dir.st_mode & S_IWOTH) != 0) bits |= 0006;
-    return bits;
-  }
-
   // Run as root in a directory that belongs to another user, the run takes on
   // that user's identity (user, group, supplementary groups) for good, so
   // that it can do nothing there that the game's owner could not: write
@@ -600,109 +559,6 @@ class PosixPlatform final : public Platform {
     if (!grouped || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
       failWithErrno("take on the identity of the owner of", directory_, errno);
     }
-  }
-
-  // Returns the lock file's descriptor, or -1 when a report has none to use.
-  // A lock file found is used with the bits it has: it may be any file of
-  // the run's user renamed in under the lock's name, so it is never given a
-  // bit it lacks (one with bits too wide is replaced once held). Only a lock
-  // file this run makes gets the bits of the directory's writers.
-  int openLockFile(LockUse use, const struct stat& dir, mode_t bits) {
-    // A failure names the lock file when what stands there is at fault (a
-    // link, a FIFO, a file that may not be written), and the directory when
-    // it cannot take a new file.
-    int fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
-    if (fd < 0 && use == LockUse::report) {
-      // No lock file, or a read-only mount: no run can be changing the game
-      // now. One that this user may not open is another's to hold.
-      if (errno == ENOENT || errno == EROFS) return -1;
-      failWithErrno("open", lockFileName, errno);
-    }
-    bool made = false;
-    if (fd < 0 && errno == ENOENT) {
-      fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
-      made = fd >= 0;
-      if (fd < 0 && errno != EEXIST) failWithErrno("lock", directory_, errno);
-      if (fd < 0) fd = openAtRetrying(directory(), lockFileName, baseFlags | O_RDWR, 0);
-    }
-    if (fd < 0) failWithErrno("open", lockFileName, errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
-      ::close(fd);
-      throw RunFailure(FailureCode::notAFile,
-                       std::string(lockFileName) + " is not a file of its own", "open",
-                       lockFileName, "not a regular file with one link");
-    }
-    if (made && !settleMadeLockFile(fd, dir, bits)) {
-      const int error = errno;
-      ::close(fd);
-      failWithErrno("lock", directory_, error);
-    }
-    return fd;
-  }
-
-  // A lock file this process has just made: the directory's owner and group
-  // when root makes it, and `bits` whatever the umask took from them.
-  bool settleMadeLockFile(int fd, const struct stat& dir, mode_t bits) {
-    if (mayChangeOwner() && ::fchown(fd, dir.st_uid, dir.st_gid) != 0) return false;
-    return ::fchmod(fd, bits) == 0;
-  }
-
-  // Takes flock on `fd`, exclusive for a run and shared for a report,
-  // waiting until `deadline`; the wait is told once for the whole request,
-  // however many times it starts again.
-  void waitForLock(int fd, std::chrono::steady_clock::time_point deadline,
-                   const LockRequest& request, bool& told) {
-    const int kind = request.use == LockUse::report ? LOCK_SH : LOCK_EX;
-    while (::flock(fd, kind | LOCK_NB) != 0) {
-      // Interrupted or held, the wait ends at the deadline all the same.
-      if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno("lock", directory_, errno);
-      checkInterrupted();
-      if (std::chrono::steady_clock::now() >= deadline) failLockHeld();
-      if (!told && request.waiting) request.waiting();
-      told = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-
-  [[noreturn]] void failLockHeld() const {
-    throw RunFailure(FailureCode::lockHeld,
-                     "another run holds the game in " + directory_ + " (" + lockFileName + ")",
-                     "lock", lockFileName, "another run holds the lock");
-  }
-
-  // Whether the lock file's name, not followed through a link, still leads
-  // to the file of `fd`, whose status it leaves in `held`.
-  bool stillNamedLock(int fd, struct stat& held) {
-    if (::fstat(fd, &held) != 0) failWithErrno("lock", directory_, errno);
-    struct stat named {};
-    if (::fstatat(directory(), lockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) return false;
-      failWithErrno("open", lockFileName, errno);
-    }
-    return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-  }
-
-  // Replaces the lock file, which this run holds, by a new one with `bits`,
-  // locked before it takes the name: a taker waiting on the old file finds
-  // the name changed and starts again, so no two runs ever hold the game.
-  // Returns the new file's descriptor, or -1 when the directory does not let
-  // it be done (a sticky directory and another user's lock file, a file that
-  // another process locked first): the run then keeps the old one.
-  int replaceLockFile(const struct stat& dir, mode_t bits) {
-    // No other run uses the name while this one holds the lock: whatever
-    // stands there (left by a replacement cut short, or planted) goes.
-    if (::unlinkat(directory(), lockReplacementName, 0) != 0 && errno != ENOENT) return -1;
-    const int fd = openAtRetrying(directory(), lockReplacementName,
-                                  baseFlags | O_RDWR | O_CREAT | O_EXCL, bits);
-    if (fd < 0) return -1;
-    if (!settleMadeLockFile(fd, dir, bits) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        ::renameat(directory(), lockReplacementName, directory(), lockFileName) != 0) {
-      ::unlinkat(directory(), lockReplacementName, 0);
-      ::close(fd);
-      return -1;
-    }
-    return fd;
   }
 
   std::string directory_;

@@ -103,6 +103,7 @@ PassOutcome playerPass(RunState& run) {
   StepLabel step(run, stepLabel::playerPass);
   openPlayerFile(run);
   if (run.playerCount == 0) {
+    run.summary.everyPlayerSeen = true;
     run.channel.closeFile();
     return PassOutcome::continueRun;
   }
@@ -112,18 +113,16 @@ PassOutcome playerPass(RunState& run) {
     step.set(stepLabel::playerPass);
     run.currentRecord = n;
     run.channel.readRecord(n);
-    const bool player = !isFreePlayerRecord(run);
+    if (!isFreePlayerRecord(run)) ++run.summary.playersFound;
     const DayCount count = daysSince(run, run.channel.fieldView(playerRecord::lastDateField));
     if (count.dateMonth == 0) {
       run.channel.setField(playerRecord::lastDateField, "Unknown");
       run.channel.writeRecord(n);
     }
-    const bool gone = count.elapsedDays > inactivityLimit;
-    if (player) ++run.summary.playersFound;
-    if (player && !gone) ++run.summary.playersKept;
-    if (gone) removePlayer(run, n);
+    if (count.elapsedDays > inactivityLimit) removePlayer(run, n);
   }
 
+  run.summary.everyPlayerSeen = true;
   step.set(stepLabel::playerRecord);
   run.channel.closeFile();
   if (!anyPlayerLeft(run)) {

@@ -28,9 +28,14 @@ void leaveTeam(RunState& run, RecordNumber n) {
 
   step.set(stepLabel::teamEmptied);
   bool otherMember = false;
+  // A team that named no member at all is rewritten empty too, but it was
+  // not emptied by this departure: it counts among the teams emptied only
+  // when it named one.
+  bool anyMember = false;
   for (std::size_t k = 1; k <= teamRecord::memberSlots && !otherMember; ++k) {
     const Number value = memberSlotValue(team.members, k);
     otherMember = value > 0 && value != player;
+    anyMember = anyMember || value > 0;
   }
   if (!otherMember) {
     team.text1.clear();
@@ -54,7 +59,7 @@ void leaveTeam(RunState& run, RecordNumber n) {
                          numberText(team.memberValues[k]));
   }
   run.channel.writeRecord(t);
-  if (!otherMember) run.summary.teamsEmptied.push_back(t);
+  if (!otherMember && anyMember) run.summary.teamsEmptied.push_back(t);
 
   step.set(stepLabel::stateRecord);
   run.channel.closeFile();

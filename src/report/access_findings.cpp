@@ -22,6 +22,7 @@ struct FileUse {
 
 constexpr FileUse fileUses[] = {
     {".", "is listed by the first run of each day"},
+    {writersLockFileName, "is taken as the writers' lock by every run"},
     {gameLockFileName, "is taken as the game's lock by every run"},
     {dayMarkerName, "is read by every run and written anew by the first run of each day"},
     {rosterFileName, "is written anew by the first run of each day"},
@@ -57,6 +58,8 @@ struct Need {
 std::vector<Need> runNeeds(const AccessFacts& facts) {
   const auto present = [&facts](const std::string& name) { return facts.entries.count(name) != 0; };
   std::vector<Need> needs{{".", Access::list}};
+  const std::string writersName(writersLockFileName);
+  needs.push_back({writersName, present(writersName) ? Access::readWrite : Access::create});
   needs.push_back({lockName, present(lockName) ? Access::readWrite : Access::create});
   for (const std::string_view name : wholeWrittenFileNames) {
     needs.push_back({replacementName(std::string(name)), Access::replace});
@@ -124,7 +127,8 @@ void addOwnerFindings(std::vector<Finding>& findings, const AccessFacts& facts) 
     owner->readOnlyMount = false;
   }
   for (const auto& [name, entry] : facts.entries) {
-    if (entry.type != EntryType::regularFile || name == lockName) continue;
+    if (entry.type != EntryType::regularFile || name == lockName || name == writersLockFileName)
+      continue;
     if (entry.uid != dir.uid || entry.gid != dir.gid) {
       findings.push_back(
           {Severity::problem, name,

@@ -99,6 +99,7 @@ const std::vector<std::string>& accessedNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all(gameFileNames.begin(), gameFileNames.end());
     all.emplace_back(gameLockFileName);
+    all.emplace_back(writersLockFileName);
     all.insert(all.end(), temporaryFileNames.begin(), temporaryFileNames.end());
     return all;
   }();
@@ -261,15 +262,23 @@ void AccessModel::remove(const std::string& name) {
 void AccessModel::list() { require(".", Access::list); }
 
 void AccessModel::lock() {
+  // The writers' lock first, made by the first run.
+  const std::string writersName(writersLockFileName);
+  if (exists(writersName)) {
+    require(writersName, Access::readWrite);
+  } else {
+    require(writersName, Access::create);
+    made_.insert(writersName);
+  }
   if (exists(lockName)) {
     const auto found = facts_.entries.find(lockName);
     if (found != facts_.entries.end() && found->second.type != EntryType::regularFile) {
       notAFile(lockName);
     }
-    // Every run refuses a lock file with other links: the lock would not be
-    // the game's alone.
+    // A lock file with other links is replaced by a new one of the run's.
     if (found != facts_.entries.end() && found->second.links != 1) {
-      refuse({FailureCode::notAFile, lockName, lockName + " is not a file of its own"});
+      require(lockName, Access::create);
+      return;
     }
     require(lockName, Access::readWrite);
   } else {

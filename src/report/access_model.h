@@ -94,6 +94,10 @@ class AccessModel {
   // Every denial in the order the run met them; the steps that carry on
   // past an unreadable file leave theirs before the one that ends the run.
   const std::vector<Denial>& denials() const { return denials_; }
+  // Forgets the denials after the first `count`.
+  void forgetDenialsFrom(std::size_t count) {
+    if (count < denials_.size()) denials_.resize(count);
+  }
   const AccessesAsked& asked() const { return asked_; }
   const AccessFacts& facts() const { return facts_; }
 

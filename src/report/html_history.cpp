@@ -11,6 +11,9 @@
 namespace grmaint {
 namespace {
 
+// A count of the players as the plot draws it: one not known at 0.
+std::uint64_t plotted(std::uint64_t players) { return players == countNotKnown ? 0 : players; }
+
 constexpr int plotWidth = 720;
 constexpr int plotLeft = 56;
 constexpr int plotRight = 12;
@@ -38,9 +41,9 @@ std::string outcomeKind(const HistoryEntry& entry) {
 std::string summary(const HistoryEntry& entry) {
   const HistoryCounts& counts = entry.counts;
   return entry.date + " " + entry.time + " " + outcomeText(entry) + ": players " +
-         std::to_string(counts.playersBefore) + " to " + std::to_string(counts.playersAfter) +
-         ", removed " + std::to_string(counts.removed) + ", released " +
-         std::to_string(counts.released) + ", erased " + std::to_string(counts.erased) +
+         countText(counts.playersBefore) + " to " + countText(counts.playersAfter) + ", removed " +
+         std::to_string(counts.removed) + ", released " + std::to_string(counts.released) +
+         ", erased " + std::to_string(counts.erased) +
          (counts.reset ? ", season rolled over" : "") + (counts.wiped ? ", game wiped" : "");
 }
 
@@ -59,7 +62,7 @@ void plot(Markup& page, const std::vector<HistoryEntry>& entries) {
   std::uint64_t mostBar = 1;
   for (const HistoryEntry& entry : entries) {
     const HistoryCounts& c = entry.counts;
-    mostPlayers = std::max({mostPlayers, c.playersBefore, c.playersAfter});
+    mostPlayers = std::max({mostPlayers, plotted(c.playersBefore), plotted(c.playersAfter)});
     mostBar = std::max({mostBar, c.removed, c.released, c.erased});
   }
   const double step =
@@ -108,7 +111,7 @@ void plot(Markup& page, const std::vector<HistoryEntry>& entries) {
   std::string points;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (k > 0) points += ' ';
-    points += number(xOf(k)) + "," + number(yOf(entries[k].counts.playersAfter));
+    points += number(xOf(k)) + "," + number(yOf(plotted(entries[k].counts.playersAfter)));
   }
   page.empty("polyline", {{"class", "players-line"}, {"points", points}});
 
@@ -135,7 +138,7 @@ void plot(Markup& page, const std::vector<HistoryEntry>& entries) {
     page.open("circle", {{"class", kind.empty() ? "point" : "point " + kind},
                          {"data-outcome", outcomeText(entry)},
                          {"cx", number(x)},
-                         {"cy", number(yOf(counts.playersAfter))},
+                         {"cy", number(yOf(plotted(counts.playersAfter)))},
                          {"r", "4"}});
     page.element("title", summary(entry));
     page.close();
@@ -175,7 +178,7 @@ void table(Markup& page, const std::vector<HistoryEntry>& entries) {
     page.open("tr");
     for (const std::string& cell :
          {entry.date, entry.time, outcomeText(entry),
-          std::to_string(counts.playersBefore) + " to " + std::to_string(counts.playersAfter),
+          countText(counts.playersBefore) + " to " + countText(counts.playersAfter),
           std::to_string(counts.removed), std::to_string(counts.teamsEmptied),
           std::to_string(counts.released), std::to_string(counts.erased),
           std::string(counts.reset ? "yes" : "no"), std::string(counts.wiped ? "yes" : "no"),

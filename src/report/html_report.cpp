@@ -95,7 +95,7 @@ void lastNight(Markup& page, const Report& report) {
     const HistoryCounts& counts = entry.counts;
     fact(page, "Last history line",
          entry.date + " " + entry.time + " " + outcomeText(entry) + ": players " +
-             std::to_string(counts.playersBefore) + " to " + std::to_string(counts.playersAfter) +
+             countText(counts.playersBefore) + " to " + countText(counts.playersAfter) +
              ", removed " + std::to_string(counts.removed) + ", teams emptied " +
              std::to_string(counts.teamsEmptied) + ", released " + std::to_string(counts.released) +
              ", erased " + std::to_string(counts.erased));

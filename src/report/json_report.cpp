@@ -217,6 +217,16 @@ void map(JsonWriter& json, const GridMap& grid) {
   json.endObject();
 }
 
+// A count of the players, null where it could not be made.
+void playerCount(JsonWriter& json, std::string_view key, std::uint64_t count) {
+  if (count == countNotKnown) {
+    json.key(key);
+    json.null();
+  } else {
+    json.memberInteger(key, static_cast<long long>(count));
+  }
+}
+
 void tonight(JsonWriter& json, const TonightView& view) {
   json.key("tonight");
   json.beginObject();
@@ -226,6 +236,12 @@ void tonight(JsonWriter& json, const TonightView& view) {
   numbers(json, "teams_emptied", view.teamsEmptied);
   numbers(json, "players_let_go", view.playersLetGo);
   recordSet(json, "messages_erased", view.messagesErased);
+  json.memberInteger("moved_by_reset", static_cast<long long>(view.movedByReset));
+  numbers(json, "held_moved_by_reset", view.heldMovedByReset);
+  json.memberInteger("messages_deleted_with_gab",
+                     static_cast<long long>(view.messagesDeletedWithGab));
+  playerCount(json, "players_before", view.playersBefore);
+  playerCount(json, "players_after", view.playersAfter);
   json.memberBoolean("rollover", view.rollover);
   json.memberBoolean("wiped", view.wiped);
   json.memberBoolean("season_off", view.seasonOff);
@@ -312,8 +328,8 @@ void history(JsonWriter& json, const HistoryView& view) {
     dateMembers(json, "date", entry.date);
     json.member("time", entry.time);
     json.member("outcome", outcomeText(entry));
-    json.memberInteger("players_before", static_cast<long long>(counts.playersBefore));
-    json.memberInteger("players_after", static_cast<long long>(counts.playersAfter));
+    playerCount(json, "players_before", counts.playersBefore);
+    playerCount(json, "players_after", counts.playersAfter);
     json.memberInteger("removed", static_cast<long long>(counts.removed));
     json.memberInteger("teams_emptied", static_cast<long long>(counts.teamsEmptied));
     json.memberInteger("released", static_cast<long long>(counts.released));
@@ -325,6 +341,61 @@ void history(JsonWriter& json, const HistoryView& view) {
     json.endObject();
   }
   json.endArray();
+  json.endObject();
+}
+
+// [{number, name}], null when the names are not known.
+void namedNumbers(JsonWriter& json, std::string_view key, const NamedRecords& names) {
+  json.key(key);
+  if (!names.known) {
+    json.null();
+    return;
+  }
+  json.beginArray();
+  for (const NamedNumber& item : names.named) {
+    json.beginObject();
+    json.memberInteger("number", item.number);
+    json.member("name", item.name);
+    json.endObject();
+  }
+  json.endArray();
+}
+
+void lastNight(JsonWriter& json, const LastNightView& view) {
+  json.key("last_night");
+  if (!view.run) {
+    json.null();
+    return;
+  }
+  const HistoryEntry& run = *view.run;
+  json.beginObject();
+  dateMembers(json, "date", run.date);
+  json.member("time", run.time);
+  json.member("outcome", outcomeText(run));
+  json.memberBoolean("wiped", run.counts.wiped);
+  json.key("days_without_run");
+  if (view.daysWithoutRun)
+    json.integer(*view.daysWithoutRun);
+  else
+    json.null();
+  playerCount(json, "players_before", run.counts.playersBefore);
+  playerCount(json, "players_after", run.counts.playersAfter);
+  json.memberInteger("removed", static_cast<long long>(run.counts.removed));
+  namedNumbers(json, "players_removed", view.names.playersBack);
+  json.memberInteger("released", static_cast<long long>(run.counts.released));
+  namedNumbers(json, "players_let_go", view.names.letGo);
+  json.memberInteger("teams_emptied", static_cast<long long>(run.counts.teamsEmptied));
+  namedNumbers(json, "teams_emptied_named", view.names.teamsEmptied);
+  json.memberBoolean("undo_ready", view.undoReady);
+  json.key("undone");
+  if (view.undone) {
+    json.beginObject();
+    dateMembers(json, "date", view.undone->date);
+    json.member("time", view.undone->time);
+    json.endObject();
+  } else {
+    json.null();
+  }
   json.endObject();
 }
 
@@ -424,6 +495,7 @@ std::string jsonReport(const Report& report) {
   pastErrors(json, report.pastErrors);
   history(json, report.history);
   nextStepMember(json, report);
+  lastNight(json, report.lastNight);
   findings(json, report.findings);
   json.endObject();
   return json.finish();

@@ -37,6 +37,7 @@ UndoView undoViewOf(Platform& game) {
     view.date = plan.date;
     if (plan.verdict != UndoPlan::Verdict::ready) view.reason = plan.why;
     view.changed = plan.changed;
+    view.names = plan.names;
   } catch (const RunFailure& failure) {
     view.status = "unknown";
     view.reason = std::string("the undo data cannot be read: ") + failure.what();
@@ -86,6 +87,31 @@ std::optional<LoggedMoment> lastGoodRun(const HistoryView& view) {
     }
   }
   return good;
+}
+
+LastNightView lastNightOf(const HistoryView& history, const UndoView& undo) {
+  LastNightView view;
+  const std::vector<HistoryEntry>& entries = history.entries;
+  std::size_t at = entries.size();
+  while (at > 0 && entries[at - 1].outcome == HistoryEntry::Outcome::undone) --at;
+  if (at == 0) return view;
+  const HistoryEntry& run = entries[at - 1];
+  view.run = run;
+  if (at < entries.size()) view.undone = entries.back();
+  for (std::size_t before = at - 1; before > 0; --before) {
+    const HistoryEntry& earlier = entries[before - 1];
+    if (earlier.outcome == HistoryEntry::Outcome::undone) continue;
+    const std::optional<CalendarDate> then = parseCalendarDate(earlier.date);
+    const std::optional<CalendarDate> now = parseCalendarDate(run.date);
+    if (then && now) view.daysWithoutRun = dayNumber(*now) - dayNumber(*then);
+    break;
+  }
+  // The undo data is the night's when it is of the night's day and the
+  // night kept it.
+  const bool ours = !view.undone && run.undoKept && undo.date == run.date;
+  if (ours && (undo.status == "ready" || undo.status == "changed")) view.names = undo.names;
+  view.undoReady = ours && undo.status == "ready";
+  return view;
 }
 
 }  // namespace grmaint

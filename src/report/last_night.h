@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "report/error_log.h"
 #include "undo/history_log.h"
+#include "undo/players_back.h"
 
 namespace grmaint {
 
@@ -25,6 +26,9 @@ struct UndoView {
   std::string date;                  // the night's date, "" when none is known
   std::string reason;                // why it cannot be taken back, "" when it can
   std::vector<std::string> changed;  // the game files changed since the run
+  // The players grmaint --undo would bring back, named from the undo data;
+  // not known when the undo data could not be read as a plan.
+  NightNames names;
 };
 
 // Reads the undo data of `game`'s directory and the files it covers, as
@@ -55,5 +59,22 @@ HistoryView historyViewOf(Platform& game);
 // The end of the last run among the history's lines that was done (a wipe
 // included) and that no undo took back since; nothing when they hold none.
 std::optional<LoggedMoment> lastGoodRun(const HistoryView& view);
+
+// Last night as the history's last lines tell it, with the names the undo
+// data gives when it is that night's.
+struct LastNightView {
+  std::optional<HistoryEntry> run;     // the last run's line; none when the history holds none
+  std::optional<HistoryEntry> undone;  // an undo's line after it, which took it back
+  // The days between the run before it and this one, when the history
+  // tells them.
+  std::optional<long> daysWithoutRun;
+  // The players it removed, let go and the teams it emptied, by name;
+  // `known` false when the night kept no undo data, it cannot be read, or it
+  // is another night's.
+  NightNames names;
+  bool undoReady = false;  // grmaint --undo would take it back now
+};
+
+LastNightView lastNightOf(const HistoryView& history, const UndoView& undo);
 
 }  // namespace grmaint

@@ -28,6 +28,9 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   request.waiting = [&system] {
     if (system.tell) system.tell("another run is working on the game; waiting for it\n");
   };
+  // A writer at work now, which tonight's run would wait for; looked at
+  // before the report waits for it itself.
+  const std::optional<LockHolder> writer = source.writerHoldingGame();
   std::unique_ptr<DirectoryLock> lock;
   bool unlocked = false;
   try {
@@ -108,6 +111,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   std::optional<AccessModel> access;
   if (facts) access.emplace(*facts);
   report.undo = undo;
+  report.lastNight = lastNightOf(history, undo);
   report.history = std::move(history);
   if (system.freeSpace) {
     const std::uint32_t uid = facts                ? facts->user.uid
@@ -126,6 +130,26 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
         "the report read the game without its lock, which this user may not open: a run may "
         "have changed the game while the report read it";
     report.findings.push_back(std::move(unlockedRead));
+  }
+  if (writer) {
+    Finding held;
+    held.file = writersLockFileName;
+    held.message = "a run holds the game now" +
+                   (writer->processId ? " (process " + std::to_string(*writer->processId) + ")"
+                                      : std::string()) +
+                   ": a run started meanwhile waits for it (at most 10 minutes)";
+    report.findings.push_back(std::move(held));
+  }
+  // Everything is read: the readers' lock must still be the file the report
+  // locked, else a run replaced it and may have changed the game meanwhile.
+  if (lock && !lock->stillHeld()) {
+    Finding replaced;
+    replaced.severity = Severity::failure;
+    replaced.file = gameLockFileName;
+    replaced.message =
+        "the lock file was replaced while the report read the game: a run may have changed the "
+        "game while the report read it; make the report again";
+    report.findings.push_back(std::move(replaced));
   }
   return report;
 }

@@ -159,6 +159,15 @@ struct TonightView {
   ShownList<NamedRecord> teamsEmptied;
   ShownList<NamedRecord> playersLetGo;
   RecordRanges messagesErased;
+  // The state records the season reset rewrote, and the held players among
+  // them; the messages in use of a GAB.GRD that the rollover or the wipe
+  // deleted; the players in use at the daily guard and at the end
+  // (countNotKnown where SAILORS.GRD could not be read).
+  std::uint64_t movedByReset = 0;
+  ShownList<NamedRecord> heldMovedByReset;
+  std::uint64_t messagesDeletedWithGab = 0;
+  std::uint64_t playersBefore = 0;
+  std::uint64_t playersAfter = 0;
   bool rollover = false;
   bool wiped = false;
   bool seasonOff = false;  // the rollover is off after the run
@@ -298,6 +307,7 @@ struct Report {
   ErrorLogView pastErrors;  // GRMAINT.ERR as it stands
   UndoView undo;            // whether the last run can be taken back
   HistoryView history;      // the end of GRMAINT.LOG
+  LastNightView lastNight;  // the last night, from the history and the undo data
   // What the run's user may still write on the game's file system; nothing
   // when the system cannot tell.
   std::optional<std::uint64_t> freeBytes;

@@ -443,22 +443,81 @@ void appendHistory(ReportText& lines, const Report& report) {
   }
   for (const HistoryEntry& entry : history.entries) {
     const HistoryCounts& counts = entry.counts;
-    lines.add(
-        "  " + padRight(entry.date, 10) + " " + padRight(entry.time, 8) + " " +
-        padRight(outcomeText(entry), 13) + " " +
-        padLeft(std::to_string(counts.playersBefore) + "->" + std::to_string(counts.playersAfter),
-                7) +
-        " " + padLeft(std::to_string(counts.removed), 3) + " " +
-        padLeft(std::to_string(counts.teamsEmptied), 3) + " " +
-        padLeft(std::to_string(counts.released), 3) + " " +
-        padLeft(std::to_string(counts.erased), 6) + " " + padRight(counts.reset ? "yes" : "no", 5) +
-        " " + padRight(counts.wiped ? "yes" : "no", 5) + " " + (entry.undoKept ? "kept" : "none"));
+    lines.add("  " + padRight(entry.date, 10) + " " + padRight(entry.time, 8) + " " +
+              padRight(outcomeText(entry), 13) + " " +
+              padLeft(countText(counts.playersBefore) + "->" + countText(counts.playersAfter), 7) +
+              " " + padLeft(std::to_string(counts.removed), 3) + " " +
+              padLeft(std::to_string(counts.teamsEmptied), 3) + " " +
+              padLeft(std::to_string(counts.released), 3) + " " +
+              padLeft(std::to_string(counts.erased), 6) + " " +
+              padRight(counts.reset ? "yes" : "no", 5) + " " +
+              padRight(counts.wiped ? "yes" : "no", 5) + " " + (entry.undoKept ? "kept" : "none"));
   }
   if (history.entries.empty() && history.unparsed == 0) words(lines, "  Lines", "none");
   if (history.unparsed > 0)
     words(lines, "  Not shown",
           std::to_string(history.unparsed) +
               (history.unparsed == 1 ? " line that is" : " lines that are") + " no history line");
+}
+
+// "MM-DD-YYYY HH:MM" of a history line.
+std::string nightMoment(const HistoryEntry& entry) {
+  return entry.date + " " + entry.time.substr(0, 5);
+}
+
+std::string playersText(std::uint64_t count) {
+  return countText(count) + (count == 1 ? " player" : " players");
+}
+
+// What a night removed, let go or emptied, by name where the undo data names
+// them; the history's count where it does not.
+std::vector<std::string> namedItems(const NamedRecords& names, std::uint64_t count) {
+  std::vector<std::string> items;
+  if (!names.known && count == 0) return items;
+  if (!names.known) {
+    items.push_back(std::to_string(count) +
+                    ", their names not known (no undo data of that night to read)");
+    return items;
+  }
+  for (const NamedNumber& item : names.named)
+    items.push_back(std::to_string(item.number) + " " + item.name);
+  if (names.total > names.named.size())
+    items.push_back("and " + std::to_string(names.total - names.named.size()) + " more");
+  return items;
+}
+
+// What the history and the undo data tell of the last night.
+void appendLastNight(ReportText& lines, const Report& report) {
+  const LastNightView& night = report.lastNight;
+  lines.add("");
+  lines.add("Last night (GRMAINT.LOG, and the undo data for the names)");
+  if (!night.run) {
+    words(lines, "  When", "not known: GRMAINT.LOG holds no night");
+    return;
+  }
+  const HistoryEntry& run = *night.run;
+  const HistoryCounts& counts = run.counts;
+  words(lines, "  When", nightMoment(run));
+  std::string outcome = "done";
+  if (run.outcome == HistoryEntry::Outcome::failed)
+    outcome = "failed with Error " + std::to_string(run.failureCode) + " in line " +
+              std::to_string(run.failureLabel) + " (see Past errors)";
+  else if (counts.wiped)
+    outcome = "wiped the game";
+  words(lines, "  Outcome", outcome);
+  words(lines, "  Players",
+        countText(counts.playersBefore) + " before, " + countText(counts.playersAfter) + " after");
+  list(lines, "  Players removed", namedItems(night.names.playersBack, counts.removed));
+  list(lines, "  Players let go", namedItems(night.names.letGo, counts.released));
+  list(lines, "  Teams emptied", namedItems(night.names.teamsEmptied, counts.teamsEmptied));
+  std::string undo;
+  if (night.undone)
+    undo = "taken back by grmaint --undo on " + nightMoment(*night.undone);
+  else if (night.undoReady)
+    undo = "grmaint --undo takes it back";
+  else
+    undo = "grmaint --undo cannot take it back: " + undoSentence(report.undo);
+  words(lines, "  Undo", printable(undo));
 }
 
 void appendTonight(ReportText& lines, const Report& report) {
@@ -471,7 +530,19 @@ void appendTonight(ReportText& lines, const Report& report) {
   namedList(lines, "  Players removed", tonight.playersRemoved, "player", "players");
   namedList(lines, "  Teams emptied", tonight.teamsEmptied, "team", "teams");
   namedList(lines, "  Players let go", tonight.playersLetGo, "player", "players");
+  if (tonight.rollover) {
+    words(lines, "  Moved by reset",
+          std::to_string(tonight.movedByReset) +
+              (tonight.movedByReset == 1 ? " state record" : " state records") +
+              " to a new location");
+    namedList(lines, "  Held, now moved", tonight.heldMovedByReset, "player", "players");
+  }
   list(lines, "  Messages erased", recordListItems(tonight.messagesErased));
+  if (tonight.messagesDeletedWithGab > 0)
+    words(lines, "  Messages deleted",
+          std::to_string(tonight.messagesDeletedWithGab) +
+              (tonight.messagesDeletedWithGab == 1 ? " message" : " messages") +
+              " in use, with GAB.GRD");
   words(lines, "  Season rollover", tonight.rollover ? "yes: a new season starts" : "no");
   std::string next = "none";
   if (tonight.seasonOff)
@@ -505,6 +576,22 @@ std::string textReport(const Report& report) {
   } else if (report.pastErrors.lastRunNormal) {
     lastRun += *report.pastErrors.lastRunNormal ? ", ended normally" : ", failed (see Past errors)";
   }
+  const LastNightView& night = report.lastNight;
+  if (night.run && !night.undone && night.run->counts.wiped) {
+    // After a wipe DATE.GRD is gone with the rest: the history tells the night.
+    lastRun = "last night (" + nightMoment(*night.run) +
+              ") wiped the game: " + playersText(night.run->counts.removed) + " removed" +
+              (night.daysWithoutRun
+                   ? " after " + std::to_string(*night.daysWithoutRun) + " days without a run"
+                   : "") +
+              (night.undoReady ? "; grmaint --undo takes it back"
+                               : "; grmaint --undo cannot take it back");
+  } else if (night.run && !night.undone && night.run->outcome == HistoryEntry::Outcome::failed &&
+             (!report.lastRun || *report.lastRun != night.run->date)) {
+    // The failure is the history's night's, not the day DATE.GRD holds.
+    lastRun = (report.lastRun ? printable(*report.lastRun) : std::string("none (no DATE.GRD)")) +
+              "; the night of " + nightMoment(*night.run) + " failed (see Past errors)";
+  }
   words(lines, "  Last run", lastRun);
   words(lines, "  Undo", printable(undoSentence(report.undo)));
   if (!report.leftOut.empty()) {
@@ -519,6 +606,7 @@ std::string textReport(const Report& report) {
   appendGrid(lines, report);
   appendPastErrors(lines, report);
   appendHistory(lines, report);
+  appendLastNight(lines, report);
   appendTonight(lines, report);
   return lines.take();
 }

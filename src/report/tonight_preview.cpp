@@ -122,13 +122,6 @@ void describeUndo(TonightView& view, Platform& copy,
   view.undoBytes = journal->second;
 }
 
-bool teamHadPlayer(std::string_view members) {
-  for (std::size_t k = 1; k <= teamRecord::memberSlots; ++k) {
-    if (memberSlotValue(members, k) > 0) return true;
-  }
-  return false;
-}
-
 void listFiles(TonightView& view, const GameSnapshot& before, const GameSnapshot& after,
                const std::set<std::string>& writtenNames) {
   std::set<std::string> written;
@@ -214,6 +207,15 @@ void PreviewPlatform::record(FileOperation operation, const std::string& fileNam
   }
 }
 
+void PreviewPlatform::setCountingAside(bool aside) {
+  if (access_ == nullptr) return;
+  if (aside) {
+    deniedBeforeAside_ = access_->denials().size();
+  } else {
+    access_->forgetDenialsFrom(deniedBeforeAside_);
+  }
+}
+
 void PreviewPlatform::syncFile(const std::string& name) { observe({FileOperation::sync, name}); }
 
 std::unique_ptr<DirectoryLock> PreviewPlatform::lockGameDirectory(const LockRequest&) {
@@ -226,37 +228,36 @@ TonightView compareRun(const GameSnapshot& before, const GameSnapshot& after,
                        const RunSummary& summary) {
   TonightView view;
   view.exitStatus = exitStatus;
-  const RecordMarks& marks = after.marks;
-  const auto removed = [&](std::size_t i) {
-    return i < before.players.size() && !before.players[i].free &&
-           (i >= marks.freePlayers.size() || marks.freePlayers[i]);
-  };
-  const auto add = [](ShownList<NamedRecord>& list, std::size_t i, std::string_view name) {
+  // Every count is the run's own, as its summary tells it (what each means:
+  // data/night_account.h); the game before the run gives the names.
+  const auto add = [](ShownList<NamedRecord>& list, std::int64_t number, std::string_view name) {
     if (list.keeps())
-      list.add({static_cast<RecordNumber>(i + 1), trimmedField(name)});
+      list.add({static_cast<RecordNumber>(number), trimmedField(name)});
     else
       list.countOnly();
   };
-  for (std::size_t i = 0; i < before.players.size(); ++i) {
-    if (removed(i)) add(view.playersRemoved, i, before.players[i].name);
+  const auto playerName = [&before](std::int64_t number) -> std::string_view {
+    const auto i = static_cast<std::size_t>(number - 1);
+    return number >= 1 && i < before.players.size() ? before.players[i].name.view() : "";
+  };
+  for (const std::int64_t p : summary.playersRemoved) add(view.playersRemoved, p, playerName(p));
+  for (const std::int64_t t : summary.teamsEmptied) {
+    const auto i = static_cast<std::size_t>(t - 1);
+    add(view.teamsEmptied, t,
+        t >= 1 && i < before.teams.size() ? before.teams[i].text1.view() : "");
   }
-  for (std::size_t i = 0; i < before.teams.size() && i < marks.emptyTeams.size(); ++i) {
-    if (teamHadPlayer(before.teams[i].members) && marks.emptyTeams[i]) {
-      add(view.teamsEmptied, i, before.teams[i].text1);
-    }
-  }
-  for (std::size_t i = 0; i < before.states.size() && i < marks.heldStates.size(); ++i) {
-    if (before.states[i].location == holdingLocation && !marks.heldStates[i] && !removed(i)) {
-      add(view.playersLetGo, i, i < before.players.size() ? before.players[i].name.view() : "");
-    }
-  }
-  // The run frees a message only by erasing it, or by removing GAB.GRD (the
-  // expiry that finds none left, the season reset, the wipe of the game); it
-  // never shortens the file otherwise. The expiry tells the messages in use
-  // that it erased; a file removed took every message in use with it.
+  for (const std::int64_t p : summary.playersReleased) add(view.playersLetGo, p, playerName(p));
+  for (const std::int64_t p : summary.heldMovedByReset)
+    add(view.heldMovedByReset, p, playerName(p));
+  view.movedByReset = summary.movedByReset;
+  view.playersBefore = summary.playersAtGuard;
+  view.playersAfter = summary.playersAtEnd;
+  // The expiry tells the messages in use that it erased; a GAB.GRD that the
+  // rollover or the wipe removed took every message in use with it.
   const std::string gabName(gabRecord::fileName);
-  view.messagesErased = before.holds(gabName) && !after.holds(gabName) ? before.messages.inUse
-                                                                       : summary.messagesErased;
+  view.messagesErased = summary.messagesErased;
+  if ((summary.seasonReset || summary.gameWiped) && before.holds(gabName) && !after.holds(gabName))
+    view.messagesDeletedWithGab = before.messages.inUse.count();
   view.rollover = summary.seasonReset;
   view.wiped = exitStatus == exitDone && !after.holds(std::string(playerRecord::fileName));
   const ScheduleText& schedule = after.schedule;

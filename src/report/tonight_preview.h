@@ -45,6 +45,9 @@ class PreviewPlatform final : public LoggingPlatform {
   void printError(std::string_view) override {}
   // The preview needs no sync and no lock: both are only logged.
   void syncFile(const std::string& name) override;
+  // What is read aside from the run's work is judged as the run's reads
+  // are, but what it is refused ended no run: its denials are forgotten.
+  void setCountingAside(bool aside) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
   // The names of the files operated on since the last call. Of the log this
@@ -64,6 +67,7 @@ class PreviewPlatform final : public LoggingPlatform {
   CalendarDate date_;
   DateTime timeOfDay_;
   AccessModel* access_ = nullptr;
+  std::size_t deniedBeforeAside_ = 0;
   TouchedNames touched_;
 };
 

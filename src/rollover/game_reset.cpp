@@ -98,52 +98,72 @@ void resetGameFiles(RunState& run) {
   if (n > static_cast<RecordNumber>(WhoTable::capacity)) {
     failOutOfRange("GREEF.GRD holds " + std::to_string(n) + " players");
   }
-  // Each pass opens each file once, reads it (the first pass only: later
-  // ones take the copies) and writes the records it changes before closing
-  // it. The team file comes first, so that a table too small for it fails
-  // before anything is written; its records change on the first pass only.
+  // The first pass loads the three files, one after the other, before it
+  // writes anything: a file that cannot be opened or a table too small for
+  // it stops the reset with the game as it was. Every pass then writes the
+  // state record, the who records and the team records, in that order, each
+  // file opened once; later passes take what the pass before wrote from the
+  // copies instead of reading the files again. The team records change on
+  // the first pass only.
   ResetCopies copies;
   // Every pass writes records of these files that no pass before it wrote.
   for (const std::string_view name :
-       {teamRecord::fileName, stateRecord::fileName, whoRecord::fileName})
+       {stateRecord::fileName, whoRecord::fileName, teamRecord::fileName})
     run.platform.expectRewrites(std::string(name));
-  for (run.currentRecord = 1; run.currentRecord <= n; ++run.currentRecord) {
-    step.set(stepLabel::tablesTeams);
-    openTeamFile(run);
-    loadTeamTable(run, copies.teams);
-    step.set(stepLabel::resetTeams);
-    if (run.loadedTeamCount > 0) {
-      copies.teams.write(
-          run.channel, run.loadedTeamCount, [&run](RecordNumber t) { makeTeamRecord(run, t); },
-          [](RecordNumber) { return false; });
-    }
-    step.set(stepLabel::nextSeason);
-    run.channel.closeFile();
-
-    step.set(stepLabel::tablesState);
+  const auto loadState = [&run, &copies] {
     openStateFile(run);
     if (run.stateCount > 0) {
       copies.state.load(run.channel, std::max(run.stateCount, run.currentRecord));
       copies.state.toBuffer(run.channel, run.currentRecord);
       unpackRecord(run);
     }
+  };
+  for (run.currentRecord = 1; run.currentRecord <= n; ++run.currentRecord) {
+    const bool firstPass = run.currentRecord == 1;
+    if (firstPass) {
+      step.set(stepLabel::tablesState);
+      loadState();
+      step.set(stepLabel::tablesTeams);
+      run.channel.closeFile();
+      openTeamFile(run);
+      loadTeamTable(run, copies.teams);
+      step.set(stepLabel::tablesWho);
+      run.channel.closeFile();
+      openWhoFile(run);
+      loadWhoTable(run, copies.who);
+      step.set(stepLabel::tablesClose);
+      run.channel.closeFile();
+    }
+
     step.set(stepLabel::resetState);
     const GridPosition position = randomGridPosition(run);
     const std::string location = run.tables.numberTexts[static_cast<std::size_t>(position.first)] +
                                  run.tables.numberTexts[static_cast<std::size_t>(position.second)];
+    if (firstPass) {
+      openStateFile(run);
+    } else {
+      step.set(stepLabel::tablesState);
+      loadState();
+      step.set(stepLabel::resetState);
+    }
+    const bool held = run.workFields[stateRecord::locationField] == holdingLocation;
     run.workFields[stateRecord::locationField] = location;
     for (std::size_t k = 2; k <= fieldCount; ++k) {
       if (seasonStart[k] != nullptr) run.workFields[k] = seasonStart[k];
     }
     packRecord(run);
     copies.state.writeRecord(run.channel, run.currentRecord);
+    ++run.summary.movedByReset;
+    if (held) run.summary.heldMovedByReset.push_back(run.currentRecord);
     step.set(stepLabel::resetWho);
     run.channel.closeFile();
 
-    step.set(stepLabel::tablesWho);
     openWhoFile(run);
-    loadWhoTable(run, copies.who);
-    step.set(stepLabel::resetWho);
+    if (!firstPass) {
+      step.set(stepLabel::tablesWho);
+      loadWhoTable(run, copies.who);
+      step.set(stepLabel::resetWho);
+    }
     WhoEntry& who = run.whoTable[run.currentRecord];
     who.location = location;
     who.field6 = 100;
@@ -153,6 +173,20 @@ void resetGameFiles(RunState& run) {
         run.channel, run.stateCount, [&run](RecordNumber p) { makeWhoRecord(run, p); },
         [&run](RecordNumber p) { return p == run.currentRecord; });
     step.set(stepLabel::resetTeams);
+    run.channel.closeFile();
+
+    openTeamFile(run);
+    if (!firstPass) {
+      step.set(stepLabel::tablesTeams);
+      loadTeamTable(run, copies.teams);
+      step.set(stepLabel::resetTeams);
+    }
+    if (run.loadedTeamCount > 0) {
+      copies.teams.write(
+          run.channel, run.loadedTeamCount, [&run](RecordNumber t) { makeTeamRecord(run, t); },
+          [](RecordNumber) { return false; });
+    }
+    step.set(stepLabel::nextSeason);
     run.channel.closeFile();
   }
 }

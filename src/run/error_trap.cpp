@@ -16,7 +16,8 @@ std::string spacedNumber(int number) { return " " + std::to_string(number) + " "
 }  // namespace
 
 void errorTrap(RunState& run, const RunFailure& failure, Label label) {
-  run.summary.failure = RunFailureRecord{failure.number(), label, failure.file(), failure.reason()};
+  run.summary.failure =
+      RunFailureRecord{failure.number(), label, failure.file(), failure.reason(), failure.fix()};
   const int failureCode = failure.number();
   Platform& platform = run.platform;
   // A data file may still be open; the log takes the channel after it.

@@ -140,7 +140,8 @@ std::string reasonTokens(const NightForesight& foresight) {
   return tokens;
 }
 
-std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept) {
+std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept,
+                     const std::string& fix) {
   const std::string where = "in " + printable(directoryName) + ": ";
   if (undoKept) {
     // The undo first: after a failure in the middle of a season reset, a
@@ -150,8 +151,8 @@ std::string nextStep(const std::string& directoryName, bool dayRecorded, bool un
            "the undo refuses (the game changed since), fix the cause, remove DATE.GRD and start "
            "grmaint again";
   }
-  return where + "fix it, then " + (dayRecorded ? "remove DATE.GRD and " : "") +
-         "start grmaint again";
+  return where + (fix.empty() ? "fix it" : printable(fix)) + ", then " +
+         (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
 }
 
 std::string checkLine(const std::string& directoryName, const std::string& checkAs) {
@@ -174,6 +175,8 @@ struct RunProgress {
   bool pastGuard = false;
   bool dayRecorded = false;
   bool undoStopped = false;  // refused: an undo stopped part-way
+  // Held to the run's end, its history line included.
+  std::unique_ptr<DirectoryLock> lock;
 };
 
 // A night refused as dangerous: the console as for the daily guard's
@@ -223,7 +226,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress,
                 const NightWatch* watch, std::optional<NightForesight>& foresight,
                 const std::string& directoryName) {
   Platform& platform = run.platform;
-  std::unique_ptr<DirectoryLock> lock;
+  std::unique_ptr<DirectoryLock>& lock = progress.lock;
   try {
     startUp(run);
     showBanner(run);
@@ -310,7 +313,8 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress,
 // The night's line in the history, and for a night that failed or wiped the
 // game, whether --undo can take it back.
 void noteInHistory(Platform& platform, const RunSummary& summary, int status, bool undoKept,
-                   std::chrono::milliseconds started, const NightForesight* foresight) {
+                   bool lockSwapped, std::chrono::milliseconds started,
+                   const NightForesight* foresight) {
   const bool warned = foresight != nullptr && !foresight->warnings.empty();
   if (undoKept && status == exitDone && (summary.gameWiped || warned))
     platform.printError(undoHint);
@@ -327,6 +331,7 @@ void noteInHistory(Platform& platform, const RunSummary& summary, int status, bo
     entry.counts.playersAfter = foresight->playersInUse;
   }
   entry.undoKept = undoKept;
+  entry.lockSwapped = lockSwapped;
   entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
   recordInHistory(platform, entry);
 }
@@ -356,6 +361,12 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
   const int status =
       runSequence(run, undo ? &*undo : nullptr, progress, watch, foreseen, directoryName);
   const NightForesight* foresight = foreseen ? &*foreseen : nullptr;
+  // Under the undo data's platform: the count is no part of the night.
+  if (progress.pastGuard) settlePlayerCounts(run.summary, platform);
+  // Another file renamed over a lock's name while the run held it: another
+  // writer may have worked on the game beside this one. The night's
+  // outcome stands; the operator hears of it.
+  const bool swapped = progress.lock && !progress.lock->stillHeld();
   if (undo) {
     if (progress.pastGuard) undo->noteCounts(countNumbers(countsOf(run.summary)));
     undo->finish();
@@ -369,14 +380,15 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     const bool undoable = progress.dayRecorded && undo && undo->kept();
     try {
       platform.printError("grmaint: " +
-                          (progress.undoStopped
-                               ? undoStoppedStep(directoryName)
-                               : nextStep(directoryName, progress.dayRecorded, undoable)) +
+                          (progress.undoStopped ? undoStoppedStep(directoryName)
+                                                : nextStep(directoryName, progress.dayRecorded,
+                                                           undoable, run.summary.failure->fix)) +
                           "\n" + checkLine(directoryName, runUser ? runUser() : std::string()));
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }
   }
+  if (swapped) platform.printError(lockSwapNotice);
   if (foresight != nullptr && progress.pastGuard && status != exitDangerous) {
     // After the night's work (and a failure's lines), what was foreseen of
     // it: cron mails it and the journal keeps it, whatever the night's status.
@@ -390,7 +402,7 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     }
   }
   if (progress.pastGuard || progress.undoStopped)
-    noteInHistory(platform, run.summary, status, undo && undo->kept(), started, foresight);
+    noteInHistory(platform, run.summary, status, undo && undo->kept(), swapped, started, foresight);
   if (summary != nullptr) {
     *summary = std::move(run.summary);
     for (const std::string& name : run.channel.filesWritten())

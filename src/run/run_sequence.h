@@ -89,10 +89,12 @@ int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepU
 // night kept its undo data (`undoKept`), one recovery and its fallback: take
 // the night back with grmaint --undo, fix the cause and start again, or
 // where the undo refuses, fix the cause, remove DATE.GRD and start again.
-// Without undo data: "in DIR: fix it, then start grmaint again", where a run
-// again today must remove DATE.GRD first when `dayRecorded` (DATE.GRD holds
-// today's date).
-std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept);
+// Without undo data: "in DIR: fix it, then start grmaint again", or with the
+// failure's `fix` in place of "fix it" ("in DIR: chmod o= GRMAINT.WLK, then
+// start grmaint again"), where a run again today must remove DATE.GRD first
+// when `dayRecorded` (DATE.GRD holds today's date).
+std::string nextStep(const std::string& directoryName, bool dayRecorded, bool undoKept,
+                     const std::string& fix = "");
 
 // The line (with its line end) after the next step: the check that tells the
 // cause of a failure in `directoryName`, for the user `checkAs` when the run
@@ -109,6 +111,13 @@ std::string dangerousNextStep(const std::string& directoryName);
 // The reasons' tokens of a refused night, ',' between them, as its history
 // line and its console give them.
 std::string reasonTokens(const NightForesight& foresight);
+
+// The line for the operator when a lock's name led to another file at the
+// run's end than the one it held.
+inline constexpr std::string_view lockSwapNotice =
+    "grmaint: GRMAINT.WLK or GRMAINT.LCK was replaced by another file while this run held it: "
+    "another run may have worked on the game at the same time; see that no other grmaint is "
+    "running, then run grreport --check\n";
 
 // The line (with its line end) for the operator when a run found no player
 // left and deleted `count` files.

@@ -123,8 +123,11 @@ bool parsePlayers(std::string_view field, HistoryCounts& counts) {
   if (!value) return false;
   const std::size_t arrow = value->find("->");
   if (arrow == std::string_view::npos) return false;
-  const std::optional<std::uint64_t> before = numberOf(value->substr(0, arrow));
-  const std::optional<std::uint64_t> after = numberOf(value->substr(arrow + 2));
+  const auto countOf = [](std::string_view text) {
+    return text == "?" ? std::optional<std::uint64_t>(countNotKnown) : numberOf(text);
+  };
+  const std::optional<std::uint64_t> before = countOf(value->substr(0, arrow));
+  const std::optional<std::uint64_t> after = countOf(value->substr(arrow + 2));
   if (!before || !after) return false;
   counts.playersBefore = *before;
   counts.playersAfter = *after;
@@ -148,8 +151,8 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 
 HistoryCounts countsOf(const RunSummary& summary) {
   HistoryCounts counts;
-  counts.playersBefore = summary.playersFound;
-  counts.playersAfter = summary.playersKept;
+  counts.playersBefore = summary.playersAtGuard;
+  counts.playersAfter = summary.playersAtEnd;
   counts.removed = summary.playersRemoved.size();
   counts.teamsEmptied = summary.teamsEmptied.size();
   counts.released = summary.playersReleased.size();
@@ -195,20 +198,20 @@ std::string outcomeText(const HistoryEntry& entry) {
 std::string historyLine(const HistoryEntry& entry) {
   const HistoryCounts& c = entry.counts;
   return entry.date + " " + entry.time + " " + outcomeText(entry) +
-         " players=" + std::to_string(c.playersBefore) + "->" + std::to_string(c.playersAfter) +
+         " players=" + countText(c.playersBefore) + "->" + countText(c.playersAfter) +
          " removed=" + std::to_string(c.removed) +
          " teams-emptied=" + std::to_string(c.teamsEmptied) +
          " released=" + std::to_string(c.released) + " erased=" + std::to_string(c.erased) +
          " reset=" + yesNo(c.reset) + " wiped=" + yesNo(c.wiped) +
          " undo=" + (entry.undoKept ? "kept" : "none") + " ms=" + std::to_string(entry.ms) +
          (entry.boot ? " boot=" + entry.boot->id + "@" + std::to_string(entry.boot->clock) : "") +
-         "\r\n";
+         (entry.lockSwapped ? " lock=replaced" : "") + "\r\n";
 }
 
 std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   if (line.size() + 2 > longestHistoryLine) return std::nullopt;
   const std::vector<std::string_view> fields = fieldsOf(line);
-  if (fields.size() != 12 && fields.size() != 13) return std::nullopt;
+  if (fields.size() < 12 || fields.size() > 14) return std::nullopt;
   HistoryEntry entry;
   if (!shaped(fields[0], "99-99-9999") || !shaped(fields[1], "99:99:99")) return std::nullopt;
   entry.date = std::string(fields[0]);
@@ -237,10 +240,19 @@ std::optional<HistoryEntry> parseHistoryLine(std::string_view line) {
   entry.counts.wiped = *wiped;
   entry.undoKept = *kept;
   entry.ms = *msValue;
-  if (fields.size() == 13) {
-    entry.boot = parseBoot(fields[12]);
+  // Then the machine's start where the system told it, and a lock that was
+  // replaced under the run.
+  std::size_t next = 12;
+  if (next < fields.size() && fields[next].starts_with("boot=")) {
+    entry.boot = parseBoot(fields[next]);
     if (!entry.boot) return std::nullopt;
+    ++next;
   }
+  if (next < fields.size() && fields[next] == "lock=replaced") {
+    entry.lockSwapped = true;
+    ++next;
+  }
+  if (next != fields.size()) return std::nullopt;
   return entry;
 }
 

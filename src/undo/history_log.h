@@ -65,6 +65,9 @@ struct HistoryEntry {
   bool undoKept = false;
   std::uint64_t ms = 0;
   std::optional<BootMark> boot;
+  // A lock's name led to another file at the run's end: " lock=replaced"
+  // ends the line.
+  bool lockSwapped = false;
   bool operator==(const HistoryEntry&) const = default;
 };
 

@@ -125,9 +125,12 @@ class Facts {
       default:
         break;
     }
+    if (!begun) players.take(record);
     judgeContent(record, index);
     listEffect(record, index);
   }
+
+  NightNamesGatherer players;
 
   // The content checks that need the order of the records, as one that
   // resumes a restore and one that begins it judge them: every range lies
@@ -432,6 +435,7 @@ UndoPlan planUndo(Platform& platform) {
       return plan;
     }
   }
+  plan.names = facts.players.result(platform, plan.takenBack.reset);
   if (facts.endSums && !plan.resuming) {
     plan.checked = true;
     for (const FileSum& sum : *facts.endSums)

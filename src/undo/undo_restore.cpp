@@ -306,6 +306,19 @@ std::string listedNames(const std::vector<std::string>& names) {
   return text.empty() ? "none" : text;
 }
 
+std::string namesText(const NamedRecords& back) {
+  if (!back.known) return "not known (the undo data or SAILORS.GRD cannot be read)";
+  if (back.total == 0) return "none";
+  std::string text;
+  for (const NamedNumber& player : back.named) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(player.number) + " " + printable(player.name);
+  }
+  if (back.total > back.named.size())
+    text += " and " + std::to_string(back.total - back.named.size()) + " more";
+  return text;
+}
+
 std::string undoPlanText(const UndoPlan& plan) {
   std::string text;
   if (plan.verdict != Verdict::ready) {
@@ -327,6 +340,7 @@ std::string undoPlanText(const UndoPlan& plan) {
               "\n";
     if (!plan.changedBetweenRuns.empty())
       text += "  changed between the day's runs: " + listedNames(plan.changedBetweenRuns) + "\n";
+    text += "  players brought back: " + namesText(plan.names.playersBack) + "\n";
   }
   return text;
 }
@@ -376,6 +390,13 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   HistoryEntry entry;
   entry.outcome = HistoryEntry::Outcome::undone;
   entry.counts = plan.takenBack;
+  // Another file renamed over a lock's name meanwhile: the undo stands, the
+  // operator hears of it.
+  entry.lockSwapped = held && !held->stillHeld();
+  if (entry.lockSwapped)
+    platform.printError(
+        "grmaint: GRMAINT.WLK or GRMAINT.LCK was replaced by another file while --undo held "
+        "it: another run may have worked on the game at the same time\n");
   entry.ms = static_cast<std::uint64_t>((platform.monotonicTime() - started).count());
   recordInHistory(platform, entry);
   show("Took back the run of " + plan.date + ": restored " + listedNames(plan.restored) +

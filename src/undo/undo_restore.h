@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "undo/history_log.h"
+#include "undo/players_back.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -44,6 +45,9 @@ struct UndoPlan {
   // one found, the removals, emptied teams, releases and erased messages of
   // all of them, and whether any reset or wiped the game.
   HistoryCounts takenBack;
+  // The players the undo brings back, by their names before the night, and
+  // the night's other names.
+  NightNames names;
   // Where the journal's valid records end (a torn tail after them is cut),
   // how many of them, from the first, are still to be taken back, and a
   // boundary every few hundred KiB from the first record on, from which the
@@ -69,6 +73,8 @@ void carryOutUndo(Platform& platform, const UndoPlan& plan, bool* changed = null
 std::string listedNames(const std::vector<std::string>& names);
 
 // What --undo --dry-run shows.
+// "1 Ann, 3 Cy", "none", or why they are not known.
+std::string namesText(const NamedRecords& back);
 std::string undoPlanText(const UndoPlan& plan);
 
 // `grmaint --undo` (with `dryRun`, `--undo --dry-run`): takes `lock`

@@ -35,11 +35,11 @@ lengths=$("$build/make-demo-game" --record-lengths)
 length_of() { awk -v name="$1" '$1 == name { print $2 }' <<<"$lengths"; }
 
 # Called in a condition, where set -e is off: every comparison returns itself.
-# The game's files; the POSIX program's lock file has no Windows counterpart
+# The game's files; the POSIX program's lock files have no Windows counterpart
 # (a named mutex serves there), and the undo data holds checksums of the
 # random roster and the host's boot id: both builds are asked to take the
 # night back instead, and the games compared after that.
-game_files() { ls "$1" | grep -vx -e GRMAINT.LCK -e 'GRMAINT\.UND.*'; }
+game_files() { ls "$1" | grep -vx -e GRMAINT.LCK -e GRMAINT.WLK -e 'GRMAINT\.UND.*'; }
 
 compare_games() {
   local native=$1 foreign=$2 name

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,9 @@ namespace grmaint {
 namespace {
 
 using test::GameDir;
+
+// What a run leaves of its locks: the readers' lock and the writers' lock.
+const std::vector<std::string> lockNames{"GRMAINT.LCK", "GRMAINT.WLK"};
 
 struct stat statusOf(const std::string& path) {
   struct stat info {};
@@ -47,23 +53,35 @@ std::string plantLockFile(const GameDir& game, mode_t mode, mode_t directory,
   return path;
 }
 
-// Reports hold the lock shared: any number of them at once, none while a run
-// holds it, and a run waits until the last of them lets it go.
-TEST(GameLockTest, ReportsShareTheLockAndARunWaitsForThemAll) {
+// Reports hold the lock shared, any number of them at once. A run that
+// comes while they read waits for them a short while at most, and reports
+// that come after it wait for it; those it stopped waiting for learn at
+// their end that the lock file was replaced.
+TEST(GameLockTest, ReportsShareTheLockAndARunWaitsForThemOnlyAShortWhile) {
   GameDir game;
-  { EXPECT_NE(takeRunLock(game.path()), nullptr); }  // makes the lock file
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }  // makes the lock files
   const LockRequest report{LockUse::report, std::chrono::milliseconds(100), {}};
   auto first = makeRealPlatform(game.path())->lockGameDirectory(report);
   auto second = makeRealPlatform(game.path())->lockGameDirectory(report);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
-  first.reset();
-  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
-  second.reset();
-  auto run = takeRunLock(game.path(), std::chrono::milliseconds(100));
+  EXPECT_TRUE(first->stillHeld());
+  bool waited = false;
+  const auto started = std::chrono::steady_clock::now();
+  auto run = takeRunLock(game.path(), std::chrono::milliseconds(300), [&] { waited = true; });
   ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(waited);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_FALSE(first->stillHeld());
+  EXPECT_FALSE(second->stillHeld());
+  EXPECT_TRUE(run->stillHeld());
   EXPECT_THROW(makeRealPlatform(game.path())->lockGameDirectory(report), RunFailure);
+  EXPECT_THROW(takeRunLock(game.path(), std::chrono::milliseconds(100)), RunFailure);
+  run.reset();
+  auto later = makeRealPlatform(game.path())->lockGameDirectory(report);
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(later->stillHeld());
+  EXPECT_EQ(game.names(), lockNames);
 }
 
 TEST(GameLockTest, ALockFileFoundWithNarrowerBitsKeepsThemAndItsInode) {
@@ -81,7 +99,7 @@ TEST(GameLockTest, ALockFileFoundWithNarrowerBitsKeepsThemAndItsInode) {
     EXPECT_EQ(after.st_mode, S_IFREG | c.found);
     EXPECT_EQ(after.st_ino, before);
     EXPECT_EQ(game.read("GRMAINT.LCK"), "notes");
-    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    EXPECT_EQ(game.names(), lockNames);
   }
 }
 
@@ -141,7 +159,7 @@ TEST(GameLockTest, AWideLockFileIsReplacedAndADescriptorOnTheOldOneHoldsNothing)
     const struct stat now = statusOf(path);
     EXPECT_EQ(now.st_mode, S_IFREG | c.lock);
     EXPECT_NE(now.st_ino, found.st_ino);
-    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    EXPECT_EQ(game.names(), lockNames);
     // The reader now holds the old file, for as long as it likes.
     ASSERT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0);
     for (const LockUse use : {LockUse::run, LockUse::report}) {
@@ -167,7 +185,7 @@ TEST(GameLockTest, WhatStandsUnderTheReplacementsNameIsRemovedNotFollowed) {
   const std::string path = plantLockFile(game, 0666, 0755);
   { EXPECT_NE(takeRunLock(game.path()), nullptr); }
   EXPECT_EQ(statusOf(path).st_mode, S_IFREG | 0600);
-  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+  EXPECT_EQ(game.names(), lockNames);
   EXPECT_EQ(outside.read("target"), "outside");
   EXPECT_EQ(statusOf(target).st_mode, S_IFREG | 0644);
 }
@@ -225,7 +243,89 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   const struct stat now = statusOf(path);
   EXPECT_EQ(now.st_mode, S_IFREG | 0600);
   EXPECT_NE(now.st_ino, held.st_ino);
-  EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+  EXPECT_EQ(game.names(), lockNames);
+}
+
+std::int64_t monotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Six loops of reports, each taking the lock shared for a while as a report
+// reading a large game does, again and again, always some of them reading:
+// a run that comes waits only for the reports that held the lock when it
+// came, and none of those that come after it reads while it holds the game.
+TEST(GameLockTest, LoopsOfReportsDelayARunOnlyByTheReportsReadingWhenItCame) {
+  constexpr int loops = 6;
+  GameDir game;
+  GameDir record;
+  { EXPECT_NE(takeRunLock(game.path()), nullptr); }
+  const std::string log = record.path() + "/holds";
+  const std::string stop = record.path() + "/stop";
+  std::fflush(nullptr);
+  std::vector<pid_t> children;
+  for (int loop = 0; loop < loops; ++loop) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      std::this_thread::sleep_for(std::chrono::milliseconds(25 * loop));
+      while (::access(stop.c_str(), F_OK) != 0) {
+        try {
+          const auto lock =
+              makeRealPlatform(game.path())
+                  ->lockGameDirectory({LockUse::report, std::chrono::seconds(20), {}});
+          if (lock == nullptr) std::_Exit(3);
+          const std::int64_t start = monotonicNanoseconds();
+          std::this_thread::sleep_for(std::chrono::milliseconds(120 + 10 * loop));
+          const std::string line =
+              std::to_string(start) + " " + std::to_string(monotonicNanoseconds()) + "\n";
+          if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            std::_Exit(4);
+        } catch (const RunFailure&) {
+          std::_Exit(5);
+        }
+      }
+      std::_Exit(0);
+    }
+    children.push_back(child);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::int64_t came = monotonicNanoseconds();
+  std::int64_t got = 0;
+  std::int64_t left = 0;
+  {
+    const auto run = takeRunLock(game.path(), std::chrono::seconds(20));
+    got = monotonicNanoseconds();
+    ASSERT_NE(run, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    left = monotonicNanoseconds();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  record.write("stop", "");
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::int64_t lastOfThoseReading = came;
+  int reading = 0;
+  int after = 0;
+  std::istringstream holds(record.read("holds"));
+  for (std::int64_t start = 0, end = 0; holds >> start >> end;) {
+    if (start <= came && end > came) {
+      ++reading;
+      lastOfThoseReading = std::max(lastOfThoseReading, end);
+    }
+    // A report that came later waited for the run.
+    if (start > came) {
+      ++after;
+      EXPECT_TRUE(end <= got || start >= left) << start - got << " " << end - got;
+    }
+  }
+  EXPECT_GT(reading, 0);
+  EXPECT_GT(after, 0);
+  EXPECT_LE(got, lastOfThoseReading + 100'000'000) << (got - lastOfThoseReading) / 1000 << " us";
 }
 
 }  // namespace

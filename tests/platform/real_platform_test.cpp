@@ -332,7 +332,8 @@ TEST(GameLockTest, WhatStandsInThePlaceOfTheLockFileIsNamedAndKept) {
         EXPECT_EQ(failure.file(), "GRMAINT.LCK");
       }
     }
-    EXPECT_EQ(game.names(), std::vector<std::string>{"GRMAINT.LCK"});
+    // The writers' lock, which the run took first, is the only file made.
+    EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.LCK", "GRMAINT.WLK"}));
     EXPECT_FALSE(fs::exists(game.path() + "/nowhere"));
   }
 }

@@ -87,6 +87,7 @@ TEST(ReportAccessModelTest, WhatARunMakesIsItsOwn) {
   const AccessesAsked asked{{".", Access::list},
                             {"GAB.GRD", Access::create},
                             {"GRMAINT.LCK", Access::create},
+                            {"GRMAINT.WLK", Access::create},
                             {"WHO.GRD", Access::readWrite},
                             {"WHO.GRD", Access::replace},
                             {"WHO.GRD.TMP", Access::replace}};

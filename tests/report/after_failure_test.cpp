@@ -132,9 +132,10 @@ TEST(AfterFailureTest, TheUndoOfTheNextStepThenTheRunAgainDoesTheNight) {
   ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 1);
   ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {"--undo"}, game.path()).status, 0);
   DirectoryImage undone = imageOf(game.path());
-  // The night's failure, its history line and its spent undo data are kept,
-  // as the undo keeps them.
-  for (const char* kept : {"GRMAINT.ERR", "GRMAINT.LOG", "GRMAINT.LCK", "GRMAINT.UND"})
+  // The night's failure, its history line, the lock files and its spent undo
+  // data are kept, as the undo keeps them.
+  for (const char* kept :
+       {"GRMAINT.ERR", "GRMAINT.LOG", "GRMAINT.LCK", "GRMAINT.WLK", "GRMAINT.UND"})
     undone.erase(kept);
   EXPECT_EQ(undone, before);
   game.write("GRMAINT.CFG", schedule);

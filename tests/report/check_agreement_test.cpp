@@ -181,10 +181,8 @@ TEST(CheckAgreementTest, WhatStandsInThePlaceOfTheRunsOwnFiles) {
          g.write("GRMAINT.LCK", "");
          link(g, "GRMAINT.LCK", "LOCK.BAK");
        },
-       Failure{2, 4},
-       "error GRMAINT.LCK: tonight's run fails with Error 2 in line 4 (a directory or other "
-       "non-file stands in the place of a file, in the game's lock and the daily guard): "
-       "GRMAINT.LCK is not a file of its own"},
+       // The run replaces it by a lock file of its own.
+       std::nullopt, ""},
       {"GRMAINT.LCK a FIFO", Setting::ownGame,
        [](const GameDir& g) { ASSERT_EQ(::mkfifo((g.path() + "/GRMAINT.LCK").c_str(), 0600), 0); },
        Failure{2, 4}, "GRMAINT.LCK is a device, socket or FIFO, not a regular file"},

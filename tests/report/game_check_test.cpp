@@ -241,10 +241,13 @@ TEST(ReportCheckTest, PermissionsForeseenForAnotherUser) {
        "nobody cannot create files in the game directory (directory owner nobody, group " +
            nobodysGroup() + ", mode 0555)",
        Foreseen{3, 4}},
-      {"read-only directory with a lock file", true,
+      {"read-only directory with the lock files", true,
        [](const GameDir& g) {
-         g.write("GRMAINT.LCK", "");
-         ASSERT_EQ(::chown((g.path() + "/GRMAINT.LCK").c_str(), nobody, nobody), 0);
+         for (const char* name : {"GRMAINT.LCK", "GRMAINT.WLK"}) {
+           g.write(name, "");
+           ASSERT_EQ(::chown((g.path() + "/" + name).c_str(), nobody, nobody), 0);
+           setMode(g, name, fs::perms(0600));
+         }
          setMode(g, ".", fs::perms(0555));
        },
        "nobody cannot create and rename files in the game directory", Foreseen{3, 6}},

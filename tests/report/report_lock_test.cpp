@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +20,14 @@
 #include "report/make_report.h"
 #include "report_fixtures.h"
 #include "run/run_sequence.h"
+#include "support/program_run.h"
 
 namespace grmaint::reportTest {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::runProgram;
 
 // The test platform over the game directory, watched: every open and read
 // while the game's lock is not held is counted, and so are the bytes read
@@ -217,6 +221,70 @@ TEST(ReportLockTest, ThePreviewAddsToTheDaysUndoDataAsARunAgainThatDayDoes) {
   EXPECT_EQ(*report.tonight.undoBytes, journal);
   // The growth, not the whole day's journal, is what the night needs anew.
   EXPECT_LT(report.tonight.bytesWritten, journal);
+}
+
+// The game's lock file replaced while the report read (a run took the game
+// and the report outlasted its short wait): the report says that the game
+// may have changed, and the check ends as on an error; a writer at work
+// when the report began is a warning, with its process id where known.
+TEST(ReportLockTest, AReplacedLockFileAndAWriterAtWorkAreTold) {
+  const std::string replaced =
+      "error GRMAINT.LCK: the lock file was replaced while the report read the game: a run may "
+      "have changed the game while the report read it; make the report again\n";
+  const struct {
+    const char* name;
+    bool replacedWhileRead;
+    std::optional<LockHolder> writer;
+    std::string out;
+    int status;
+  } cases[] = {
+      {"nothing", false, std::nullopt, "", 0},
+      {"replaced", true, std::nullopt, replaced, 4},
+      {"a writer with its process", false, LockHolder{4242},
+       "warning GRMAINT.WLK: a run holds the game now (process 4242): a run started meanwhile "
+       "waits for it (at most 10 minutes)\n",
+       2},
+      {"a writer the system hides", false, LockHolder{},
+       "warning GRMAINT.WLK: a run holds the game now: a run started meanwhile waits for it (at "
+       "most 10 minutes)\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    smallGame(game);
+    ReportHarness harness(game);
+    harness.onGameDirectory = [&c](TestPlatform& platform) {
+      platform.replaceLockFileWhileHeld(c.replacedWhileRead);
+      platform.setWriterHolding(c.writer);
+    };
+    const ReportOutput check = harness.run({"--check"});
+    EXPECT_EQ(check.out, c.out);
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.status, c.status);
+  }
+}
+
+// The real programs: a writer that holds the writers' lock is named by the
+// check, with its process id where the system shows who holds what.
+TEST(ReportLockTest, TheCheckNamesTheWriterHoldingTheGame) {
+  GameDir game;
+  smallGame(game);
+  ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 0);
+  const int writers = ::open((game.path() + "/GRMAINT.WLK").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writers, 0);
+  ASSERT_EQ(::flock(writers, LOCK_EX | LOCK_NB), 0);
+  const ProgramRun check = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
+  ::close(writers);
+  const bool shown = ::access("/proc/locks", R_OK) == 0;
+  EXPECT_NE(
+      check.out.find("warning GRMAINT.WLK: a run holds the game now" +
+                     (shown ? " (process " + std::to_string(::getpid()) + ")" : std::string()) +
+                     ": a run started meanwhile waits for it (at most 10 minutes)\n"),
+      std::string::npos)
+      << check.out;
+  const ProgramRun after = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
+  EXPECT_EQ(after.out.find("GRMAINT.WLK"), std::string::npos) << after.out;
 }
 
 }  // namespace

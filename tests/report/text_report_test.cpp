@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "json_document.h"
 #include "report/calendar.h"
 #include "report_fixtures.h"
+#include "run/run_sequence.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -100,6 +102,9 @@ TEST(ReportTextTest, SmallGameByteForByte) {
       "History (GRMAINT.LOG, the last 14): Rem removed, Emp teams emptied, Rel let go\n"
       "  Lines              none\n"
       "\n"
+      "Last night (GRMAINT.LOG, and the undo data for the names)\n"
+      "  When               not known: GRMAINT.LOG holds no night\n"
+      "\n"
       "Tonight's run on 04-10-1991\n"
       "  Outcome            done: \"Files Updated for 04-10-1991\"\n"
       "  Players removed    2 Bob\n"
@@ -139,8 +144,9 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
        },
        {"  Outcome            no player is left: every *.GRD file is deleted",
         "  Players removed    1 Gone", "  Teams emptied      none", "  Players let go     none",
-        "  Messages erased    record 1", "  Season rollover    no", "  Next rollover      off",
-        "  Game wiped         yes", "  Files written      GRMAINT.LOG, GRMAINT.UND",
+        "  Messages erased    none", "  Messages deleted   1 message in use, with GAB.GRD",
+        "  Season rollover    no", "  Next rollover      off", "  Game wiped         yes",
+        "  Files written      GRMAINT.LOG, GRMAINT.UND",
         "  Files deleted      GAB.GRD, SAILORS.GRD",
         "  Undo data          GRMAINT.UND, and the deleted files moved beside it",
         "                     (GRMAINT.UND.N); grmaint --undo takes this night back until",
@@ -169,9 +175,11 @@ TEST(ReportTextTest, OtherOutcomesOfTonightsRun) {
          smallGame(g, crlfLines({"90", "04-01-1991"}));
        },
        {"  Outcome            done: \"Files Updated for 04-10-1991\"", "  Players removed    2 Bob",
-        "  Teams emptied      2 Gulls", "  Players let go     3 Cara",
-        "  Messages erased    records 1-3", "  Season rollover    yes: a new season starts",
-        "  Next rollover      07-01-1991", "  Game wiped         no",
+        "  Teams emptied      2 Gulls", "  Players let go     none",
+        "  Moved by reset     4 state records to a new location", "  Held, now moved    3 Cara",
+        "  Messages erased    none", "  Messages deleted   3 messages in use, with GAB.GRD",
+        "  Season rollover    yes: a new season starts", "  Next rollover      07-01-1991",
+        "  Game wiped         no",
         "  Files written      DATE.GRD, GREEF.GRD, GRMAINT.CFG, GRMAINT.LOG, GRMAINT.UND,",
         "                     HELLO.TXT, SAILORS.GRD, SHIPS.GRD, TEAM.GRD, WHO.GRD",
         "  Files deleted      GAB.GRD",
@@ -458,6 +466,121 @@ TEST(ReportTextTest, EveryLineFitsEightyColumns) {
     EXPECT_EQ(firstLongLine(text), "");
     EXPECT_NE(text.find("Players (120 records)"), std::string::npos);
   }
+}
+
+// The morning after: the report names the players the night removed, from
+// the undo data, and says whether grmaint --undo takes the night back; after
+// a wipe, the top says so instead of "none".
+TEST(ReportTextTest, TheMorningAfterNamesTheNightsPlayers) {
+  const auto threePlayers = [](const GameDir& game, const std::string& lastActive) {
+    game.write("GRMAINT.CFG", crlfLines({"NO"}));
+    game.write("SAILORS.GRD",
+               records({playerRec("Ann", "03-31-1991"), playerRec("Bob", lastActive),
+                        std::string(68, ' '), playerRec("Cy \"the\" Reef", lastActive)}));
+    // Ann held since 03-30, Bob alone in the Gulls.
+    game.write("GREEF.GRD",
+               records({stateRec("0910", "0", "03-30-1991"), stateRec("0406", "1", "", "2", "b"),
+                        stateRec("1212"), stateRec("1213")}));
+    game.write("TEAM.GRD", records({teamRec("Reefers", "Alpha", "00000000"),
+                                    teamRec("Gulls", "Beta", "02000000", "75")}));
+  };
+  const struct {
+    const char* name;
+    std::string bobAndCy;
+    std::vector<DateTime> nights;
+    std::string reportDate;
+    std::string lastRun;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"two of three removed",
+       "03-01-1991",
+       {{1991, 3, 31, 3, 0, 0}, {1991, 4, 1, 3, 0, 0}},
+       "04-01-1991",
+       "  Last run           04-01-1991, ended normally",
+       {"  When               04-01-1991 03:00", "  Outcome            done",
+        "  Players            3 before, 1 after", "  Players removed    2 Bob, 4 Cy \"the\" Reef",
+        "  Players let go     1 Ann", "  Teams emptied      2 Gulls",
+        "  Undo               grmaint --undo takes it back"}},
+      {"a wipe after 61 days without a run",
+       "03-31-1991",
+       {{1991, 3, 31, 3, 0, 0}, {1991, 5, 31, 3, 0, 0}},
+       "05-31-1991",
+       "  Last run           last night (05-31-1991 03:00) wiped the game: 3 players\n"
+       "                     removed after 61 days without a run; grmaint --undo takes\n"
+       "                     it back",
+       {"  When               05-31-1991 03:00", "  Outcome            wiped the game",
+        "  Players            3 before, 0 after",
+        "  Players removed    1 Ann, 2 Bob, 4 Cy \"the\" Reef", "  Players let go     none",
+        "  Teams emptied      2 Gulls", "  Undo               grmaint --undo takes it back"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    threePlayers(game, c.bobAndCy);
+    for (const DateTime& night : c.nights) {
+      game.platform().setNow(night);
+      ASSERT_EQ(runMaintenance(game.platform(), nullptr, true, game.path()), 0);
+    }
+    const std::string text = textFor(game, c.reportDate);
+    EXPECT_EQ(section(text, "Last night"), c.expected) << text;
+    EXPECT_NE(text.find("\n" + c.lastRun + "\n"), std::string::npos) << text;
+
+    ReportHarness harness(game);
+    const ReportOutput output = harness.run({"--json", "--date", c.reportDate});
+    ASSERT_EQ(output.status, 0) << output.err;
+    const std::optional<nlohmann::json> document = parseJson(output.out);
+    ASSERT_TRUE(document);
+    const nlohmann::json& night = (*document)["last_night"];
+    std::vector<std::string> names;
+    for (const nlohmann::json& player : night["players_removed"])
+      names.push_back(std::to_string(player["number"].get<int>()) + " " +
+                      player["name"].get<std::string>());
+    const bool wipe = c.nights.back().month == 5;
+    const std::vector<std::string> removed =
+        wipe ? std::vector<std::string>{"1 Ann", "2 Bob", "4 Cy \"the\" Reef"}
+             : std::vector<std::string>{"2 Bob", "4 Cy \"the\" Reef"};
+    EXPECT_EQ(names, removed);
+    EXPECT_EQ(night["players_let_go"],
+              wipe ? nlohmann::json::array()
+                   : nlohmann::json::parse(R"([{"number": 1, "name": "Ann"}])"));
+    EXPECT_EQ(night["teams_emptied_named"],
+              nlohmann::json::parse(R"([{"number": 2, "name": "Gulls"}])"));
+    EXPECT_EQ(night["wiped"], wipe);
+    EXPECT_EQ(night["days_without_run"], wipe ? 61 : 1);
+    EXPECT_EQ(night["undo_ready"], true);
+    EXPECT_TRUE(night["undone"].is_null());
+  }
+}
+
+// A good night, then one that failed before it could record its day: the
+// failure is told against its own night, as the history dates it, not
+// against the day DATE.GRD still holds.
+TEST(ReportTextTest, AFailureIsToldAgainstItsOwnNight) {
+  GameDir game;
+  smallGame(game, crlfLines({"NO"}));
+  game.write("DATE.GRD", "01-08-2027\r\n");
+  game.write("GRMAINT.LOG",
+             "01-08-2027 03:00:00 done players=4->4 removed=0 teams-emptied=0 released=0 "
+             "erased=0 reset=no wiped=no undo=none ms=20\r\n"
+             "01-09-2027 03:00:00 failed:4@6 players=4->4 removed=0 teams-emptied=0 released=0 "
+             "erased=0 reset=no wiped=no undo=none ms=5\r\n");
+  game.write("GRMAINT.ERR",
+             std::string(51, '*') + "\r\n01-09-2027, 03:00:00: Error 4 in line 6 \r\n");
+  const std::string text = textFor(game, "01-09-2027");
+  EXPECT_NE(
+      text.find(
+          "\n  Last run           01-08-2027; the night of 01-09-2027 03:00 failed (see Past\n"
+          "                     errors)\n"),
+      std::string::npos)
+      << text;
+  EXPECT_EQ(section(text, "Last night"),
+            (std::vector<std::string>{
+                "  When               01-09-2027 03:00",
+                "  Outcome            failed with Error 4 in line 6 (see Past errors)",
+                "  Players            4 before, 4 after", "  Players removed    none",
+                "  Players let go     none", "  Teams emptied      none",
+                "  Undo               grmaint --undo cannot take it back: nothing to undo: there",
+                "                     is no undo data (GRMAINT.UND) in this directory"}));
 }
 
 }  // namespace

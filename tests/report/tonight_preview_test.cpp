@@ -2,6 +2,7 @@
 // read from its JSON, against a real run on the same directory and date.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
@@ -11,6 +12,7 @@
 #include "report/dry_run.h"
 #include "report_fixtures.h"
 #include "run/command_line.h"
+#include "undo/history_log.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -130,6 +132,12 @@ std::vector<PreviewCase> cases() {
        [](const GameDir& g) {
          smallGame(g, crlfLines({"30", "1-1"}));
        }},
+      {"fails removing a player: WHO.GRD a directory", 4, 10, 1991,
+       [](const GameDir& g) {
+         smallGame(g);
+         removeFile(g, "WHO.GRD");
+         std::filesystem::create_directory(g.path() + "/WHO.GRD");
+       }},
       {"held over a leap day", 3, 2, 1992,
        [](const GameDir& g) {
          smallGame(g, crlfLines({"NO"}));
@@ -154,6 +162,20 @@ bool seasonReset(const TestPlatform& platform) {
     if (op.fileName == "SAILORS.GRD") return false;
   }
   return false;
+}
+
+// The records of SAILORS.GRD in use: field 1 neither all blanks nor all NUL.
+std::size_t playersInUse(const DirectoryImage& image) {
+  const auto file = image.find("SAILORS.GRD");
+  if (file == image.end()) return 0;
+  std::string bytes = file->second;
+  if (2 * (bytes.size() % 68) > 68) bytes.resize(bytes.size() + 68 - bytes.size() % 68, '\0');
+  std::size_t inUse = 0;
+  for (std::size_t at = 0; at + 68 <= bytes.size(); at += 68) {
+    const std::string name = bytes.substr(at, 29);
+    if (name != std::string(29, ' ') && name != std::string(29, '\0')) ++inUse;
+  }
+  return inUse;
 }
 
 std::string dateText(int month, int day, int year) {
@@ -189,10 +211,64 @@ TEST(ReportPreviewTest, ThePreviewIsWhatTheRealRunThenDoes) {
                                   : changes.wiped ? "wiped"
                                                   : "done");
     EXPECT_EQ(tonight["players_removed"].get<std::vector<long>>(), changes.playersRemoved);
-    EXPECT_EQ(tonight["teams_emptied"].get<std::vector<long>>(), changes.teamsEmptied);
-    EXPECT_EQ(tonight["players_let_go"].get<std::vector<long>>(), changes.playersLetGo);
-    EXPECT_EQ(recordNumbersOf(tonight["messages_erased"]), changes.messagesErased);
-    EXPECT_EQ(tonight["rollover"], seasonReset(game.platform()));
+    // A wipe deletes TEAM.GRD: the files tell no team emptied.
+    if (!changes.wiped) {
+      EXPECT_EQ(tonight["teams_emptied"].get<std::vector<long>>(), changes.teamsEmptied);
+    }
+    // A held player that the season reset moves is told as moved, not let go.
+    const bool rollover = seasonReset(game.platform());
+    EXPECT_EQ(tonight["rollover"], rollover);
+    EXPECT_EQ(tonight["players_let_go"].get<std::vector<long>>(),
+              rollover ? std::vector<long>{} : changes.playersLetGo);
+    // Those it moved and the pass then removed among them.
+    std::vector<long> heldMoved;
+    if (rollover) {
+      // A last record of more than half its bytes counts.
+      const std::size_t stateBytes = before.at("GREEF.GRD").size();
+      const std::size_t states = stateBytes / 84 + (2 * (stateBytes % 84) > 84 ? 1 : 0);
+      for (std::size_t n = 1; n <= states; ++n) {
+        const bool wasHeld = before.at("GREEF.GRD").substr(84 * (n - 1), 4) == "0910";
+        const auto in = [n](const std::vector<long>& list) {
+          return std::find(list.begin(), list.end(), static_cast<long>(n)) != list.end();
+        };
+        if (in(changes.playersLetGo) || (wasHeld && in(changes.playersRemoved)))
+          heldMoved.push_back(static_cast<long>(n));
+      }
+    }
+    EXPECT_EQ(tonight["held_moved_by_reset"].get<std::vector<long>>(), heldMoved);
+    // The messages of a GAB.GRD that the rollover or the wipe deletes are
+    // told as deleted with it, not as erased.
+    const bool gabGone = before.count("GAB.GRD") == 1 && after.count("GAB.GRD") == 0;
+    const bool gabDeletedWhole = gabGone && (rollover || changes.wiped);
+    EXPECT_EQ(recordNumbersOf(tonight["messages_erased"]),
+              gabDeletedWhole ? std::vector<long>{} : changes.messagesErased);
+    EXPECT_EQ(tonight["messages_deleted_with_gab"],
+              gabDeletedWhole ? changes.messagesErased.size() : 0u);
+    // players=B->A: the records in use of SAILORS.GRD before and after.
+    // players=B->A: the records in use of SAILORS.GRD before and after; a
+    // refused night counts none.
+    if (status == 2) {
+      EXPECT_TRUE(tonight["players_before"].is_null() && tonight["players_after"].is_null());
+    } else {
+      EXPECT_EQ(tonight["players_before"], playersInUse(before));
+      EXPECT_EQ(tonight["players_after"], playersInUse(after));
+    }
+
+    // The history's line of the night tells the same counts.
+    if (status != 2) {
+      const std::string log = after.at("GRMAINT.LOG");
+      const std::optional<HistoryEntry> line = parseHistoryLine(log.substr(0, log.size() - 2));
+      ASSERT_TRUE(line) << log;
+      const HistoryCounts& counts = line->counts;
+      EXPECT_EQ(counts.playersBefore, tonight["players_before"].get<std::uint64_t>());
+      EXPECT_EQ(counts.playersAfter, tonight["players_after"].get<std::uint64_t>());
+      EXPECT_EQ(counts.removed, tonight["players_removed"].size());
+      EXPECT_EQ(counts.teamsEmptied, tonight["teams_emptied"].size());
+      EXPECT_EQ(counts.released, tonight["players_let_go"].size());
+      EXPECT_EQ(counts.erased, tonight["messages_erased"]["count"].get<std::uint64_t>());
+      EXPECT_EQ(counts.reset, rollover);
+      EXPECT_EQ(counts.wiped, tonight["wiped"].get<bool>() || (status == 1 && changes.wiped));
+    }
     EXPECT_EQ(tonight["wiped"], status == 0 && changes.wiped);
 
     const auto config = after.find("GRMAINT.CFG");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -128,28 +129,30 @@ TEST(ResetGameFilesTest, WhoFileIsReadAgainOnEveryPass) {
             resetWhoRec("0101", "Ann", "3", "0") + resetWhoRec("1609", "Bo", "3", "0"));
 }
 
-// Each pass opens and closes each of its files once; only the first reads
-// them (every later pass finds what the one before wrote), and a pass writes
-// a file only where its bytes change: the state record and the who record of
-// its player, the team records on the first pass alone.
-TEST(ResetGameFilesTest, EachPassReadsAndWritesEachFileOnce) {
-  struct Counts {
-    int open = 0, read = 0, write = 0, close = 0;
-    bool operator==(const Counts&) const = default;
+// The first pass loads the state, team and who files, in that order, before
+// its first write; every pass then writes the state record, the who records
+// and the team records, each file opened once. Only the first pass reads
+// (every later one finds what the one before wrote), and a file is written
+// only where its bytes change: the team records on the first pass alone.
+TEST(ResetGameFilesTest, PassesOpenReadAndWriteInTheirOrder) {
+  const std::vector<std::string> loads{"open GREEF.GRD", "read GREEF.GRD", "close GREEF.GRD",
+                                       "open TEAM.GRD",  "read TEAM.GRD",  "close TEAM.GRD",
+                                       "open WHO.GRD",   "read WHO.GRD",   "close WHO.GRD"};
+  const auto writes = [](bool teamWritten) {
+    std::vector<std::string> ops{"open GREEF.GRD", "write GREEF.GRD", "close GREEF.GRD",
+                                 "open WHO.GRD",   "write WHO.GRD",   "close WHO.GRD",
+                                 "open TEAM.GRD"};
+    if (teamWritten) ops.emplace_back("write TEAM.GRD");
+    ops.emplace_back("close TEAM.GRD");
+    return ops;
   };
   const struct {
     const char* name;
     std::string teams;
-    Counts firstTeamPass, laterTeamPass;
+    bool firstPassWritesTeams;
   } cases[] = {
-      {"member values to clear",
-       teamRec("Gulls", "x", "01000000", "100"),
-       {1, 1, 1, 1},
-       {1, 0, 0, 1}},
-      {"member values already clear",
-       teamRec("Gulls", "x", "01000000"),
-       {1, 1, 0, 1},
-       {1, 0, 0, 1}},
+      {"member values to clear", teamRec("Gulls", "x", "01000000", "100"), true},
+      {"member values already clear", teamRec("Gulls", "x", "01000000"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,27 +161,92 @@ TEST(ResetGameFilesTest, EachPassReadsAndWritesEachFileOnce) {
     game.write("TEAM.GRD", c.teams);
     game.platform().scriptRandom(script);
     resetGameFiles(game.state());
-    // The passes, each from its opening of TEAM.GRD on; the state file's
-    // count before the first is no pass's.
-    std::vector<std::map<std::string, Counts>> passes;
+    std::vector<std::string> seen;
+    // An open takes the file's length with it.
     for (const OperationRecord& record : game.platform().operations()) {
-      if (record.operation == Operation::open && record.fileName == "TEAM.GRD")
-        passes.emplace_back();
-      if (passes.empty()) continue;
-      Counts& counts = passes.back()[record.fileName];
-      counts.open += record.operation == Operation::open ? 1 : 0;
-      counts.read += record.operation == Operation::read ? 1 : 0;
-      counts.write += record.operation == Operation::write ? 1 : 0;
-      counts.close += record.operation == Operation::close ? 1 : 0;
+      if (record.operation == Operation::size) continue;
+      seen.push_back(std::string(test::operationName(record.operation)) + " " + record.fileName);
     }
-    ASSERT_EQ(passes.size(), 3u);
-    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
-      SCOPED_TRACE("pass " + std::to_string(pass + 1));
-      const int reads = pass == 0 ? 1 : 0;
-      EXPECT_EQ(passes[pass].size(), 3u);
-      EXPECT_TRUE(passes[pass]["GREEF.GRD"] == (Counts{1, reads, 1, 1}));
-      EXPECT_TRUE(passes[pass]["WHO.GRD"] == (Counts{1, reads, 1, 1}));
-      EXPECT_TRUE(passes[pass]["TEAM.GRD"] == (pass == 0 ? c.firstTeamPass : c.laterTeamPass));
+    // The count of the state records comes first.
+    std::vector<std::string> expected{"open GREEF.GRD", "close GREEF.GRD"};
+    expected.insert(expected.end(), loads.begin(), loads.end());
+    for (int pass = 1; pass <= 3; ++pass) {
+      const std::vector<std::string> passWrites = writes(pass == 1 && c.firstPassWritesTeams);
+      expected.insert(expected.end(), passWrites.begin(), passWrites.end());
+    }
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+// A first pass that cannot open a file stops before anything is written; one
+// whose write fails leaves what the writes before it wrote: the state record
+// first, then the who records, then the team records.
+TEST(ResetGameFilesTest, AFailingFirstPassLeavesTheWritesBeforeIt) {
+  enum class Fault { directory, notWritable, diskFull, diskFullHalfWritten };
+  const std::string state = stateRec("0305", "GULL", "1", "1") + stateRec("0910", "TERN", "0", "");
+  const std::string who = whoRec("0305", "Captain Ahab");
+  const std::string teams = teamRec("The Gulls", "Harbour side", "0102000000", "100");
+  const std::string stateAfter =
+      resetStateRec("0101", "GULL", "1", "1") + stateRec("0910", "TERN", "0", "");
+  const std::string whoAfter =
+      resetWhoRec("0101", "Captain Ahab") + resetWhoRec("\0\0\0\0"s, "", "0", "0", "00");
+  const struct {
+    const char* file;
+    Fault fault;
+    std::string stateAfter, whoAfter, teamsAfter;
+    Label label;
+  } cases[] = {
+      {"GREEF.GRD", Fault::directory, "", who, teams, stepLabel::openState},
+      {"TEAM.GRD", Fault::directory, state, who, "", stepLabel::openTeam},
+      {"WHO.GRD", Fault::directory, state, "", teams, stepLabel::openWho},
+      {"GREEF.GRD", Fault::notWritable, state, who, teams, stepLabel::openState},
+      {"TEAM.GRD", Fault::notWritable, state, who, teams, stepLabel::openTeam},
+      {"WHO.GRD", Fault::notWritable, state, who, teams, stepLabel::openWho},
+      {"GREEF.GRD", Fault::diskFull, state, who, teams, stepLabel::resetState},
+      {"WHO.GRD", Fault::diskFull, stateAfter, who, teams, stepLabel::resetWho},
+      {"WHO.GRD", Fault::diskFullHalfWritten, stateAfter,
+       whoAfter.substr(0, whoAfter.size() / 2) + who.substr(whoAfter.size() / 2), teams,
+       stepLabel::resetWho},
+      {"TEAM.GRD", Fault::diskFull, stateAfter, whoAfter, teams, stepLabel::resetTeams},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.fault)));
+    GameDir game;
+    game.write("GREEF.GRD", state);
+    game.write("WHO.GRD", who);
+    game.write("TEAM.GRD", teams);
+    game.platform().scriptRandom(script);
+    if (c.fault == Fault::directory) {
+      std::filesystem::remove(game.path() + "/" + c.file);
+      std::filesystem::create_directory(game.path() + "/" + c.file);
+    } else if (c.fault == Fault::notWritable) {
+      game.platform().addFault({.operation = Operation::open,
+                                .fileName = c.file,
+                                .nth = {},
+                                .persistent = false,
+                                .code = FailureCode::permissionDenied,
+                                .partial = false});
+    } else {
+      game.platform().addFault({.operation = Operation::write,
+                                .fileName = c.file,
+                                .nth = {},
+                                .persistent = false,
+                                .code = FailureCode::diskFull,
+                                .partial = c.fault == Fault::diskFullHalfWritten});
+    }
+    RunState& run = game.state();
+    run.currentStep = stepLabel::rolloverCheck;
+    EXPECT_THROW(resetGameFiles(run), RunFailure);
+    EXPECT_EQ(run.currentStep, c.label);
+    for (const auto& [name, bytes] :
+         {std::pair{"GREEF.GRD", c.stateAfter}, std::pair{"WHO.GRD", c.whoAfter},
+          std::pair{"TEAM.GRD", c.teamsAfter}}) {
+      SCOPED_TRACE(name);
+      if (name == std::string_view(c.file) && c.fault == Fault::directory) {
+        EXPECT_TRUE(std::filesystem::is_directory(game.path() + "/" + name));
+      } else {
+        EXPECT_EQ(game.read(name), bytes);
+      }
     }
   }
 }
@@ -305,19 +373,25 @@ TEST(ResetGameFilesTest, FailuresCarryTheLabelOfTheirStep) {
       {Operation::open, "GREEF.GRD", 1, stepLabel::openState},
       {Operation::close, "GREEF.GRD", 1, stepLabel::resetState},
       {Operation::read, "GREEF.GRD", 1, stepLabel::tablesState},
+      {Operation::close, "GREEF.GRD", 2, stepLabel::tablesTeams},
       {Operation::open, "TEAM.GRD", 1, stepLabel::openTeam},
       {Operation::read, "TEAM.GRD", 1, stepLabel::tablesTeams},
-      {Operation::write, "TEAM.GRD", 1, stepLabel::resetTeams},
-      {Operation::close, "TEAM.GRD", 1, stepLabel::nextSeason},
-      {Operation::close, "TEAM.GRD", 2, stepLabel::nextSeason},
-      {Operation::write, "GREEF.GRD", 1, stepLabel::resetState},
-      {Operation::close, "GREEF.GRD", 2, stepLabel::resetWho},
+      {Operation::close, "TEAM.GRD", 1, stepLabel::tablesWho},
+      {Operation::open, "WHO.GRD", 1, stepLabel::openWho},
       {Operation::read, "WHO.GRD", 1, stepLabel::tablesWho},
+      {Operation::close, "WHO.GRD", 1, stepLabel::tablesClose},
+      {Operation::open, "GREEF.GRD", 3, stepLabel::openState},
+      {Operation::write, "GREEF.GRD", 1, stepLabel::resetState},
+      {Operation::close, "GREEF.GRD", 3, stepLabel::resetWho},
       {Operation::write, "WHO.GRD", 1, stepLabel::resetWho},
-      {Operation::close, "WHO.GRD", 1, stepLabel::resetTeams},
       {Operation::close, "WHO.GRD", 2, stepLabel::resetTeams},
+      {Operation::write, "TEAM.GRD", 1, stepLabel::resetTeams},
+      {Operation::close, "TEAM.GRD", 2, stepLabel::nextSeason},
+      {Operation::close, "TEAM.GRD", 3, stepLabel::nextSeason},
       {Operation::write, "GREEF.GRD", 2, stepLabel::resetState},
+      {Operation::close, "GREEF.GRD", 4, stepLabel::resetWho},
       {Operation::write, "WHO.GRD", 3, stepLabel::resetWho},
+      {Operation::close, "WHO.GRD", 4, stepLabel::resetTeams},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(test::operationName(c.operation)) + " " + c.file + " " +

@@ -198,9 +198,9 @@ TEST(ProgramTest, OneDiagnosticsLinePerFailureNoneForARefusalOrAnOrdinaryRun) {
             "grmaint: warning (wipe): tonight's run removes every player (1) and wipes the game: "
             "every *.GRD file is deleted\n"
             "grmaint: grmaint --undo takes this night back until the next run\n");
-  // The lock file and the history are no game files: the wipe keeps them.
+  // The lock files and the history are no game files: the wipe keeps them.
   EXPECT_EQ(wiped.gameNames(),
-            (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK", "GRMAINT.LOG"}));
+            (std::vector<std::string>{"GRMAINT.CFG", "GRMAINT.LCK", "GRMAINT.LOG", "GRMAINT.WLK"}));
 }
 
 TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {

@@ -106,11 +106,15 @@ namespace {
 
 class TestLock final : public DirectoryLock {
  public:
-  explicit TestLock(bool& locked) : locked_(locked) { locked_ = true; }
+  TestLock(bool& locked, const bool& replaced) : locked_(locked), replaced_(replaced) {
+    locked_ = true;
+  }
   ~TestLock() override { locked_ = false; }
+  bool stillHeld() override { return !replaced_; }
 
  private:
   bool& locked_;
+  const bool& replaced_;
 };
 
 }  // namespace
@@ -123,7 +127,7 @@ std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory(const LockRequest
     throw RunFailure(FailureCode::lockHeld, "another run holds the game");
   }
   if (locked_) throw RunFailure(FailureCode::ioError, "directory locked twice");
-  return std::make_unique<TestLock>(locked_);
+  return std::make_unique<TestLock>(locked_, lockReplaced_);
 }
 
 }  // namespace grmaint::test

@@ -125,6 +125,12 @@ class TestPlatform final : public LoggingPlatform {
   std::string bootId() override { return bootId_ ? *bootId_ : LoggingPlatform::bootId(); }
   std::optional<std::uint64_t> bootClock() override { return bootClock_; }
   bool locked() const { return locked_; }
+  // Another file takes the lock file's name while the lock is held: the
+  // lock taken says so when asked whether it is still held.
+  void replaceLockFileWhileHeld(bool replaced) { lockReplaced_ = replaced; }
+  // A writer that holds the game now, as the system shows it.
+  void setWriterHolding(std::optional<LockHolder> writer) { writer_ = writer; }
+  std::optional<LockHolder> writerHoldingGame() override { return writer_; }
   // How many times a lock on the directory was taken.
   int locks() const { return locks_; }
 
@@ -161,6 +167,8 @@ class TestPlatform final : public LoggingPlatform {
   int consoleWrites_ = 0;
   int openFiles_ = 0;
   bool locked_ = false;
+  bool lockReplaced_ = false;
+  std::optional<LockHolder> writer_;
   bool heldElsewhere_ = false;
   std::chrono::milliseconds lastLockLimit_{0};
   int locks_ = 0;

@@ -38,6 +38,11 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
   undone.undoKept = false;
   HistoryEntry wiped = done;
   wiped.counts = {2, 0, 2, 0, 0, 0, false, true};
+  // A night whose player file could not be counted.
+  HistoryEntry uncounted = failedEntry();
+  uncounted.counts = {countNotKnown, countNotKnown, 0, 0, 0, 0, false, false};
+  HistoryEntry countedBefore = uncounted;
+  countedBefore.counts.playersBefore = 4;
   HistoryEntry largest = done;
   largest.counts = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX,
                     UINT64_MAX, UINT64_MAX, true,       true};
@@ -46,6 +51,7 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
   largest.outcome = HistoryEntry::Outcome::failed;
   largest.ms = UINT64_MAX;
   largest.boot = BootMark{std::string(bootIdLength, 'f'), UINT64_MAX};
+  largest.lockSwapped = true;
   HistoryEntry refused = done;
   refused.outcome = HistoryEntry::Outcome::refused;
   refused.refusedReasons = "clock-jump,wipe";
@@ -53,6 +59,10 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
   refused.undoKept = false;
   HistoryEntry marked = done;
   marked.boot = BootMark{"5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00", 1798981969};
+  HistoryEntry swapped = done;
+  swapped.lockSwapped = true;
+  HistoryEntry markedAndSwapped = marked;
+  markedAndSwapped.lockSwapped = true;
   const std::pair<HistoryEntry, std::string> cases[] = {
       {done,
        "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
@@ -73,6 +83,19 @@ TEST(HistoryLineTest, EachOutcomeIsWrittenAsDocumentedAndReadBack) {
        "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
        "reset=yes wiped=no undo=kept ms=1250 boot=5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00@"
        "1798981969\r\n"},
+      {swapped,
+       "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
+       "reset=yes wiped=no undo=kept ms=1250 lock=replaced\r\n"},
+      {markedAndSwapped,
+       "03-01-1991 04:05:06 done players=5->3 removed=2 teams-emptied=1 released=1 erased=7 "
+       "reset=yes wiped=no undo=kept ms=1250 boot=5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00@"
+       "1798981969 lock=replaced\r\n"},
+      {uncounted,
+       "03-01-1991 04:05:06 failed:4@37 players=?->? removed=0 teams-emptied=0 released=0 "
+       "erased=0 reset=no wiped=no undo=kept ms=1250\r\n"},
+      {countedBefore,
+       "03-01-1991 04:05:06 failed:4@37 players=4->? removed=0 teams-emptied=0 released=0 "
+       "erased=0 reset=no wiped=no undo=kept ms=1250\r\n"},
   };
   for (const auto& [entry, line] : cases) {
     EXPECT_EQ(historyLine(entry), line);
@@ -112,6 +135,9 @@ TEST(HistoryLineTest, AnythingButTheExactFormIsNoLine) {
       replaced("done", "failed:4@37@1"),
       replaced("5->3", "5-3"),
       replaced("5->3", "->3"),
+      replaced("5->3", "\?\?->3"),
+      replaced("5->3", "5->?3"),
+      replaced("removed=2", "removed=?"),
       replaced("removed=2", "removed=+2"),
       replaced("removed=2", "removed=02"),
       replaced("removed=2", "removed="),
@@ -128,6 +154,9 @@ TEST(HistoryLineTest, AnythingButTheExactFormIsNoLine) {
       replaced("done", "refused:,wipe"),
       replaced("done", "refused:wipe "),
       good + " boot=",
+      good + " lock=replaced lock=replaced",
+      good + " lock=replaced boot=5d1c07e2-0b0e-4a8c-9d1f-3e2f7b6a1c00@1798981969",
+      good + " lock=swapped",
       good + " boot=abc",
       good + " boot=@1798981969",
       good + " boot=abc@",

@@ -116,10 +116,11 @@ TEST(HistoryRunTest, AFailedNightSaysItCanBeTakenBackAndLogsItsFailure) {
   EXPECT_EQ(failureLine.rfind("grmaint: error 4 (disk full) at step ", 0), 0u) << failureLine;
   EXPECT_EQ(failureLine.find('\n'), failureLine.size() - 1);
   const std::string label = failureLine.substr(37, failureLine.find(' ', 37) - 37);
-  // The pass got as far as Bob, whom it was removing when the write failed.
+  // The pass got as far as Bob, whom it was removing when the write failed:
+  // his record was not freed, and he counts among the players after it.
   EXPECT_EQ(game.read("GRMAINT.LOG"),
             "03-01-1991 04:05:06 failed:4@" + label +
-                " players=2->1 removed=0 teams-emptied=0 released=0 erased=0 reset=no wiped=no "
+                " players=5->5 removed=0 teams-emptied=0 released=0 erased=0 reset=no wiped=no "
                 "undo=kept ms=40\r\n");
   // The error log's record names the same failure.
   EXPECT_NE(game.read("GRMAINT.ERR").find(": Error 4 in line " + label + " \r\n"),

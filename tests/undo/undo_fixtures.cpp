@@ -90,7 +90,9 @@ void prepare(GameDir& game, const Night& night) {
 std::map<std::string, std::string> gameFiles(const GameDir& game) {
   std::map<std::string, std::string> files;
   for (const std::string& name : game.gameNames()) {
-    if (name == "GRMAINT.ERR" || name == "GRMAINT.LOG" || name == "GRMAINT.LCK") continue;
+    if (name == "GRMAINT.ERR" || name == "GRMAINT.LOG" || name == "GRMAINT.LCK" ||
+        name == "GRMAINT.WLK")
+      continue;
     // A temporary file that a stop left is the next run's to remove.
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) continue;
     files[name] = game.read(name);
