@@ -36,6 +36,7 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   };
 #ifdef _WIN32
   system.slashHelp = true;
+  system.commandShell = CommandShell::windows;
 #endif
   return system;
 }

@@ -145,7 +145,7 @@ int workIn(Platform& platform, const CommandLine& command, const MaintenanceSyst
   }
   return runMaintenance(platform, nullptr, true,
                         system.directoryName ? system.directoryName() : std::string("."), false,
-                        system.runUser);
+                        CheckAdvice{system.runUser, system.commandShell});
 }
 
 }  // namespace

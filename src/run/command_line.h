@@ -14,6 +14,7 @@
 
 #include "data/game_files.h"
 #include "platform/platform.h"
+#include "text/text_helpers.h"
 
 namespace grmaint {
 
@@ -47,6 +48,8 @@ struct MaintenanceSystem {
   // over it, which the program then uses as it uses the current directory;
   // throws the RunFailure that names DIR when it cannot be opened.
   std::function<std::unique_ptr<Platform>(const std::string& directory)> enterDirectory;
+  // Where the operator types a command that a message gives.
+  CommandShell commandShell = CommandShell::posix;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;
 };

@@ -140,10 +140,11 @@ std::string nextStep(const std::string& directoryName, bool dayRecorded, bool un
          "start grmaint again";
 }
 
-std::string checkLine(const std::string& directoryName, const std::string& checkAs) {
+std::string checkLine(const std::string& directoryName, const std::string& checkAs,
+                      CommandShell shell) {
   return "grmaint: the cause and its fix: grreport --check " +
-         (checkAs.empty() ? std::string() : "--as " + shellWord(checkAs) + " ") +
-         shellWord(directoryName) + "\n";
+         (checkAs.empty() ? std::string() : "--as " + shellWord(checkAs, shell) + " ") +
+         shellWord(directoryName, shell) + "\n";
 }
 
 namespace {
@@ -253,8 +254,7 @@ LockRequest runLockRequest(Platform& platform) {
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
-                   const std::string& directoryName, bool undoMeasured,
-                   const std::function<std::string()>& runUser) {
+                   const std::string& directoryName, bool undoMeasured, const CheckAdvice& advice) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform, JournalingPlatform::defaultRangeBudget, undoMeasured);
@@ -274,8 +274,10 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
     // the day changed nothing to take back).
     const bool undoable = progress.dayRecorded && undo && undo->kept();
     try {
-      platform.printError("grmaint: " + nextStep(directoryName, progress.dayRecorded, undoable) +
-                          "\n" + checkLine(directoryName, runUser ? runUser() : std::string()));
+      platform.printError(
+          "grmaint: " + nextStep(directoryName, progress.dayRecorded, undoable) + "\n" +
+          checkLine(directoryName, advice.runUser ? advice.runUser() : std::string(),
+                    advice.shell));
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }
