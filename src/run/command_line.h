@@ -40,9 +40,9 @@ struct MaintenanceSystem {
   // refused, 4 fail, 5 end normally with a night warning), or 1 when the
   // preview could not be made or written.
   std::function<int(Platform& directory, const std::function<bool(std::string_view)>& show)> dryRun;
-  // Asked after a failed run: the user the run worked as when that is not
-  // the user who started it (root taking on the identity of the game's
-  // owner), "" when it is the same.
+  // Asked after a failed run: the user the run worked as when root's check
+  // would judge as another (root taking on the identity of the game's
+  // owner, or a user running a game that it does not own), "" when not.
   std::function<std::string()> runUser;
   // -C DIR: opens DIR once as the game directory and returns the platform
   // over it, which the program then uses as it uses the current directory;

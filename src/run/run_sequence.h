@@ -47,9 +47,9 @@ LockRequest runLockRequest(Platform& platform);
 // game directory as the operator knows it (its absolute path), and a line
 // with the check that tells the cause (checkLine), as `advice` has it.
 struct CheckAdvice {
-  // When given, names the user the run worked as when that is not the user
-  // who started it (root taking on the game's owner), for the check to
-  // judge as.
+  // When given, names the user the run worked as where root's check would
+  // judge as another (root taking on the game's owner, a user running a
+  // game it does not own), for the check to judge as.
   std::function<std::string()> runUser;
   // Where the operator types the check.
   CommandShell shell = CommandShell::posix;
