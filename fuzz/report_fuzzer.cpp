@@ -1,11 +1,13 @@
-// Turns an input into a whole game directory and a date, and makes both forms
-// of the report on it: each must be made, fit 80 columns (text) or hold no
-// byte that JSON leaves unescaped, and leave the directory as it was.
+// Turns an input into a whole game directory and a date, and makes every form
+// of the report on it: each must be made, fit 80 columns (text), hold no
+// byte that JSON leaves unescaped, or be a well-formed page of printable
+// bytes (HTML, full and public), and leave the directory as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz_game.h"
+#include "support/markup_check.h"
 
 namespace {
 
@@ -31,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.status != 0 || !fitsEightyColumns(text.out)) std::abort();
   const ReportOutput json = runReport({"--json", "--date", date, dir.path()}, system);
   if (json.status != 0 || !fuzzing::plainAscii(json.out)) std::abort();
+  for (const bool publicPage : {false, true}) {
+    std::vector<std::string> arguments = {"--html", "--date", date, dir.path()};
+    if (publicPage) arguments.insert(arguments.begin(), "--public");
+    const ReportOutput page = runReport(arguments, system);
+    if (page.status != 0 || !fuzzing::plainAscii(page.out)) std::abort();
+    if (!test::checkMarkup(page.out).wellFormed()) std::abort();
+  }
   if (fuzzing::imageOf(dir.path()) != before) std::abort();
   return 0;
 }

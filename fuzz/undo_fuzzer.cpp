@@ -1,4 +1,4 @@
-// Reads undo data and the history as the fuzzer makes them, in one of three
+// Reads undo data and the history as the fuzzer makes them, in one of four
 // forms chosen by the input's last byte:
 //   0  bytes read as a journal: what parses encodes back to the same bytes;
 //   1  bytes read as history lines and as a whole GRMAINT.LOG: a line that
@@ -7,20 +7,28 @@
 //   2  a game directory with undo data made of records the fuzzer picks
 //      (ranges among them as pieces records), some of them then damaged:
 //      --undo --dry-run changes nothing, a refused --undo changes nothing,
-//      and --undo ends with 0, 1 or 2, leaving no file open.
+//      and --undo ends with 0, 1 or 2, leaving no file open;
+//   3  the input's bytes as the journal over the files of a real night (the
+//      forged journals of undo_night.h are its seeds): --undo --dry-run and
+//      the report judge it, a refusal in one line that shows only printable
+//      ASCII, and a refused --undo says so in one line and changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "fuzz_directory.h"
 #include "platform/platform_wrapper.h"
+#include "report/last_night.h"
 #include "run/run_sequence.h"
 #include "support/test_platform.h"
 #include "undo/history_log.h"
 #include "undo/undo_journal.h"
 #include "undo/undo_restore.h"
+#include "undo_night.h"
 
 namespace {
 
@@ -146,6 +154,27 @@ JournalRecord pickRecord(FuzzedDataProvider& input) {
   return record;
 }
 
+// The directory's files; the lock file that a run's lock makes is no change
+// of the game.
+std::map<std::string, std::string> gameImage(const fuzzing::FuzzDirectory& dir) {
+  auto files = fuzzing::imageOf(dir.path());
+  files.erase(std::string(gameLockFileName));
+  return files;
+}
+
+// --undo --dry-run over `dir`, the lock taken as a report takes it; what it
+// writes for the operator into `errors`. It leaves no file open.
+int dryUndo(const fuzzing::FuzzDirectory& dir, const std::function<bool(std::string_view)>& show,
+            std::string& errors) {
+  test::TestPlatform dry(dir.path());
+  LockRequest report = runLockRequest(dry);
+  report.use = LockUse::report;
+  const int status = undoProgram(dry, true, report, show);
+  if (dry.openFiles() != 0) std::abort();
+  errors = dry.errors();
+  return status;
+}
+
 void undoDirectory(FuzzedDataProvider& input) {
   const fuzzing::FuzzDirectory& dir = fuzzing::fuzzDirectory();
   for (const char* name : {"SAILORS.GRD", "GAB.GRD", "DATE.GRD", "HELLO.TXT"}) {
@@ -185,19 +214,12 @@ void undoDirectory(FuzzedDataProvider& input) {
     journal.resize(input.ConsumeIntegralInRange<std::size_t>(0, journal.size()));
   dir.write(std::string(undoJournalName), journal);
 
-  // The lock file that a run's lock makes is no change of the game.
-  const auto image = [&dir] {
-    auto files = fuzzing::imageOf(dir.path());
-    files.erase(std::string(gameLockFileName));
-    return files;
-  };
+  const auto image = [&dir] { return gameImage(dir); };
   const auto before = image();
   const auto show = [](std::string_view) { return true; };
-  test::TestPlatform dry(dir.path());
-  LockRequest report = runLockRequest(dry);
-  report.use = LockUse::report;
-  const int shown = undoProgram(dry, true, report, show);
-  if (shown < 0 || shown > 2 || dry.openFiles() != 0) std::abort();
+  std::string errors;
+  const int shown = dryUndo(dir, show, errors);
+  if (shown < 0 || shown > 2) std::abort();
   if (image() != before) std::abort();
 
   test::TestPlatform platform(dir.path());
@@ -207,20 +229,57 @@ void undoDirectory(FuzzedDataProvider& input) {
   if ((status == 2) != (shown == 2)) std::abort();
 }
 
+// One line of printable ASCII, as every refusal is.
+bool oneLine(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1 && fuzzing::plainAscii(text);
+}
+
+void forgedJournal(const std::string& journal) {
+  const fuzzing::FuzzDirectory& dir = fuzzing::fuzzDirectory();
+  for (const auto& [name, bytes] : fuzzing::keptNight()) dir.write(name, bytes);
+  dir.write(std::string(undoJournalName), journal);
+  const auto image = [&dir] { return gameImage(dir); };
+  const auto before = image();
+  std::string shown;
+  const auto show = [&shown](std::string_view text) {
+    shown.append(text);
+    return true;
+  };
+  std::string errors;
+  const int judged = dryUndo(dir, show, errors);
+  if (judged < 0 || judged > 2 || !fuzzing::plainAscii(shown + errors)) std::abort();
+  if ((judged == 2 && !oneLine(shown)) || (judged == 1 && !oneLine(errors))) std::abort();
+  test::TestPlatform viewed(dir.path());
+  const UndoView view = undoViewOf(viewed);
+  if ((view.status == "ready") != (judged == 0) || !fuzzing::plainAscii(view.reason)) std::abort();
+  if (image() != before || viewed.openFiles() != 0) std::abort();
+
+  test::TestPlatform platform(dir.path());
+  shown.clear();
+  const int status = undoProgram(platform, false, runLockRequest(platform), show);
+  if (status < 0 || status > 2 || platform.openFiles() != 0) std::abort();
+  if ((status == 2) != (judged == 2) && judged != 1) std::abort();
+  if (status == 2 && (image() != before || !oneLine(platform.errors()))) std::abort();
+  if (!fuzzing::plainAscii(shown + platform.errors())) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::fuzzDirectory().clear();
   FuzzedDataProvider input(data, size);
-  switch (input.ConsumeIntegralInRange(0, 2)) {
+  switch (input.ConsumeIntegralInRange(0, 3)) {
     case 0:
       journalBytes(input.ConsumeRemainingBytesAsString());
       break;
     case 1:
       historyBytes(input);
       break;
-    default:
+    case 2:
       undoDirectory(input);
+      break;
+    default:
+      forgedJournal(input.ConsumeRemainingBytesAsString());
       break;
   }
   return 0;

@@ -21,6 +21,14 @@ struct UserIdentity {
 };
 
 // One directory entry as it stands, never followed through a link.
+// What tells one file or directory from every other on the machine: its
+// device and its inode (on Windows its volume and file index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct EntryStatus {
   EntryType type = EntryType::other;
   std::uint32_t uid = 0;

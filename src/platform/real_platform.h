@@ -69,6 +69,10 @@ std::optional<UserIdentity> userWithId(std::uint32_t uid);
 // when it is not there or cannot be looked at.
 std::optional<EntryStatus> entryStatus(const std::string& directory, const std::string& name);
 
+// The identity of the directory that `path` names, its links followed;
+// nothing when it is not there or cannot be looked at.
+std::optional<FileIdentity> directoryIdentity(const std::string& path);
+
 // Whether `directory` lies on a file system mounted read-only.
 bool onReadOnlyMount(const std::string& directory);
 

@@ -449,6 +449,19 @@ std::optional<UserIdentity> userWithId(std::uint32_t) { return std::nullopt; }
 std::optional<EntryStatus> entryStatus(const std::string&, const std::string&) {
   return std::nullopt;
 }
+std::optional<FileIdentity> directoryIdentity(const std::string& path) {
+  const HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0 &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 bool onReadOnlyMount(const std::string&) { return false; }
 
 std::optional<std::uint64_t> freeBytesFor(const std::string& directory, std::uint32_t) {

@@ -35,6 +35,10 @@ struct ReportSystem {
   // directory; nothing (or no function) where that cannot be told.
   std::function<std::optional<std::uint64_t>(const std::string& directory, std::uint32_t uid)>
       freeSpace;
+  // The identity of the directory a path names, for the page's file: never
+  // written into a game directory that the page reads. Nothing (or no
+  // function) where that cannot be told.
+  std::function<std::optional<FileIdentity>(const std::string& path)> directoryIdentity;
 };
 
 // The report on the game in `source`'s directory as on `date`, with the time

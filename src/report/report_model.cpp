@@ -9,6 +9,7 @@
 #include "data/clock_text.h"
 #include "data/config_file.h"
 #include "data/player_file.h"
+#include "data/step_labels.h"
 #include "data/team_file.h"
 #include "players/day_count.h"
 #include "players/message_expiry.h"
@@ -79,6 +80,12 @@ const char* outcomeText(TonightView::Outcome outcome) {
 
 const char* severityText(Severity severity) {
   return severity == Severity::failure ? "error" : "warning";
+}
+
+std::string failureSentence(const TonightFailure& failure) {
+  return "Error " + std::to_string(failure.code) + ": " +
+         std::string(failureMeaning(failure.code)) + "; line " + std::to_string(failure.label) +
+         ": " + std::string(stepMeaning(labelFromNumber(failure.label)));
 }
 
 CheckStatus checkStatus(const std::vector<Finding>& findings) {
@@ -264,7 +271,11 @@ GridMap gridMap(const GameSnapshot& game) {
     }
     ++map.playerCounts[static_cast<std::size_t>(cell->first)]
                       [static_cast<std::size_t>(cell->second)];
-    map.players.add({number, *cell});
+    if (map.players.keeps()) {
+      map.players.add({number, *cell, trimmedField(game.players[i].name)});
+    } else {
+      map.players.countOnly();
+    }
   }
   return map;
 }

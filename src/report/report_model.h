@@ -122,6 +122,7 @@ inline constexpr GridCell holdingCell{holdingFirst, holdingSecond};
 struct PlayerPosition {
   RecordNumber number = 0;
   GridCell cell;
+  std::string name;  // as stored
 };
 
 struct GridMap {
@@ -141,6 +142,9 @@ struct TonightFailure {
   std::string file;
   std::string cause;
 };
+
+// "Error C: meaning; line L: meaning", as the reports tell a failure.
+std::string failureSentence(const TonightFailure& failure);
 
 struct TonightView {
   enum class Outcome { done, wiped, refused, failed };

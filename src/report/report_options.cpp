@@ -44,6 +44,15 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
       return options;
     } else if (isOption && argument == "--json") {
       options.json = true;
+    } else if (isOption && argument == "--html") {
+      options.html = true;
+    } else if (isOption && argument == "--public") {
+      options.publicPage = true;
+    } else if (isOption && (argument == "-o" || argument == "--output")) {
+      if (i + 1 == arguments.size()) return usageError("option '" + argument + "' needs a file");
+      options.output = arguments[++i];
+    } else if (isOption && argument.rfind("--output=", 0) == 0) {
+      options.output = argument.substr(9);
     } else if (isOption && argument == "--check") {
       options.check = true;
     } else if (isOption && argument == "--as") {
@@ -66,11 +75,20 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
       options.directories.push_back(argument);
     }
   }
-  // Only the check takes several games; --check may come after them.
-  if (!options.check && options.directories.size() > 1) {
+  if (options.html && (options.json || options.check)) {
+    return usageError(std::string("options '--html' and '") +
+                      (options.json ? "--json" : "--check") + "' do not go together");
+  }
+  if (!options.html && (options.publicPage || options.output)) {
+    return usageError(std::string("option '") + (options.publicPage ? "--public" : "-o") +
+                      "' is for --html only");
+  }
+  if (options.output && options.output->empty()) return usageError("option '-o' needs a file");
+  // Only the check and the page take several games; either may come after them.
+  if (!options.check && !options.html && options.directories.size() > 1) {
     return usageError("more than one directory given ('" + shownArgument(options.directories[0]) +
                       "' and '" + shownArgument(options.directories[1]) +
-                      "'); only --check takes several");
+                      "'); only --check and --html take several");
   }
   return options;
 }
@@ -78,6 +96,7 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
 std::string reportUsage() {
   return "Usage: grreport [--as USER] [--date DATE] [--json] [DIR]\n"
          "       grreport --check [--as USER] [--date DATE] [--json] [DIR...]\n"
+         "       grreport --html [--public] [-o FILE] [--as USER] [--date DATE] [DIR...]\n"
          "Shows the Gullwind Reef game in DIR (default: the current directory) and\n"
          "what tonight's grmaint run would do there, without changing anything.\n"
          "\n"
@@ -86,6 +105,12 @@ std::string reportUsage() {
          "  --as USER      foresee what USER may do in DIR (only when run as root)\n"
          "  --date DATE    report as on that day, MM-DD-YYYY or YYYY-MM-DD, not today\n"
          "  --json         write the report as one JSON document\n"
+         "  --html         write the report as one HTML page; with several DIRs, a\n"
+         "                 section for each game\n"
+         "  --public       leave out of the page what players must not see: locations,\n"
+         "                 ship amounts and the names of removed players\n"
+         "  -o, --output FILE  write the page to FILE (replaced whole), not standard\n"
+         "                 output; never into a game directory it reads\n"
          "  -h, --help     show this help and end\n"
          "  -V, --version  show the version and end\n"
          "\n"

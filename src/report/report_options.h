@@ -1,5 +1,5 @@
 // The command line of grreport: [--check] [--as USER] [--date DATE] [--json] [DIR], and
-// with --check any number of directories.
+// with --check any number of directories; --html [--public] [-o FILE] [DIR...] for the page.
 #pragma once
 
 #include <optional>
@@ -19,6 +19,9 @@ struct ReportOptions {
   std::optional<CalendarDate> date;  // nothing: today
   bool json = false;
   bool check = false;                    // the findings only, and an exit status that tells
+  bool html = false;                     // the page for a browser
+  bool publicPage = false;               // the page without what players must not see
+  std::optional<std::string> output;     // the page's file; nothing: standard output
   std::optional<std::string> as;         // foresee access as this user (root only)
   std::vector<std::string> directories;  // as given; none: the current directory
   std::string error;                     // the message for a usage error

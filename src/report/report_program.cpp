@@ -8,7 +8,9 @@
 #include "platform/real_platform.h"
 #include "report/directory_copy.h"
 #include "report/game_check.h"
+#include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/page_file.h"
 #include "report/report_model.h"
 #include "report/report_options.h"
 #include "report/text_report.h"
@@ -37,14 +39,16 @@ ReportOutput cannotMake(const std::exception& failure) {
               (memory ? "out of memory" : failure.what()) + "\n"};
 }
 
-// One game's report or check, and whether one was made.
-struct GameOutput {
-  ReportOutput output;
-  bool made = false;
+// One game's report, or the output that tells why none was made, and when
+// it was made (the game's clock).
+struct GameReport {
+  std::optional<Report> report;
+  ReportOutput failed;
+  DateTime now;
 };
 
-GameOutput reportOn(const std::string& directory, const ReportOptions& options,
-                    const std::optional<UserIdentity>& user, const ReportSystem& system) {
+GameReport gameReport(const std::string& directory, const ReportOptions& options,
+                      const std::optional<UserIdentity>& user, const ReportSystem& system) {
   try {
     const std::unique_ptr<Platform> source = system.platformFor(directory);
     // A game directory as grmaint takes one, so that the report foresees
@@ -53,15 +57,34 @@ GameOutput reportOn(const std::string& directory, const ReportOptions& options,
     try {
       game = holdsGameFiles(*source);
     } catch (const RunFailure& failure) {
-      return {{exitFailed, "", directoryFailureText("grreport", directory, failure) + "\n"}};
+      return {std::nullopt,
+              {exitFailed, "", directoryFailureText("grreport", directory, failure) + "\n"},
+              {}};
     }
     if (!game) {
       const std::string name = system.directoryName ? system.directoryName(directory) : directory;
-      return {{exitNotAGame, "", notAGameText("grreport", name)}};
+      return {std::nullopt, {exitNotAGame, "", notAGameText("grreport", name)}, {}};
     }
     const DateTime now = source->now();
     const CalendarDate date = options.date.value_or(dateOf(now));
-    const Report report = makeReport(system, *source, directory, date, now, user);
+    return {makeReport(system, *source, directory, date, now, user), {}, now};
+  } catch (const std::exception& failure) {
+    return {std::nullopt, cannotMake(failure), {}};
+  }
+}
+
+// One game's report or check, and whether one was made.
+struct GameOutput {
+  ReportOutput output;
+  bool made = false;
+};
+
+GameOutput reportOn(const std::string& directory, const ReportOptions& options,
+                    const std::optional<UserIdentity>& user, const ReportSystem& system) {
+  GameReport game = gameReport(directory, options, user, system);
+  if (!game.report) return {std::move(game.failed)};
+  try {
+    const Report& report = *game.report;
     if (options.check) {
       return {{checkStatus(report.findings),
                options.json ? jsonFindings(report) : findingsText(report.findings), ""},
@@ -96,6 +119,66 @@ ReportOutput checkSeveral(const ReportOptions& options, const std::optional<User
   return all;
 }
 
+// The page of the games: one section each; the games that could not be
+// read say so on standard error and in their summary row. The status is the
+// highest of theirs (0 when all were read).
+ReportOutput pageOf(const ReportOptions& options, const std::optional<UserIdentity>& user,
+                    const ReportSystem& system) {
+  std::vector<std::string> directories = options.directories;
+  if (directories.empty()) directories.push_back(".");
+  if (options.output) {
+    const std::string refusal = pageTargetRefusal(*options.output, directories, system);
+    if (!refusal.empty()) return {exitFailed, "", "grreport: " + refusal + "\n"};
+  }
+  ReportOutput all;
+  std::vector<PageGame> games;
+  std::optional<DateTime> madeAt;
+  for (const std::string& directory : directories) {
+    GameReport game = gameReport(directory, options, user, system);
+    PageGame shown;
+    shown.directory = directory;
+    if (game.report) {
+      if (!madeAt) madeAt = game.now;
+      shown.status = checkStatus(game.report->findings);
+      shown.report = std::move(game.report);
+    } else {
+      all.status = std::max(all.status, game.failed.status);
+      all.err += game.failed.err;
+      shown.status = game.failed.status;
+      // Its lines as one text, each without the program's name.
+      std::string& failure = shown.failure;
+      std::size_t start = 0;
+      while (start < game.failed.err.size()) {
+        std::size_t end = game.failed.err.find('\n', start);
+        if (end == std::string::npos) end = game.failed.err.size();
+        std::string_view line(game.failed.err.data() + start, end - start);
+        if (line.rfind("grreport: ", 0) == 0) line.remove_prefix(10);
+        if (!failure.empty()) failure += "; ";
+        failure += line;
+        start = end + 1;
+      }
+    }
+    games.push_back(std::move(shown));
+  }
+  // One game that cannot be read gives no page, as its text report would not.
+  if (directories.size() == 1 && !games.front().report) return all;
+  try {
+    PageOptions page;
+    page.publicPage = options.publicPage;
+    page.madeAt = madeAt;
+    const std::string html = htmlPage(games, page);
+    if (!options.output) {
+      all.out = html;
+      return all;
+    }
+    const std::string failure = writePageFile(*options.output, html, system);
+    if (!failure.empty()) return {exitFailed, "", all.err + "grreport: " + failure + "\n"};
+  } catch (const std::exception& failure) {
+    return cannotMake(failure);
+  }
+  return all;
+}
+
 }  // namespace
 
 ReportSystem realReportSystem() {
@@ -105,7 +188,8 @@ ReportSystem realReportSystem() {
           effectiveUser,
           userNamed,
           directoryPath,
-          freeBytesFor};
+          freeBytesFor,
+          directoryIdentity};
 }
 
 int finishReport(const ReportOutput& output, bool outputClosed) {
@@ -146,6 +230,7 @@ ReportOutput runReport(const std::vector<std::string>& arguments, const ReportSy
     }
     if (!user) return usageFailure("no user '" + shownArgument(*options.as) + "'");
   }
+  if (options.html) return pageOf(options, user, system);
   if (options.directories.size() > 1) return checkSeveral(options, user, system);
   const std::string directory = options.directories.empty() ? "." : options.directories.front();
   return reportOn(directory, options, user, system).output;

@@ -400,11 +400,7 @@ void outcome(ReportText& lines, const Report& report) {
                 : "fails through the error trap; GRMAINT.ERR gets:");
       for (const std::string& line : tonight.errorLog) words(lines, "", printable(line));
       if (const std::optional<TonightFailure>& failure = tonight.failure) {
-        words(lines, "  Failure",
-              "Error " + std::to_string(failure->code) + ": " +
-                  std::string(failureMeaning(failure->code)) + "; line " +
-                  std::to_string(failure->label) + ": " +
-                  std::string(stepMeaning(labelFromNumber(failure->label))));
+        words(lines, "  Failure", failureSentence(*failure));
         words(lines, "  Cause",
               failure->cause.empty() ? "the game files show none" : printable(failure->cause));
       }

@@ -54,6 +54,7 @@ bool JournalReader::next(JournalRecord& record) {
         scanRecord(std::string_view(buffer_).substr(at_ - bufferStart_, available()), record, true);
     if (scan.result == RecordScan::more && fill(scan.length)) continue;
     runsPastEnd = scan.result == RecordScan::more;
+    tooLong_ = scan.tooLong;
     if (scan.result != RecordScan::whole) break;
     offset_ = at_;
     at_ += scan.length;
@@ -65,6 +66,12 @@ bool JournalReader::next(JournalRecord& record) {
     if (damage_.empty() && !judged) {
       damage_ = recordDamage(record);
       if (damage_.empty() && ranges) lastRangeName_ = record.name;
+    }
+    if (record.type == RecordType::moved && damage_.empty()) {
+      if (kept_.size() >= mostCoveredNames)
+        damage_ = "it names more files than any game has";
+      else if (!kept_.insert(record.other).second)
+        damage_ = "it keeps two files as " + record.other;
     }
     return true;
   }
@@ -83,8 +90,6 @@ void JournalReader::endAtTail(bool runsPastEnd) {
 }
 
 std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& name) {
-  // A game has a few dozen files; a journal that names more is damaged.
-  constexpr std::size_t mostNames = 4096;
   const OpenedFile opened = openAtMost(platform, name, longestJournal);
   if (!opened.file) return std::nullopt;
   DayJournal day;
@@ -118,7 +123,7 @@ std::optional<DayJournal> readDayJournal(Platform& platform, const std::string& 
       default:
         break;
     }
-    if (day.names.size() + day.kept.size() > mostNames) {
+    if (day.names.size() + day.kept.size() > 2 * mostCoveredNames) {
       day.damage = "it names more files than any game has";
       break;
     }

@@ -39,6 +39,9 @@ class JournalReader {
   // when there is none.
   bool badTail() const { return badTail_; }
   bool cutShort() const { return cutShort_; }
+  // The bytes after the valid records begin as a record longer than any
+  // of its type: damage, not a stopped append.
+  bool tooLong() const { return tooLong_; }
   unsigned tailType() const { return tailType_; }
   // The first valid record whose content makes no sense, as parseJournal
   // tells it; "" when none.
@@ -63,10 +66,13 @@ class JournalReader {
   std::string date_;
   std::string damage_;
   std::string lastRangeName_;
+  // Where the moved records keep files: each name once.
+  std::set<std::string> kept_;
   bool headerValid_ = false;
   bool ended_ = false;
   bool badTail_ = false;
   bool cutShort_ = false;
+  bool tooLong_ = false;
   unsigned tailType_ = 0;
 };
 

@@ -10,8 +10,9 @@
 namespace grmaint {
 namespace {
 
-// Far above any text file of a game; a larger one is not kept.
-constexpr std::uint64_t longestKeptText = 64ULL * 1024 * 1024;
+// Far above any text file of a game, of which a run reads at most 1 MiB;
+// a night that replaces a longer one keeps no undo data.
+constexpr std::uint64_t longestKeptText = longestKeptBytes;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than starting a new piece (whose own cost, its distance and length, is
 // about this).
@@ -162,9 +163,16 @@ void JournalingPlatform::finish() noexcept {
     for (const auto& [name, covered] : covered_)
       if (covered.unsynced) target().syncFile(name);
     JournalRecord end{.type = RecordType::end};
-    for (const std::string& name :
-         summedNames(std::vector<std::string>(touched_.begin(), touched_.end())))
+    const std::vector<std::string> names =
+        summedNames(std::vector<std::string>(touched_.begin(), touched_.end()));
+    // What --undo would refuse as more than a night covers is not kept.
+    if (names.size() > mostCoveredNames || keptFiles_.size() > mostCoveredNames)
+      return giveUp("the night changed more files than its undo data covers");
+    for (const std::string& name : names) {
       end.sums.push_back(measured_ ? measuredSum(target(), name) : finalSum(name));
+      if (end.sums.back().size > longestCoveredFile)
+        return giveUp(name + " is longer than the undo data covers");
+    }
     add(end);
     writePending();
     journal_->flush();
@@ -232,6 +240,8 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
         covered.existed = true;
         covered.size = old->size();
         old->close();
+        if (covered.size > longestCoveredFile)
+          failOutOfRange(name + " is longer than the undo data covers");
       } catch (const RunFailure& failure) {
         // Something other than a file there: the opening fails as it would.
         if (failure.code() == FailureCode::notAFile) {
@@ -272,6 +282,8 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
     Covered covered;
     covered.existed = true;
     covered.size = file->size();
+    if (covered.size > longestCoveredFile)
+      failOutOfRange(name + " is longer than the undo data covers");
     // Written with the record of the first change, as no opening is one.
     add({.type = RecordType::fileState, .name = name, .existed = true, .size = covered.size});
     covered_[name] = std::move(covered);
@@ -343,27 +355,37 @@ void JournalingPlatform::expectRewrites(const std::string& name) {
 }
 
 void JournalingPlatform::removeFile(const std::string& name) {
-  wholeSums_.forget(name);
   removeKeeping(name);
   wholeSums_.removed(name);
 }
 
 void JournalingPlatform::removeKeeping(const std::string& name) {
-  if (!journal_ || !isCoveredName(name)) return PlatformWrapper::removeFile(name);
-  std::uint64_t size = 0;
+  if (!journal_ || !isCoveredName(name)) {
+    wholeSums_.forget(name);
+    return PlatformWrapper::removeFile(name);
+  }
+  // The kept file's checksum, from what the run saw of it where it can (only
+  // its length, for undo data that is only measured).
+  FileSum old;
   try {
-    std::unique_ptr<File> old = target().openFile(name, OpenMode::readOnly);
-    size = old->size();
-    old->close();
+    old = measured_ ? measuredSum(target(), name) : finalSum(name);
   } catch (const RunFailure& failure) {
-    // Nothing there, or nothing that can be kept: removed as it would be.
-    if (failure.code() != FailureCode::notFound && failure.code() != FailureCode::notAFile)
-      giveUp(failure.what());
+    giveUp(failure.what());
+  }
+  wholeSums_.forget(name);
+  // Nothing there, or nothing that can be kept: removed as it would be.
+  if (!journal_ || old.kind != FileSum::regular) return PlatformWrapper::removeFile(name);
+  if (old.size > longestCoveredFile) {
+    giveUp(name + " is longer than the undo data covers");
     return PlatformWrapper::removeFile(name);
   }
   const std::string kept = keptFileName(nextKept_++);
   try {
-    add({.type = RecordType::moved, .name = name, .other = kept, .size = size});
+    add({.type = RecordType::moved,
+         .name = name,
+         .other = kept,
+         .size = old.size,
+         .hash = old.hash});
     writePending();
     target().renameFile(name, kept);
   } catch (const std::exception& failure) {
@@ -535,6 +557,9 @@ void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record,
 
 void JournalingPlatform::writePending() {
   if (pending_.empty()) return;
+  if (pending_.size() > longestJournal - std::min(journalEnd_, longestJournal))
+    failOutOfRange("the undo data would be longer than " + std::to_string(longestJournal) +
+                   " bytes");
   journal_->writeAt(journalEnd_, pending_);
   journalEnd_ += pending_.size();
   pending_.clear();

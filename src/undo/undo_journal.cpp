@@ -1,15 +1,59 @@
 #include "undo/undo_journal.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <set>
+
+#include "data/game_files.h"
 
 namespace grmaint {
 namespace {
 
 constexpr std::string_view magic{"GRMAINT UNDO\r\n\x1a\0", 16};
 constexpr std::string_view keptPrefix = "GRMAINT.UND.";
-// A text file kept whole, and any one range, is far below this; more is damage.
-constexpr std::uint32_t longestBody = 256U * 1024 * 1024;
+// A name's field: its length and at most 255 bytes.
+constexpr std::size_t nameField = 2 + 255;
+// The old bytes of a pieces record, and their pieces' positions: a piece
+// takes at most 20 bytes beside its bytes.
+constexpr std::size_t piecesBody = nameField + longestKeptBytes + 64;
+// How many pieces a pieces record holds at most, so that their list (16
+// bytes each) takes no more than 1 MiB.
+constexpr std::size_t mostPieces = 65536;
+// How many numbers a counts record holds at most.
+constexpr std::size_t mostCounts = 64;
+
+// The longest body a record of `type` may have: what the run writes of its
+// longest fields. Anything longer is damage, refused from its length alone.
+std::size_t longestBodyOf(unsigned type) {
+  switch (static_cast<RecordType>(type)) {
+    case RecordType::begin:
+    case RecordType::unavailable:
+      return 2 + 0xFFFF;
+    case RecordType::fileState:
+      return nameField + 1 + 8;
+    case RecordType::range:
+      return nameField + 8 + 4 + longestKeptBytes;
+    case RecordType::whole:
+      return nameField + 1 + 4 + longestKeptBytes;
+    case RecordType::moved:
+      return 2 * nameField + 8 + 8;
+    case RecordType::end:
+      return 4 + mostCoveredNames * (nameField + 1 + 8 + 8);
+    case RecordType::changed:
+      return 4 + mostCoveredNames * nameField;
+    case RecordType::undoProgress:
+      return 8;
+    case RecordType::counts:
+      return 4 + mostCounts * 8;
+    case RecordType::pieces:
+      return piecesBody;
+    case RecordType::undoBegun:
+    case RecordType::undone:
+      return 0;
+  }
+  return 0;
+}
 
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xCBF29CE484222325ULL) {
   for (const char c : bytes) {
@@ -143,6 +187,7 @@ std::string encodeBody(const JournalRecord& record) {
       putText(body, record.name);
       putText(body, record.other);
       putNumber(body, record.size, 8);
+      putNumber(body, record.hash, 8);
       break;
     case RecordType::end:
       putNumber(body, record.sums.size(), 4);
@@ -200,9 +245,11 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       record.name = in.text();
       record.other = in.text();
       record.size = in.number(8);
+      record.hash = in.number(8);
       break;
     case RecordType::end: {
       const std::uint64_t count = in.number(4);
+      if (count > mostCoveredNames) return false;
       for (std::uint64_t i = 0; i < count && in.good(); ++i) {
         FileSum sum;
         sum.name = in.text();
@@ -217,6 +264,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
     }
     case RecordType::changed: {
       const std::uint64_t count = in.number(4);
+      if (count > mostCoveredNames) return false;
       for (std::uint64_t i = 0; i < count && in.good(); ++i) record.names.emplace_back(in.text());
       break;
     }
@@ -225,6 +273,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       break;
     case RecordType::counts: {
       const std::uint64_t count = in.number(4);
+      if (count > mostCounts) return false;
       for (std::uint64_t i = 0; i < count && in.good(); ++i) record.numbers.push_back(in.number(8));
       break;
     }
@@ -234,6 +283,7 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       record.name = in.text();
       std::uint64_t end = 0;
       while (in.good() && !in.atEnd()) {
+        if (record.pieces.size() == mostPieces) return false;
         const std::uint64_t gap = in.varint();
         const std::uint64_t length = in.varint();
         if (!in.good() || length == 0 || gap > UINT64_MAX - end || length > UINT64_MAX - end - gap)
@@ -256,10 +306,28 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
   return in.good() && in.atEnd();
 }
 
+// Whether [offset, offset + length) lies within the longest covered file.
+bool withinLongest(std::uint64_t offset, std::uint64_t length) {
+  return offset <= longestCoveredFile && length <= longestCoveredFile - offset;
+}
+
+// The first name of `names` that comes twice, or nothing.
+template <typename Names, typename NameOf>
+const std::string* twice(const Names& names, const NameOf& nameOf) {
+  std::set<std::string_view> seen;
+  for (const auto& each : names)
+    if (!seen.insert(nameOf(each)).second) return &nameOf(each);
+  return nullptr;
+}
+
 std::string validity(const JournalRecord& record) {
   const auto badName = [](const std::string& name) {
     return "it names '" + name + "', which is no game file of this directory";
   };
+  const auto pastLongest = [](const std::string& name) {
+    return "a length or range of " + name + " lies past the longest file a night covers";
+  };
+  const auto named = [](const std::string& name) -> const std::string& { return name; };
   switch (record.type) {
     case RecordType::fileState:
     case RecordType::range:
@@ -269,14 +337,25 @@ std::string validity(const JournalRecord& record) {
       if (!isCoveredName(record.name)) return badName(record.name);
       if (record.type == RecordType::moved && !isKeptFileName(record.other))
         return badName(record.other);
+      if (!withinLongest(0, record.size) || !withinLongest(record.offset, record.bytes.size()))
+        return pastLongest(record.name);
+      for (const RecordPiece& piece : record.pieces)
+        if (!withinLongest(piece.offset, piece.length)) return pastLongest(record.name);
       break;
     case RecordType::end:
-      for (const FileSum& sum : record.sums)
+      for (const FileSum& sum : record.sums) {
         if (!isCoveredName(sum.name)) return badName(sum.name);
+        if (!withinLongest(0, sum.size)) return pastLongest(sum.name);
+      }
+      if (const std::string* name =
+              twice(record.sums, [](const FileSum& sum) -> const std::string& { return sum.name; }))
+        return "its end names " + *name + " twice";
       break;
     case RecordType::changed:
       for (const std::string& name : record.names)
         if (!isCoveredName(name)) return badName(name);
+      if (const std::string* name = twice(record.names, named))
+        return "it names " + *name + " twice as changed";
       break;
     default:
       break;
@@ -305,16 +384,13 @@ bool isCoveredName(std::string_view name) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
   }
-  const auto upper = [](std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-  };
-  const std::string folded = upper(name);
-  if (folded == "GRMAINT.ERR" || folded == historyLogName || folded == "GRMAINT.LCK") return false;
-  if (folded.compare(0, undoJournalName.size(), undoJournalName) == 0) return false;
-  return folded.size() < 4 || folded.compare(folded.size() - 4, 4, ".TMP") != 0;
+  const auto same = [name](std::string_view other) { return sameFileName(name, other, true); };
+  if (same(errorLogName)) return false;
+  if (name.size() >= undoJournalName.size() &&
+      sameFileName(name.substr(0, undoJournalName.size()), undoJournalName, true))
+    return false;
+  if (std::any_of(gameFileNames.begin(), gameFileNames.end(), same)) return true;
+  return name.size() >= 4 && sameFileName(name.substr(name.size() - 4), ".GRD", true);
 }
 
 std::string encodeHeader(std::string_view date) {
@@ -332,16 +408,34 @@ void encodeRecord(const JournalRecord& record, std::string& out) {
 }
 
 void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, std::string& out) {
+  // A piece's two numbers take at most 20 bytes.
+  constexpr std::size_t numbers = 20;
   std::string body;
   putText(body, name);
+  const std::size_t named = body.size();
   std::uint64_t end = 0;
+  std::size_t count = 0;
   for (const KeptPiece& piece : pieces) {
-    putVarint(body, piece.offset - end);
-    putVarint(body, piece.bytes.size());
-    body.append(piece.bytes);
-    end = piece.offset + piece.bytes.size();
+    std::uint64_t offset = piece.offset;
+    std::string_view rest = piece.bytes;
+    while (!rest.empty()) {
+      if (body.size() + numbers >= piecesBody || count == mostPieces) {
+        frame(RecordType::pieces, body, out);
+        body.resize(named);
+        end = 0;
+        count = 0;
+      }
+      ++count;
+      const std::string_view part = rest.substr(0, piecesBody - numbers - body.size());
+      putVarint(body, offset - end);
+      putVarint(body, part.size());
+      body.append(part);
+      offset += part.size();
+      end = offset;
+      rest.remove_prefix(part.size());
+    }
   }
-  frame(RecordType::pieces, body, out);
+  if (body.size() > named) frame(RecordType::pieces, body, out);
 }
 
 bool readHeader(std::string_view bytes, std::string& date) {
@@ -356,12 +450,21 @@ bool readHeader(std::string_view bytes, std::string& date) {
   return true;
 }
 
+std::uint32_t headerVersion(std::string_view bytes) {
+  if (bytes.size() < journalHeaderSize || bytes.substr(0, magic.size()) != magic) return 0;
+  Reader sum(bytes.substr(journalHeaderSize - 8, 8));
+  if (sum.number(8) != fnv1a(bytes.substr(0, journalHeaderSize - 8))) return 0;
+  Reader version(bytes.substr(magic.size(), 4));
+  return static_cast<std::uint32_t>(version.number(4));
+}
+
 RecordScan scanRecord(std::string_view bytes, JournalRecord& record, bool check) {
   constexpr std::size_t frame = 13;  // length, type and sum
   if (bytes.size() < frame) return {RecordScan::more, frame};
   Reader lengthField(bytes.substr(0, 4));
   const std::uint64_t length = lengthField.number(4);
-  if (length > longestBody) return {RecordScan::bad, 0};
+  if (length > longestBodyOf(static_cast<unsigned char>(bytes[4])))
+    return {RecordScan::bad, 0, true};
   const auto total = static_cast<std::size_t>(frame + length);
   if (bytes.size() < total) return {RecordScan::more, total};
   if (check) {
@@ -380,6 +483,7 @@ RecordScan scanRecord(std::string_view bytes, JournalRecord& record, bool check)
   record.existed = false;
   record.offset = 0;
   record.size = 0;
+  record.hash = 0;
   if (!decodeBody(type, bytes.substr(5, length), record)) return {RecordScan::bad, 0};
   return {RecordScan::whole, total};
 }

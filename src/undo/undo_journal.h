@@ -6,6 +6,7 @@
 // The journal is a header and then records, each checked on its own:
 //   header: magic "GRMAINT UNDO\r\n\x1a\0" (16 bytes), version (u32), the
 //           night's date MM-DD-YYYY (10 bytes), FNV-1a 64 of those 30 bytes;
+//           undo data of another version is refused, never read;
 //   record: body length (u32), type (u8), body, FNV-1a 64 of length, type
 //           and body (u64). Numbers are little-endian; a text is a u16
 //           length and its bytes, a byte string a u32 length and its bytes.
@@ -17,6 +18,17 @@
 // at its end what it did (its counts) and the checksum and length of every
 // game file as it left them.
 // A second run of the same day appends its own run after the first one's.
+//
+// Nothing read back is believed without proof. Corruption and accident are
+// found by content: every record carries its checksum, and a moved record
+// the checksum of the file it keeps, so a kept file that changed is refused
+// before the first write. What could reach beyond the game or beyond a
+// bounded time and memory is found by names and bounds: a record may name
+// only a file a night may change (a game file, any *.GRD file a wipe
+// deletes, a kept file GRMAINT.UND.N), each record type has a longest body
+// (a text or a piece of old bytes at most 1 MiB), every length and offset
+// lies within the longest record file, and a name comes once where the
+// format allows it once.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +47,32 @@ std::string keptFileName(std::uint64_t number);
 // Whether `name` is one of those.
 bool isKeptFileName(std::string_view name);
 // Whether the undo data covers `name`: a plain name in the game directory
-// that is neither a log, the lock, a temporary file nor the undo data's own.
+// that a night may change, one of the game's files (but its error log) or
+// any name that the wipe's *.GRD matches; never a log, the lock, a
+// temporary file nor the undo data's own.
 bool isCoveredName(std::string_view name);
+
+// How many files a night covers at most: a game has a dozen files and a few
+// more *.GRD files a wipe deletes. A night that changes more keeps no undo
+// data, and a journal that names more is damaged, which bounds what judging
+// it keeps of its names.
+inline constexpr std::size_t mostCoveredNames = 1024;
+// The longest file the undo data covers, and so the end of every range and
+// length it holds: far past any game's record file (a million players' and
+// messages' records are a few hundred MiB).
+inline constexpr std::uint64_t longestCoveredFile = 1ULL << 40;
+// The longest old text a night keeps whole, and the longest piece of old
+// bytes one record holds (a longer range is kept in several): no record
+// body is longer than this and a few names, so that reading the journal
+// holds little beside its read window.
+inline constexpr std::size_t longestKeptBytes = 1024 * 1024;
 
 enum class RecordType : std::uint8_t {
   begin = 1,          // other: the boot id
   fileState = 2,      // name, existed, size: before a file's first opening for writing
   range = 3,          // name, offset, bytes: the old bytes of a range
   whole = 4,          // name, existed, bytes: the old text of a file replaced whole
-  moved = 5,          // name, other (where it is kept), size: a deleted file
+  moved = 5,          // name, other (where it is kept), size, hash: a deleted file
   end = 6,            // sums: what the run left
   undoBegun = 7,      // a restore has started writing
   undone = 8,         // a restore has finished
@@ -82,6 +111,8 @@ struct JournalRecord {
   bool existed = false;
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
+  // Of a moved record: the checksum (FastHash) of the file kept.
+  std::uint64_t hash = 0;
   std::string bytes{};
   std::vector<FileSum> sums{};
   std::vector<std::string> names{};
@@ -91,8 +122,11 @@ struct JournalRecord {
   std::vector<RecordPiece> pieces{};
 };
 
-inline constexpr std::uint32_t journalVersion = 1;
-// Far above the undo data of any night; a longer journal is not read.
+// Version 1 kept no checksum of the files it kept; its undo data is refused.
+inline constexpr std::uint32_t journalVersion = 2;
+// Far above the undo data of any night, which keeps the old bytes of what
+// it changes, about once: a night whose undo data would pass it keeps none,
+// and a longer journal is not read.
 inline constexpr std::uint64_t longestJournal = 4ULL * 1024 * 1024 * 1024;
 inline constexpr std::size_t journalHeaderSize = 38;
 
@@ -105,8 +139,10 @@ struct KeptPiece {
   std::uint64_t offset = 0;
   std::string_view bytes;
 };
-// Appends one pieces record of `name` to `out`: `pieces` in order of their
-// offsets, apart from each other, none empty.
+// Appends pieces records of `name` to `out`: `pieces` in order of their
+// offsets, apart from each other, none empty; as many records as keep each
+// body within longestKeptBytes of old bytes and 65536 pieces, a longer piece
+// split.
 void encodePieces(std::string_view name, const std::vector<KeptPiece>& pieces, std::string& out);
 
 struct ParsedJournal {
@@ -131,11 +167,16 @@ ParsedJournal parseJournal(std::string_view bytes);
 // The pieces of a reader that takes the journal in chunks.
 // Whether `bytes` begin with a valid header; its date goes to `date`.
 bool readHeader(std::string_view bytes, std::string& date);
+// The version of the header that `bytes` begin with, when they begin with
+// one of some version (its magic and checksum right), else 0.
+std::uint32_t headerVersion(std::string_view bytes);
 struct RecordScan {
   enum Result { whole, more, bad };
   Result result = bad;
   // whole: the record's length; more: how many bytes it needs at least.
   std::size_t length = 0;
+  // bad: its length is more than any record of its type may have.
+  bool tooLong = false;
 };
 // Decodes the record that `bytes` begin with into `record`, its sum checked
 // unless `check` is false (bytes already checked once and held since).
@@ -146,8 +187,8 @@ std::size_t framedLength(std::string_view bytes);
 // Whether the unfinished record that `bytes` hold could be one an append
 // stopped part-way: its type is one a run writes (or not there yet).
 bool startsAsRecord(std::string_view bytes);
-// What makes a valid record's content senseless (a name outside the game
-// directory), or "".
+// What makes a valid record's content senseless (a name no night changes,
+// a name twice, a length or an offset past the longest file), or "".
 std::string recordDamage(const JournalRecord& record);
 
 // Where the last run of the journal begins (the index of its begin record),

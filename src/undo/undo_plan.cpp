@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
+#include "text/text_helpers.h"
 #include "undo/journal_reader.h"
 #include "undo/undo_files.h"
 #include "undo/undo_restore.h"
@@ -16,9 +18,6 @@ namespace {
 const std::string journalName(undoJournalName);
 // The restore reads the journal back this much at a time.
 constexpr std::uint64_t markedBytes = 256 * 1024;
-// A game has a few dozen files; a journal that names more is damaged, which
-// bounds what this pass keeps of the names.
-constexpr std::size_t mostNames = 4096;
 
 using Verdict = UndoPlan::Verdict;
 
@@ -35,22 +34,44 @@ bool lookedUp(Platform& platform, const std::string& name) {
   }
 }
 
-void refuse(UndoPlan& plan, Verdict verdict, std::string why) {
+// What a refusal says reaches the terminal: names and texts of the journal
+// in it are shown as every message shows a text.
+void refuse(UndoPlan& plan, Verdict verdict, const std::string& why) {
   plan.verdict = verdict;
-  plan.why = std::move(why);
+  plan.why = printable(why);
 }
 
-bool addOnce(std::vector<std::string>& names, const std::string& name) {
-  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
-  if (names.size() >= mostNames) return false;
-  names.push_back(name);
-  return true;
-}
+// Names in their order of first coming, each once, at most as many as a
+// night covers; looked up in a set, so that a journal that repeats names
+// costs no more than one that does not.
+class NameList {
+ public:
+  explicit NameList(std::vector<std::string>& names) : names_(names) {}
+  // False when the list is full and `name` is new; true and `added` when added.
+  bool add(const std::string& name, bool& added) {
+    added = false;
+    if (seen_.count(name) != 0) return true;
+    if (seen_.size() >= mostCoveredNames) return false;
+    seen_.insert(name);
+    names_.push_back(printable(name));
+    added = true;
+    return true;
+  }
+  bool add(const std::string& name) {
+    bool added = false;
+    return add(name, added);
+  }
+
+ private:
+  std::vector<std::string>& names_;
+  std::set<std::string> seen_;
+};
 
 // What the pass gathers, record by record.
 class Facts {
  public:
-  Facts(Platform& platform, UndoPlan& plan) : platform_(platform), plan_(plan) {}
+  Facts(Platform& platform, UndoPlan& plan)
+      : platform_(platform), plan_(plan), changedBetweenRuns_(plan.changedBetweenRuns) {}
 
   void take(const JournalRecord& record, std::size_t index, std::uint64_t offset) {
     count = index + 1;
@@ -85,7 +106,7 @@ class Facts {
         break;
       case RecordType::changed:
         for (const std::string& name : record.names)
-          tooManyNames = tooManyNames || !addOnce(plan_.changedBetweenRuns, name);
+          tooManyNames = tooManyNames || !changedBetweenRuns_.add(name);
         break;
       default:
         break;
@@ -163,19 +184,26 @@ class Facts {
         lastLength_ = lengths_.end();
         if (!damageResuming_.empty()) break;
         try {
-          const std::optional<std::uint64_t> length = keptLength(platform_, record.other);
-          if (length && *length != record.size)
-            damage(record.other + " is no longer the " + record.name + " that the run kept there",
+          // The kept file's content is proved by its checksum before any
+          // write: a changed byte is as much damage as a changed length. A
+          // restore stopped part-way may have written into the file it moved
+          // back, the move lost to a power cut and the writes not: resumed,
+          // it writes those bytes again.
+          const FileSum kept = sumOf(platform_, record.other);
+          const std::string notKept =
+              record.other + " is no longer the " + record.name + " that the run kept there";
+          if (kept.kind == FileSum::other)
+            damage(record.other + " is no file of its own (a link, or a file with other links)",
                    true);
-          if (!length && damageBeginning_.empty() && !lookedUp(platform_, record.name))
+          else if (kept.kind == FileSum::regular && kept.size != record.size)
+            damage(notKept, true);
+          else if (kept.kind == FileSum::regular && kept.hash != record.hash)
+            damage(notKept, false);
+          else if (kept.kind == FileSum::absent && damageBeginning_.empty() &&
+                   !lookedUp(platform_, record.name))
             damage("the kept " + record.name + " (" + record.other + ") is missing", false);
         } catch (const RunFailure& failure) {
-          if (failure.code() != FailureCode::notAFile) {
-            failure_ = failure;
-            break;
-          }
-          damage(record.other + " is no file of its own (a link, or a file with other links)",
-                 true);
+          failure_ = failure;
         }
         break;
       }
@@ -190,19 +218,21 @@ class Facts {
     const bool ranges = record.type == RecordType::range || record.type == RecordType::pieces;
     const bool aboutFile = ranges || record.type == RecordType::fileState ||
                            record.type == RecordType::whole || record.type == RecordType::moved;
-    if (!aboutFile || (!seen_.empty() && lastSeen_ == record.name)) return;
+    if (!aboutFile || (seenAny_ && lastSeen_ == record.name)) return;
+    seenAny_ = true;
     lastSeen_ = record.name;
-    if (std::find(seen_.begin(), seen_.end(), record.name) != seen_.end()) return;
-    if (!addOnce(seen_, record.name)) {
+    bool added = false;
+    if (!seen_.add(record.name, added)) {
       tooManyNames = true;
       return;
     }
+    if (!added) return;
     if (record.type == RecordType::moved)
-      plan_.putBack.push_back(record.name);
+      plan_.putBack.push_back(printable(record.name));
     else if (record.existed || ranges)
-      plan_.restored.push_back(record.name);
+      plan_.restored.push_back(printable(record.name));
     else
-      plan_.removed.push_back(record.name);
+      plan_.removed.push_back(printable(record.name));
   }
 
   Platform& platform_;
@@ -210,7 +240,10 @@ class Facts {
   bool firstCounts_ = true;
   std::map<std::string, std::uint64_t> lengths_;
   std::map<std::string, std::uint64_t>::const_iterator lastLength_ = lengths_.end();
-  std::vector<std::string> seen_;
+  NameList changedBetweenRuns_;
+  std::vector<std::string> seenNames_;
+  NameList seen_{seenNames_};
+  bool seenAny_ = false;
   std::string lastSeen_;
   std::string damageBeginning_;
   std::string damageResuming_;
@@ -239,19 +272,28 @@ UndoPlan planUndo(Platform& platform) {
     return plan;
   }
   JournalReader reader(*file, size);
-  plan.date = reader.date();
+  plan.date = printable(reader.date());
   if (!reader.headerValid() && size < journalHeaderSize) {
     // A run stopped before its first record, before it changed anything.
     refuse(plan, Verdict::nothing, "the undo data (GRMAINT.UND) holds no run");
     return plan;
   }
   if (!reader.headerValid()) {
-    refuse(plan, Verdict::damaged, "GRMAINT.UND does not begin as undo data does");
+    std::string header(journalHeaderSize, '\0');
+    header.resize(file->readAt(0, header.data(), header.size()));
+    const std::uint32_t version = headerVersion(header);
+    refuse(plan, Verdict::damaged,
+           version != 0 ? "GRMAINT.UND is undo data of another grmaint (version " +
+                              std::to_string(version) + "), which this one does not read"
+                        : std::string("GRMAINT.UND does not begin as undo data does"));
     return plan;
   }
   Facts facts(platform, plan);
   JournalRecord record;
-  while (reader.next(record)) facts.take(record, reader.index(), reader.offset());
+  // Undo data known to be damaged is read no further, so that what the pass
+  // keeps stays within a night's names whatever follows.
+  while (reader.damage().empty() && !facts.tooManyNames && reader.next(record))
+    facts.take(record, reader.index(), reader.offset());
   file->close();
   plan.journalLength = reader.validLength();
   plan.toUndo = std::min(facts.toUndo, facts.count);
@@ -299,7 +341,9 @@ UndoPlan planUndo(Platform& platform) {
       return plan;
     }
     if (reader.badTail() && !reader.cutShort()) {
-      refuse(plan, Verdict::damaged, "GRMAINT.UND is damaged: a record fails its check");
+      refuse(plan, Verdict::damaged,
+             std::string("GRMAINT.UND is damaged: a record fails its check") +
+                 (reader.tooLong() ? " (it is longer than any that a night writes)" : ""));
       return plan;
     }
   }
@@ -311,7 +355,7 @@ UndoPlan planUndo(Platform& platform) {
   if (facts.endSums && !plan.resuming) {
     plan.checked = true;
     for (const FileSum& sum : *facts.endSums)
-      if (sumOf(platform, sum.name) != sum) plan.changed.push_back(sum.name);
+      if (sumOf(platform, sum.name) != sum) plan.changed.push_back(printable(sum.name));
     if (!plan.changed.empty()) {
       refuse(plan, Verdict::changed,
              "changed since the run of " + plan.date + ": " + listedNames(plan.changed));

@@ -35,6 +35,7 @@
 #include <set>
 
 #include "data/text_file.h"
+#include "text/text_helpers.h"
 #include "undo/undo_files.h"
 #include "undo/write_back.h"
 
@@ -282,7 +283,7 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
     }
     plan = planUndo(platform);
   } catch (const RunFailure& failure) {
-    platform.printError(std::string("grmaint: cannot read the undo data: ") + failure.what() +
+    platform.printError("grmaint: cannot read the undo data: " + printable(failure.what()) +
                         "; nothing was changed\n");
     return 1;
   }
@@ -297,7 +298,7 @@ int undoProgram(Platform& platform, bool dryRun, const LockRequest& lock,
   try {
     carryOutUndo(platform, plan);
   } catch (const RunFailure& failure) {
-    platform.printError(std::string("grmaint: --undo failed part-way: ") + failure.what() +
+    platform.printError("grmaint: --undo failed part-way: " + printable(failure.what()) +
                         "; run grmaint --undo again to finish it\n");
     return 1;
   }

@@ -76,4 +76,30 @@ cron_run "$work/wiped" "$work/mail.wiped"
 expect_mail "a wipe" some "$work/mail.wiped"
 grep -q '^grmaint: no player is left' "$work/mail.wiped" || { echo "FAIL: no wipe notice"; fail=1; }
 
+# The optional line that writes the operator's page after the night, turned
+# on: the night runs, the page is written where it says, nothing is mailed;
+# a page pointed into the game is refused, and that is mailed.
+optional=$(grep -E '^#[0-9]+ [0-9]+ .*grreport --html' "$src/doc/examples/crontab" | sed 's/^#//')
+[ -n "$optional" ] || { echo "FAIL: no optional page line"; fail=1; }
+page_run() {  # page_run GAME PAGE_DIR MAIL
+  local line
+  line=$(printf '%s\n' "$optional" | sed -E 's/^([^ ]+ +){5}//')
+  line=${line//\/srv\/gullwind/$1}
+  line=${line//\/usr\/bin\/grmaint/$program}
+  line=${line//\/usr\/bin\/grreport/$(dirname "$program")/grreport}
+  line=${line//\/var\/www\/reef/$2}
+  (cd "$work" && sh -c "$line" >"$3" 2>&1) || true
+}
+mkdir "$work/paged" "$work/www"
+printf 'NO\r\n06-01-1991\r\n' >"$work/paged/GRMAINT.CFG"
+record Ann 12-31-2999 >"$work/paged/SAILORS.GRD"
+page_run "$work/paged" "$work/www" "$work/mail.page"
+expect_mail "a night and its page" empty "$work/mail.page"
+[ -f "$work/paged/DATE.GRD" ] || { echo "FAIL: the night before the page did not run"; fail=1; }
+head -c 15 "$work/www/index.html" 2>/dev/null | grep -qx '<!DOCTYPE html>' ||
+  { echo "FAIL: no page written"; fail=1; }
+page_run "$work/paged" "$work/paged" "$work/mail.inside"
+expect_mail "a page pointed into the game" some "$work/mail.inside"
+[ ! -e "$work/paged/index.html" ] || { echo "FAIL: a page was written into the game"; fail=1; }
+
 exit "$fail"

@@ -18,7 +18,7 @@ done
 dpkg-deb -x "$deb" "$work/root"
 doc=usr/share/doc/grmaint
 for file in usr/bin/grmaint usr/bin/grreport usr/share/man/man1/grmaint.1.gz usr/share/man/man1/grreport.1.gz \
-            $doc/copyright $doc/changelog.gz $doc/operating.md $doc/examples/override.conf \
+            $doc/copyright $doc/changelog.gz $doc/operating.md $doc/examples/override.conf $doc/examples/page.conf \
             usr/lib/systemd/system/grmaint@.service usr/lib/systemd/system/grmaint@.timer; do
   [ -f "$work/root/$file" ] || { echo "missing $file"; exit 1; }
 done

@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
 for file in bin/grmaint share/man/man1/grmaint.1.gz share/doc/grmaint/operating.md share/doc/grmaint/copyright \
             share/doc/grmaint/changelog.gz share/doc/grmaint/examples/crontab \
-            share/doc/grmaint/examples/override.conf lib/systemd/system/grmaint@.service \
+            share/doc/grmaint/examples/override.conf share/doc/grmaint/examples/page.conf lib/systemd/system/grmaint@.service \
             lib/systemd/system/grmaint@.timer; do
   [ -f "$work/prefix/$file" ] || { echo "missing $file"; exit 1; }
 done

@@ -39,6 +39,14 @@ timeout=$(value TimeoutStartSec)
 [[ "$timeout" =~ ^([0-9]+)min$ ]] && [ "${BASH_REMATCH[1]}" -gt 10 ] ||
   { echo "TimeoutStartSec=$timeout does not outlast a 10 minute lock wait"; exit 1; }
 grep -q '^#OnFailure=' "$service" || { echo "no OnFailure= example"; exit 1; }
+# The page's drop-in: the page written after the night into the one
+# directory it lets the unit write besides the game, outside the game.
+page=$src/doc/examples/page.conf
+post=$(sed -n 's/^ExecStartPost=//p' "$page") extra=$(sed -n 's/^ReadWritePaths=//p' "$page")
+[[ $post == "/usr/bin/grreport --html -o $extra/"* ]] ||
+  { echo "page.conf does not write its page into its ReadWritePaths= ($post; $extra)"; exit 1; }
+[[ $extra != /srv/* ]] || { echo "page.conf's page lies in a game directory"; exit 1; }
+grep -q 'examples/page.conf' "$service" || { echo "the service does not point to page.conf"; exit 1; }
 
 # The failure mail of the README and the operator's page: its one-line unit,
 # as written there, verifies beside the service with the OnFailure= line on.

@@ -121,7 +121,8 @@ TEST(ProgramsAlikeTest, OptionsBadUsageAndRefusalsByteForByte) {
        Place::emptySub,
        64,
        "",
-       "grreport: more than one directory given ('.' and 'sub'); only --check takes several; try "
+       "grreport: more than one directory given ('.' and 'sub'); only --check and --html take "
+       "several; try "
        "'grreport --help'\n"},
       // A directory that holds no game file: status 3 and the same message.
       {"grmaint", {}, Place::empty, 3, "", refusal(maint)},

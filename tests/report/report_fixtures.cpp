@@ -21,11 +21,13 @@ ReportSystem ReportHarness::system() {
     auto platform = std::make_unique<TestPlatform>(directory);
     platform->setNow(today);
     if (directory == gamePath_ && onGameDirectory) onGameDirectory(*platform);
+    if (onAnyDirectory) onAnyDirectory(directory, *platform);
     return platform;
   };
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;
   system.userNamed = userNamed;
+  system.directoryIdentity = directoryIdentity;
   system.freeSpace = [this](const std::string&, std::uint32_t uid) -> std::optional<std::uint64_t> {
     return freeSpace ? freeSpace(uid) : std::nullopt;
   };
@@ -43,6 +45,13 @@ ReportOutput ReportHarness::runWithout(std::vector<std::string> arguments) {
 }
 
 bool ReportHarness::temporaryAreaEmpty() const { return fs::is_empty(area_.path()); }
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 DirectoryImage imageOf(const std::string& path) {
   DirectoryImage image;

@@ -34,6 +34,8 @@ class ReportHarness {
   DateTime today{1991, 4, 10, 12, 0, 0};
   // Called on the platform over the game directory before the report runs.
   std::function<void(TestPlatform&)> onGameDirectory;
+  // Called on the platform over every directory (the page's own among them).
+  std::function<void(const std::string& directory, TestPlatform&)> onAnyDirectory;
   // What the system says the run's user may still write; nothing by default,
   // so that no report depends on the machine's disk.
   std::function<std::optional<std::uint64_t>(std::uint32_t uid)> freeSpace;
@@ -52,6 +54,8 @@ class ReportHarness {
 // Every entry of a directory: name to bytes ("<directory>" for a directory).
 using DirectoryImage = std::map<std::string, std::string>;
 DirectoryImage imageOf(const std::string& path);
+// The bytes of one file ("" when it cannot be read).
+std::string fileBytes(const std::string& path);
 
 // What a run did, computed from the directory before and after it.
 struct RunChanges {

@@ -47,9 +47,10 @@ TEST(ReportCommandLineTest, UsageErrorsEndWithStatus64AndOneLine) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-j"}, "unknown option '-j'"},
       {{"--json", "--date"}, "option '--date' needs a date MM-DD-YYYY or YYYY-MM-DD"},
-      {{"a", "b"}, "more than one directory given ('a' and 'b'); only --check takes several"},
+      {{"a", "b"},
+       "more than one directory given ('a' and 'b'); only --check and --html take several"},
       {{"--json", "a", "b", "c"},
-       "more than one directory given ('a' and 'b'); only --check takes several"},
+       "more than one directory given ('a' and 'b'); only --check and --html take several"},
       {{"--date", "13-01-1991"},
        "malformed date '13-01-1991': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a "
        "day of that "
@@ -112,7 +113,7 @@ TEST(ReportCommandLineTest, UsageErrorsEndWithStatus64AndOneLine) {
       {{"--b\x1bll\x7f\xc3\xa9"}, "unknown option '--b?ll" + std::string(3, '?') + "'"},
       {{"--date", "\x1b[2J"}, "malformed date '?[2J'" + dateHelp},
       {{"a\nb", "c\r"},
-       "more than one directory given ('a?b' and 'c?'); only --check takes several"},
+       "more than one directory given ('a?b' and 'c?'); only --check and --html take several"},
       {{"--" + std::string(50, 'x')}, "unknown option '--" + std::string(38, 'x') + "...'"},
       {{"--date="},
        "malformed date '': give MM-DD-YYYY or YYYY-MM-DD, a month from 01 to 12 and a day of that "

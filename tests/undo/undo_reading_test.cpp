@@ -62,6 +62,18 @@ Night everyMessageDueNight(std::size_t messages) {
 
 constexpr std::size_t chunk = 1024 * 1024;
 
+// Writes each put of `puts` straight into `bytes`, in turn.
+struct Put {
+  std::uint64_t offset;
+  std::string bytes;
+};
+void putInTurn(std::string& file, const std::vector<Put>& puts) {
+  for (const Put& put : puts) {
+    if (file.size() < put.offset + put.bytes.size()) file.resize(put.offset + put.bytes.size());
+    file.replace(put.offset, put.bytes.size(), put.bytes);
+  }
+}
+
 TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan) {
   GameDir game;
   const Night night = everyMessageDueNight(24000);
@@ -89,6 +101,60 @@ TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan)
   // 24,000 ranges go back in spans of at most 1 MiB each.
   const std::size_t gab = night.files.at("GAB.GRD").size();
   EXPECT_LE(restoring.writes["GAB.GRD"], static_cast<long>(gab / chunk + 2));
+}
+
+TEST(UndoReadingTest, OldBytesOverTheLongestARecordHoldsAreKeptInSeveralRecords) {
+  const std::string big(3 * chunk + 1000, 'b');
+  const std::string small = "0123456789";
+  const struct {
+    const char* what;
+    std::vector<KeptPiece> pieces;
+    std::size_t records;
+  } cases[] = {
+      {"one piece", {{7, small}}, 1},
+      {"one piece longer than three records hold", {{5, big}}, 4},
+      {"more pieces than one record lists",
+       [] {
+         std::vector<KeptPiece> many;
+         for (std::uint64_t i = 0; i < 70000; ++i) many.push_back({i * 5, std::string_view("0")});
+         return many;
+       }(),
+       2},
+      {"many pieces over two records",
+       [&small] {
+         std::vector<KeptPiece> many;
+         for (std::uint64_t i = 0; i < 120000; ++i) many.push_back({i * 20, small});
+         return many;
+       }(),
+       2},
+      {"a long piece after a short one", {{0, small}, {100, big}, {big.size() + 200, small}}, 4},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::string journal = encodeHeader("03-01-1991");
+    encodePieces("GAB.GRD", each.pieces, journal);
+    std::size_t records = 0;
+    for (std::size_t at = journalHeaderSize; at < journal.size(); ++records) {
+      const std::size_t length = framedLength(std::string_view(journal).substr(at));
+      ASSERT_GT(length, 0U);
+      EXPECT_LE(length, 13 + 2 + 255 + longestKeptBytes + 64);
+      at += length;
+    }
+    EXPECT_EQ(records, each.records);
+    // Read back, the ranges put the same bytes at the same places.
+    const ParsedJournal parsed = parseJournal(journal);
+    EXPECT_FALSE(parsed.badTail);
+    EXPECT_EQ(parsed.damage, "");
+    std::string expected;
+    std::string got;
+    for (const KeptPiece& piece : each.pieces)
+      putInTurn(expected, {{piece.offset, std::string(piece.bytes)}});
+    for (const JournalRecord& range : parsed.records) {
+      EXPECT_EQ(range.name, "GAB.GRD");
+      putInTurn(got, {{range.offset, range.bytes}});
+    }
+    EXPECT_TRUE(got == expected);
+  }
 }
 
 TEST(UndoReadingTest, TheReaderInChunksTellsEveryCutAsTheWholeReadingDoes) {
@@ -139,18 +205,6 @@ TEST(UndoReadingTest, TheReaderInChunksTellsEveryCutAsTheWholeReadingDoes) {
       EXPECT_EQ(reader.damage(), parsed.damage);
       if (HasFailure()) return;
     }
-  }
-}
-
-// Writes each put of `puts` straight into `bytes`, in turn.
-struct Put {
-  std::uint64_t offset;
-  std::string bytes;
-};
-void putInTurn(std::string& file, const std::vector<Put>& puts) {
-  for (const Put& put : puts) {
-    if (file.size() < put.offset + put.bytes.size()) file.resize(put.offset + put.bytes.size());
-    file.replace(put.offset, put.bytes.size(), put.bytes);
   }
 }
 

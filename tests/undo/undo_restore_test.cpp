@@ -199,11 +199,14 @@ TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFil
     ASSERT_EQ(runKeepingUndo(game), exitDone);
     const Cost withoutUndo = costFrom(plain, 0);
     const Cost withUndo = costFrom(game, 0);
-    EXPECT_EQ(withUndo.readsOfMessages, withoutUndo.readsOfMessages);
+    // The messages the night deletes unread are read once, in blocks of
+    // 1 MiB, for the checksum of the file kept.
+    const long blocks = static_cast<long>(before.at("GAB.GRD").size() / (1024 * 1024)) + 1;
+    const long keptReads = game.exists("GRMAINT.UND.1") ? blocks : 0;
+    EXPECT_EQ(withUndo.readsOfMessages, withoutUndo.readsOfMessages + keptReads);
     EXPECT_EQ(withUndo.syncsOfGameFiles, withoutUndo.syncsOfGameFiles);
     const std::size_t afterRun = game.platform().operations().size();
     // The undo reads the messages once, in blocks of 1 MiB, for its checksum.
-    const long blocks = static_cast<long>(before.at("GAB.GRD").size() / (1024 * 1024)) + 1;
     EXPECT_EQ(undo(game).status, 0);
     EXPECT_EQ(gameFiles(game), before);
     // ... and then at most the span of each write that puts ranges back
