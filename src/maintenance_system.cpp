@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,14 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   system.enterDirectory = enterGameDirectory;
   if (hasOwnersAndModes()) {
     system.runUser = [started = effectiveUser().uid] {
+      // Root's check judges as the user a run of root's becomes, the owner
+      // of the game directory (the current one by now): the line names the
+      // run's user where that is another, whether root took it on or it
+      // started the run in a game that it does not own.
       const UserIdentity now = effectiveUser();
-      if (now.uid == started) return std::string();
+      const std::optional<EntryStatus> directory = entryStatus(".", ".");
+      const bool owner = directory && directory->uid == now.uid;
+      if (now.uid == 0 || (now.uid == started && owner)) return std::string();
       return now.name.empty() ? std::to_string(now.uid) : now.name;
     };
   }
@@ -49,6 +56,7 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   };
 #ifdef _WIN32
   system.slashHelp = true;
+  system.commandShell = CommandShell::windows;
 #endif
   return system;
 }

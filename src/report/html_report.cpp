@@ -81,7 +81,17 @@ void namedRecords(Markup& page, std::string_view term, const ShownList<NamedReco
   page.close();
 }
 
-void lastNight(Markup& page, const Report& report) {
+// A list of last night's names as one fact; on a public page the count only.
+void nightNames(Markup& page, std::string_view term, const NamedRecords& names, std::uint64_t count,
+                bool withNames) {
+  std::vector<std::string> items =
+      withNames ? namedItems(names, count) : std::vector<std::string>{std::to_string(count)};
+  std::string value;
+  for (const std::string& item : items) value += (value.empty() ? "" : ", ") + item;
+  fact(page, term, value.empty() ? "none" : value);
+}
+
+void lastNight(Markup& page, const Report& report, const PageOptions& options) {
   page.open("section", {{"class", "last-night"}});
   page.element("h3", "Last night");
   page.open("dl");
@@ -99,6 +109,19 @@ void lastNight(Markup& page, const Report& report) {
              ", removed " + std::to_string(counts.removed) + ", teams emptied " +
              std::to_string(counts.teamsEmptied) + ", released " + std::to_string(counts.released) +
              ", erased " + std::to_string(counts.erased));
+  }
+  const LastNightView& night = report.lastNight;
+  if (night.run && !night.undone) {
+    const HistoryCounts& counts = night.run->counts;
+    const bool names = !options.publicPage;
+    fact(page, "Night of", nightMoment(*night.run));
+    nightNames(page, "Players removed", night.names.playersBack, counts.removed, names);
+    nightNames(page, "Players let go", night.names.letGo, counts.released, names);
+    nightNames(page, "Teams emptied", night.names.teamsEmptied, counts.teamsEmptied, true);
+  } else if (night.undone) {
+    fact(page, "Night of",
+         nightMoment(*night.run) + ", taken back by grmaint --undo on " +
+             nightMoment(*night.undone));
   }
   fact(page, "Failures since the last good run",
        std::to_string(report.pastErrors.sinceLastRun.size()));
@@ -199,7 +222,7 @@ void gameSection(Markup& page, const PageGame& game, std::size_t index,
   notRead(page, report);
   reefSection(page, report, options);
   historySection(page, report);
-  lastNight(page, report);
+  lastNight(page, report, options);
   tonight(page, report, options);
   findings(page, report);
   page.close();

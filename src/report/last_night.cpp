@@ -114,4 +114,26 @@ LastNightView lastNightOf(const HistoryView& history, const UndoView& undo) {
   return view;
 }
 
+// "MM-DD-YYYY HH:MM" of a history line.
+std::string nightMoment(const HistoryEntry& entry) {
+  return entry.date + " " + entry.time.substr(0, 5);
+}
+
+// What a night removed, let go or emptied, by name where the undo data names
+// them; the history's count where it does not.
+std::vector<std::string> namedItems(const NamedRecords& names, std::uint64_t count) {
+  std::vector<std::string> items;
+  if (!names.known && count == 0) return items;
+  if (!names.known) {
+    items.push_back(std::to_string(count) +
+                    ", their names not known (no undo data of that night to read)");
+    return items;
+  }
+  for (const NamedNumber& item : names.named)
+    items.push_back(std::to_string(item.number) + " " + item.name);
+  if (names.total > names.named.size())
+    items.push_back("and " + std::to_string(names.total - names.named.size()) + " more");
+  return items;
+}
+
 }  // namespace grmaint

@@ -77,4 +77,13 @@ struct LastNightView {
 
 LastNightView lastNightOf(const HistoryView& history, const UndoView& undo);
 
+// "MM-DD-YYYY HH:MM" of a history line.
+std::string nightMoment(const HistoryEntry& entry);
+
+// What a night removed, let go or emptied ("N name" each, and "and N more"),
+// by name where the undo data names them; where it does not, the history's
+// `count` with a note that the names are not known. Empty when there is
+// nothing to tell.
+std::vector<std::string> namedItems(const NamedRecords& names, std::uint64_t count);
+
 }  // namespace grmaint

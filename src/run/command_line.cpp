@@ -155,9 +155,9 @@ int workIn(Platform& platform, const CommandLine& command, const MaintenanceSyst
     return undoProgram(platform, dry, request, show);
   }
   const NightWatch watch{system.foresee, command.refuseDangerous};
-  return runMaintenance(platform, nullptr, true,
-                        system.directoryName ? system.directoryName() : std::string("."), false,
-                        system.runUser, system.foresee ? &watch : nullptr);
+  return runMaintenance(
+      platform, nullptr, true, system.directoryName ? system.directoryName() : std::string("."),
+      false, CheckAdvice{system.runUser, system.commandShell}, system.foresee ? &watch : nullptr);
 }
 
 }  // namespace

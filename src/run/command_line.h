@@ -16,6 +16,7 @@
 #include "data/game_files.h"
 #include "platform/platform.h"
 #include "run/run_sequence.h"
+#include "text/text_helpers.h"
 
 namespace grmaint {
 
@@ -49,14 +50,16 @@ struct MaintenanceSystem {
   // What tonight's preview foresees of the night, made by the run under its
   // lock (see NightWatch). Without one, a run foresees nothing.
   std::function<NightForesight(Platform& directory)> foresee;
-  // Asked after a failed run: the user the run worked as when that is not
-  // the user who started it (root taking on the identity of the game's
-  // owner), "" when it is the same.
+  // Asked after a failed run: the user the run worked as when root's check
+  // would judge as another (root taking on the identity of the game's
+  // owner, or a user running a game that it does not own), "" when not.
   std::function<std::string()> runUser;
   // -C DIR: opens DIR once as the game directory and returns the platform
   // over it, which the program then uses as it uses the current directory;
   // throws the RunFailure that names DIR when it cannot be opened.
   std::function<std::unique_ptr<Platform>(const std::string& directory)> enterDirectory;
+  // Where the operator types a command that a message gives.
+  CommandShell commandShell = CommandShell::posix;
   // Whether "/?" asks for the help too, as on Windows.
   bool slashHelp = false;
 };

@@ -155,10 +155,11 @@ std::string nextStep(const std::string& directoryName, bool dayRecorded, bool un
          (dayRecorded ? "remove DATE.GRD and " : "") + "start grmaint again";
 }
 
-std::string checkLine(const std::string& directoryName, const std::string& checkAs) {
+std::string checkLine(const std::string& directoryName, const std::string& checkAs,
+                      CommandShell shell) {
   return "grmaint: the cause and its fix: grreport --check " +
-         (checkAs.empty() ? std::string() : "--as " + shellWord(checkAs) + " ") +
-         shellWord(directoryName) + "\n";
+         (checkAs.empty() ? std::string() : "--as " + shellWord(checkAs, shell) + " ") +
+         shellWord(directoryName, shell) + "\n";
 }
 
 std::string undoStoppedStep(const std::string& directoryName) {
@@ -349,8 +350,8 @@ LockRequest runLockRequest(Platform& platform) {
 }
 
 int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
-                   const std::string& directoryName, bool undoMeasured,
-                   const std::function<std::string()>& runUser, const NightWatch* watch) {
+                   const std::string& directoryName, bool undoMeasured, const CheckAdvice& advice,
+                   const NightWatch* watch) {
   const std::chrono::milliseconds started = platform.monotonicTime();
   std::optional<JournalingPlatform> undo;
   if (keepUndo) undo.emplace(platform, JournalingPlatform::defaultRangeBudget, undoMeasured);
@@ -383,7 +384,10 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
                           (progress.undoStopped ? undoStoppedStep(directoryName)
                                                 : nextStep(directoryName, progress.dayRecorded,
                                                            undoable, run.summary.failure->fix)) +
-                          "\n" + checkLine(directoryName, runUser ? runUser() : std::string()));
+                          "\n" +
+                          checkLine(directoryName,
+                                    advice.runUser ? advice.runUser() : std::string(),
+                                    advice.shell));
     } catch (const std::exception&) {
       // Out of memory for the line: the failure line stands.
     }

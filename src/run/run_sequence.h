@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text_helpers.h"
+
 namespace grmaint {
 
 class Platform;
@@ -69,10 +71,15 @@ LockRequest runLockRequest(Platform& platform);
 // run that ends through the error trap follows the trap's line on standard
 // error with its line "grmaint: " and its nextStep for `directoryName`, the
 // game directory as the operator knows it (its absolute path), and a line
-// with the check that tells the cause (checkLine). `runUser`, when given,
-// names the user the run worked as when that is not the user who started
-// it (root taking on the game's owner), for the check to judge as.
-//
+// with the check that tells the cause (checkLine), as `advice` has it.
+struct CheckAdvice {
+  // When given, names the user the run worked as where root's check would
+  // judge as another (root taking on the game's owner, a user running a
+  // game it does not own), for the check to judge as.
+  std::function<std::string()> runUser;
+  // Where the operator types the check.
+  CommandShell shell = CommandShell::posix;
+};
 // With a `watch`, the run foresees its night once past the lock and the
 // daily guard, and says on standard error, after the night's work, each
 // warning it foresaw, and the undo hint where the undo data was kept; with
@@ -82,8 +89,7 @@ LockRequest runLockRequest(Platform& platform);
 // night that cannot be foreseen goes ahead, with a line that says so.
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
                    const std::string& directoryName = ".", bool undoMeasured = false,
-                   const std::function<std::string()>& runUser = {},
-                   const NightWatch* watch = nullptr);
+                   const CheckAdvice& advice = {}, const NightWatch* watch = nullptr);
 
 // What to do after a run in `directoryName` failed, one sentence. Where the
 // night kept its undo data (`undoKept`), one recovery and its fallback: take
@@ -98,8 +104,10 @@ std::string nextStep(const std::string& directoryName, bool dayRecorded, bool un
 
 // The line (with its line end) after the next step: the check that tells the
 // cause of a failure in `directoryName`, for the user `checkAs` when the run
-// worked as another user than the one who started it ("" when not).
-std::string checkLine(const std::string& directoryName, const std::string& checkAs);
+// worked as another user than the one who started it ("" when not), its
+// words as `shell` takes them.
+std::string checkLine(const std::string& directoryName, const std::string& checkAs,
+                      CommandShell shell = CommandShell::posix);
 // The next step after a run refused because an undo stopped part-way.
 std::string undoStoppedStep(const std::string& directoryName);
 

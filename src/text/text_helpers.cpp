@@ -121,13 +121,20 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-std::string shellWord(std::string_view text) {
-  const std::string shown = printable(text);
-  const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
+std::string shellWord(std::string_view text, CommandShell shell) {
+  std::string shown = printable(text);
+  const bool windows = shell == CommandShell::windows;
+  const std::string_view plainMarks = windows ? "\\/:._-" : "/._-+,:@%";
+  const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [&](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-           std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
+           plainMarks.find(c) != std::string_view::npos;
   });
   if (plain) return shown;
+  if (windows) {
+    std::replace(shown.begin(), shown.end(), '"', '?');
+    const std::size_t end = shown.find_last_not_of('\\') + 1;
+    return '"' + shown + shown.substr(end) + '"';
+  }
   std::string quoted = "'";
   for (const char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";

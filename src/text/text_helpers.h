@@ -49,9 +49,19 @@ void addMonths(Number& month, Number& year, Number months);
 // ASCII becomes '?', so that no control byte reaches a terminal.
 std::string printable(std::string_view text);
 
-// A text, made printable, as one word of a shell command that an operator
-// copies from a message: as it is when it holds only letters, digits and
-// "/._-+,:@%", else in single quotes (a quote inside as '\'').
-std::string shellWord(std::string_view text);
+// The shell an operator types a command from a message into: a POSIX shell,
+// or cmd and PowerShell on Windows, where a backslash is part of a name and
+// single quotes quote nothing in cmd.
+enum class CommandShell { posix, windows };
+
+// A text, made printable, as one word of a command that an operator copies
+// from a message into `shell`. For a POSIX shell: as it is when it holds
+// only letters, digits and "/._-+,:@%", else in single quotes (a quote
+// inside as '\''). For cmd and PowerShell: as it is when it holds only
+// letters, digits, backslashes and "/:._-", else in double quotes, which
+// both take (a double quote, which no Windows name holds, becomes '?'; a
+// backslash at the end is doubled, or the program would take the closing
+// quote as part of the word).
+std::string shellWord(std::string_view text, CommandShell shell = CommandShell::posix);
 
 }  // namespace grmaint

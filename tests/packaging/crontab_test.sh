@@ -59,6 +59,18 @@ grmaint: the cause and its fix: grreport --check $work/failing"
 [ "$next" = "$expected" ] ||
   { echo "FAIL: no next step and check under the diagnostics line: $next"; fail=1; }
 
+# The mail's check, pasted into sh as it stands, reaches the game and finds
+# its failure (status 2: the night would be refused, the failure is a
+# warning), whatever the game's directory is called.
+odd="$work/it's a \$(game) & \`x\`; *"
+mkdir "$odd"
+cp "$work/failing/GRMAINT.CFG" "$work/failing/SAILORS.GRD" "$odd/"
+(cd "$work" && "$program" -C "$odd" >/dev/null 2>"$work/mail.odd") || true
+check=$(sed -n 's/^grmaint: the cause and its fix: //p' "$work/mail.odd")
+status=0
+(cd "$work" && PATH="$(dirname "$program"):$PATH" sh -c "$check" >"$work/check.odd" 2>&1) || status=$?
+[ "$status" -eq 2 ] || { echo "FAIL: the mail's check '$check' in sh: status $status"; cat "$work/check.odd"; fail=1; }
+
 mkdir "$work/wiped"
 printf 'NO\r\n' >"$work/wiped/GRMAINT.CFG"
 record Gone 01-01-1990 >"$work/wiped/SAILORS.GRD"

@@ -55,6 +55,30 @@ grep -q '^grmaint: error 6 .* at step 2000 ' <<<"$trace" || problem "the trace h
 grep -q '^grmaint: in .*: take this night back with grmaint --undo' <<<"$trace" || problem "the trace has no next step: $trace"
 grep -q '^grmaint: the cause and its fix: grreport --check ' <<<"$trace" || problem "the trace has no check: $trace"
 
+# The trace's check, typed into cmd as it stands (from a batch file, which
+# wine's own quoting does not touch), reaches the game and finds its
+# failure (status 2: the night would be refused, the failure is a warning),
+# for the README's path and for one with a space.
+check_in_cmd() {  # check_in_cmd LINES: the status of the check they give, run by cmd
+  local check
+  check=$(sed -n 's/^grmaint: the cause and its fix: grreport //p' <<<"$1")
+  printf '@%s\\grreport.exe %s\r\n' "$(winpath "$windows")" "$check" >"$work/check.bat"
+  (cd "$work/elsewhere" && wine cmd /c "$(winpath "$work/check.bat")" >"$work/check.out" 2>&1) || return $?
+}
+status=0
+check_in_cmd "$trace" || status=$?
+[ "$status" -eq 2 ] || { problem "the trace's check in cmd: status $status"; tr -d '\r' <"$work/check.out"; }
+mkdir "$work/Gull wind"
+cp "$work/Gullwind/GRMAINT.CFG" "$work/Gullwind/SAILORS.GRD" "$work/Gull wind/"
+status=0
+(cd "$work/elsewhere" && wine "$windows/grmaint.exe" -C "$(winpath "$work/Gull wind")" >/dev/null 2>"$work/spaced.err") || status=$?
+[ "$status" -eq 1 ] || problem "the failed night in a path with a space: status $status"
+status=0
+check_in_cmd "$(tr -d '\r' <"$work/spaced.err")" || status=$?
+[ "$status" -eq 2 ] ||
+  { problem "the check in cmd of a path with a space: status $status"; cat "$work/spaced.err" "$work/check.out" | tr -d '\r'; }
+rm -r "$work/Gull wind"
+
 # The recovery lines, as the README gives them: the check, the undo's dry
 # run, the undo, then (the cause fixed) the night again.
 recovery=$(sed -n '/^    grreport\.exe --check /,/^$/p' <<<"$section" | sed -e 's/^    //' -e '/^$/d')

@@ -217,6 +217,34 @@ TEST(HtmlPageTest, APublicPageLeavesOutLocationsAmountsAndNames) {
   EXPECT_NE(html.find("<p class=\"public\">"), std::string::npos);
 }
 
+// The morning after a night that removed two players: the page names them
+// from the undo data, as the text report does; the public page gives the
+// count only.
+TEST(HtmlPageTest, LastNightNamesThePlayersItRemovedButNotOnAPublicPage) {
+  GameDir game;
+  game.write("GRMAINT.CFG", crlfLines({"NO"}));
+  game.write("SAILORS.GRD", records({playerRec("Ann", "03-31-1991"), playerRec("Bob", "03-01-1991"),
+                                     playerRec("Cy", "03-01-1991")}));
+  game.write("GREEF.GRD", records({stateRec("0406"), stateRec("1212"), stateRec("1213")}));
+  for (const DateTime& night : {DateTime{1991, 3, 31, 3, 0, 0}, DateTime{1991, 4, 1, 3, 0, 0}}) {
+    game.platform().setNow(night);
+    ASSERT_EQ(runMaintenance(game.platform(), nullptr, true, game.path()), 0);
+  }
+  ReportHarness harness(game);
+  const ReportOutput full = harness.run({"--html", "--date", "04-01-1991"});
+  ASSERT_EQ(full.status, 0) << full.err;
+  EXPECT_NE(full.out.find("<dt>Night of</dt><dd>04-01-1991 03:00</dd>"), std::string::npos);
+  EXPECT_NE(full.out.find("<dt>Players removed</dt><dd>2 Bob, 3 Cy</dd>"), std::string::npos)
+      << full.out;
+  const ReportOutput page = harness.run({"--html", "--public", "--date", "04-01-1991"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(page.out.find("Bob"), std::string::npos);
+  EXPECT_NE(
+      page.out.find("<dt>Night of</dt><dd>04-01-1991 03:00</dd><dt>Players removed</dt><dd>2</dd>"),
+      std::string::npos)
+      << page.out;
+}
+
 TEST(HtmlPageTest, SeveralGamesGiveOnePageWithASummaryRowEach) {
   GameDir first;
   smallGame(first);

@@ -2,6 +2,7 @@
 // run, the dry run and the undo do in DIR what they do started there, byte
 // for byte; DIR taken as the current directory is taken, for the identity
 // of its owner as well; and a DIR that is no directory is no game.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -123,6 +124,44 @@ TEST(DirectoryOptionTest, RootTakesOnTheOwnerOfDir) {
     struct stat info {};
     ASSERT_EQ(::lstat((game.path() + "/" + file).c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, nobody) << file;
+  }
+}
+
+// A user who runs a game that another user owns (a game shared through its
+// bits) is named in the check, which root would otherwise judge as the
+// directory's owner, and so foresee a clean night that fails again for this
+// user; the game's owner running it, as started there or with -C, is not.
+TEST(DirectoryOptionTest, AUserWhoDoesNotOwnTheGameIsNamedInTheCheck) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  constexpr uid_t nobody = 65534;
+  const struct passwd* entry = ::getpwuid(nobody);
+  const std::string name = entry != nullptr ? entry->pw_name : std::to_string(nobody);
+  const struct {
+    uid_t owner;
+    std::string checkAs;
+  } cases[] = {{0, name}, {nobody, ""}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.owner);
+    GameDir game;
+    GameDir elsewhere;
+    game.write("GRMAINT.CFG", "30\r\n1-1\r\n");
+    game.write("SAILORS.GRD", player("Ann", "12-31-2999"));
+    for (const std::string& file : game.names())
+      ASSERT_EQ(::chmod((game.path() + "/" + file).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(game.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(game.path().c_str(), each.owner, each.owner), 0);
+    ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0777), 0);
+    const auto asNobody = [] {
+      const gid_t group = nobody;
+      if (::setgroups(1, &group) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+          ::setresuid(nobody, nobody, nobody) != 0)
+        ::_exit(99);
+    };
+    const ProgramRun failed = runProgram(GRMAINT_PROGRAM, {"-C", game.path()}, elsewhere.path(),
+                                         test::StandardOutput::file, asNobody);
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_TRUE(failed.err.ends_with("\n" + test::nextStepLines(game.path(), true, each.checkAs)))
+        << failed.err;
   }
 }
 

@@ -3,6 +3,7 @@
 // refusal of a directory that is no game, the diagnostics, and a console
 // that is closed, full or gone.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,11 @@ TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
         if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(103);
       });
   ::chmod(game.path().c_str(), 0700);
+  // The child of root runs a game it does not own: root's check would judge
+  // as the owner, so the line names the user.
+  const struct passwd* nobody = root ? ::getpwuid(65534) : nullptr;
+  const std::string checkAs =
+      !root ? "" : "--as " + std::string(nobody != nullptr ? nobody->pw_name : "65534") + " ";
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.out.find("\nError 3 in line number 4 \n"), std::string::npos) << result.out;
   EXPECT_EQ(result.err,
@@ -221,7 +227,7 @@ TEST(ProgramTest, ADirectoryTheUserMayNotReadGivesTheSystemsReason) {
             "Permission denied\n"
             "grmaint: in " +
                 game.path() + ": fix it, then start grmaint again\n" +
-                "grmaint: the cause and its fix: grreport --check " + game.path() + "\n");
+                "grmaint: the cause and its fix: grreport --check " + checkAs + game.path() + "\n");
   EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.CFG", "HELLO.TXT", "SAILORS.GRD"}));
 }
 

@@ -149,5 +149,27 @@ TEST(ShellWordTest, TheShellTakesItBackAsOneWord) {
   }
 }
 
+// The same in cmd and PowerShell, which take a backslash as part of a name
+// and a single quote as none of quoting (in cmd): a Windows path as it is,
+// anything else in double quotes.
+TEST(ShellWordTest, CmdAndPowerShellTakeItBackAsOneWord) {
+  const struct {
+    std::string text;
+    std::string word;
+  } cases[] = {
+      {"D:\\Games\\Gullwind", "D:\\Games\\Gullwind"},
+      {"C:\\", "C:\\"},
+      {"D:\\My Games\\Reef-2_b.old", "\"D:\\My Games\\Reef-2_b.old\""},
+      {"D:\\it's & more", "\"D:\\it's & more\""},
+      {"D:\\a b\\", "\"D:\\a b\\\\\""},
+      {"D:\\a\"b\nc", "\"D:\\a?b?c\""},
+      {"", "\"\""},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.text);
+    EXPECT_EQ(shellWord(each.text, CommandShell::windows), each.word);
+  }
+}
+
 }  // namespace
 }  // namespace grmaint
