@@ -32,6 +32,8 @@ const char* operationName(FileOperation operation) {
       return "write-back";
     case FileOperation::close:
       return "close";
+    case FileOperation::access:
+      return "access";
   }
   return "?";
 }
@@ -124,6 +126,11 @@ std::vector<DirectoryEntry> LoggingPlatform::listDirectory() {
 void LoggingPlatform::syncFile(const std::string& name) {
   observe({FileOperation::sync, name});
   PlatformWrapper::syncFile(name);
+}
+
+void LoggingPlatform::setFileAccess(const std::string& name, const FileAccess& access) {
+  observe({FileOperation::access, name});
+  PlatformWrapper::setFileAccess(name, access);
 }
 
 std::unique_ptr<DirectoryLock> LoggingPlatform::lockGameDirectory(const LockRequest& request) {

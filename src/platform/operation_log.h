@@ -26,7 +26,8 @@ enum class FileOperation {
   truncate,
   flush,
   writeBack,
-  close
+  close,
+  access  // a file given its owner, group and bits
 };
 
 // The operation's name as failures and test traces show it: "open", "write".
@@ -99,6 +100,7 @@ class LoggingPlatform : public PlatformWrapper {
   void syncDirectory() override;
   std::vector<DirectoryEntry> listDirectory() override;
   void syncFile(const std::string& name) override;
+  void setFileAccess(const std::string& name, const FileAccess& access) override;
   std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override;
 
  protected:

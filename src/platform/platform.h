@@ -140,6 +140,14 @@ struct LockRequest {
   std::function<void()> waiting;
 };
 
+// Who owns a file and what its permission bits let others do with it.
+struct FileAccess {
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+  std::uint32_t mode = 0;  // the permission bits, 07777
+  bool operator==(const FileAccess&) const = default;
+};
+
 enum class OpenMode {
   readOnly,   // must exist and be a regular file
   readWrite,  // record file: created empty when missing, never truncated
@@ -214,6 +222,16 @@ class Platform {
   // what it does may leave those reads out of the judgement. A hint that
   // changes nothing the caller sees; by default nothing is done.
   virtual void setCountingAside(bool /*aside*/) {}
+
+  // The owner, group and permission bits of the regular file `name`, never
+  // through a link; nothing where the system keeps none (Windows) or there
+  // is no such file. By default nothing.
+  virtual std::optional<FileAccess> fileAccess(const std::string& /*name*/) { return std::nullopt; }
+  // Gives the regular file `name` the owner and group of `access` and its
+  // read and write bits (never setuid, setgid, sticky or execute). Throws
+  // RunFailure naming the file when either cannot be set. Where the system
+  // keeps no owners and bits, and by default, nothing is done.
+  virtual void setFileAccess(const std::string& /*name*/, const FileAccess& /*access*/) {}
 
   // Whether the file system matches names without regard to case, as on Windows.
   virtual bool namesIgnoreCase() const = 0;

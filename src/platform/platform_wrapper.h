@@ -78,6 +78,12 @@ class PlatformWrapper : public Platform {
   void syncDirectory() override { target_->syncDirectory(); }
   std::vector<DirectoryEntry> listDirectory() override { return target_->listDirectory(); }
   void syncFile(const std::string& name) override { target_->syncFile(name); }
+  std::optional<FileAccess> fileAccess(const std::string& name) override {
+    return target_->fileAccess(name);
+  }
+  void setFileAccess(const std::string& name, const FileAccess& access) override {
+    target_->setFileAccess(name, access);
+  }
 
   void expectRewrites(const std::string& name) override { target_->expectRewrites(name); }
   void setCountingAside(bool aside) override { target_->setCountingAside(aside); }

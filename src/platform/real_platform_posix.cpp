@@ -426,6 +426,35 @@ class PosixPlatform final : public Platform {
     ::close(fd);
   }
 
+  std::optional<FileAccess> fileAccess(const std::string& name) override {
+    struct stat info {};
+    if (::fstatat(directory(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+      return std::nullopt;
+    return FileAccess{static_cast<std::uint32_t>(info.st_uid),
+                      static_cast<std::uint32_t>(info.st_gid),
+                      static_cast<std::uint32_t>(info.st_mode & 07777)};
+  }
+
+  void setFileAccess(const std::string& name, const FileAccess& access) override {
+    const int fd = openAtRetrying(directory(), name.c_str(), baseFlags | O_RDONLY, 0);
+    if (fd < 0) failWithErrno("open", name, errno);
+    PosixFile file(fd, name);
+    file.requireRegular(links_);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) failWithErrno("stat", name, errno);
+    // Only what differs is set: a user who owns the file may give it back
+    // one of its own groups, never another owner.
+    const uid_t uid = info.st_uid == access.uid ? static_cast<uid_t>(-1) : access.uid;
+    const gid_t gid = info.st_gid == access.gid ? static_cast<gid_t>(-1) : access.gid;
+    if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) &&
+        ::fchown(fd, uid, gid) != 0)
+      failWithErrno("chown", name, errno);
+    if ((info.st_mode & 07777) != (access.mode & 0666) && ::fchmod(fd, access.mode & 0666) != 0)
+      failWithErrno("chmod", name, errno);
+    file.close();
+  }
+
   bool namesIgnoreCase() const override { return false; }
   void judgeLinksAs(std::uint32_t uid, const std::vector<std::uint32_t>& groups) override {
     links_ = {static_cast<uid_t>(uid), groups};

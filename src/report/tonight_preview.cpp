@@ -193,6 +193,7 @@ void PreviewPlatform::beforeOperation(const OperationCall& call) {
     case FileOperation::flush:
     case FileOperation::writeBack:
     case FileOperation::close:
+    case FileOperation::access:
       break;
   }
 }

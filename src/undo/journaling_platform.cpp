@@ -254,6 +254,7 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
         }
         if (failure.code() != FailureCode::notFound) throw;
       }
+      if (covered.existed) keepAccess(name);
       add({.type = RecordType::fileState,
            .name = name,
            .existed = covered.existed,
@@ -288,6 +289,7 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
     if (covered.size > longestCoveredFile)
       failOutOfRange(name + " is longer than the undo data covers");
     // Written with the record of the first change, as no opening is one.
+    keepAccess(name);
     add({.type = RecordType::fileState, .name = name, .existed = true, .size = covered.size});
     covered_[name] = std::move(covered);
     touched_.insert(name);
@@ -334,6 +336,7 @@ void JournalingPlatform::keepBeforeReplacing(const std::string& to) {
   if (journal_ && isCoveredName(to) && keptWhole_.count(to) == 0) {
     try {
       const std::optional<std::string> old = readWhole(target(), to, longestKeptText);
+      if (old) keepAccess(to);
       add({.type = RecordType::whole,
            .name = to,
            .existed = old.has_value(),
@@ -397,6 +400,7 @@ void JournalingPlatform::removeKeeping(const std::string& name) {
   }
   const std::string kept = keptFileName(nextKept_++);
   try {
+    keepAccess(name);
     add({.type = RecordType::moved,
          .name = name,
          .other = kept,
@@ -568,6 +572,17 @@ void JournalingPlatform::listKept(KeptRanges& kept, std::uint64_t start, std::ui
     rangesLeft_ -= std::min(rangesLeft_, after - before);
   else
     rangesLeft_ += before - after;
+}
+
+void JournalingPlatform::keepAccess(const std::string& name) {
+  if (!accessKept_.insert(name).second) return;
+  const std::optional<FileAccess> access = target().fileAccess(name);
+  if (access)
+    add({.type = RecordType::access,
+         .name = name,
+         .uid = access->uid,
+         .gid = access->gid,
+         .mode = access->mode});
 }
 
 void JournalingPlatform::add(const JournalRecord& record) { encodeRecord(record, pending_); }

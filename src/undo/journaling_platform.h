@@ -155,6 +155,9 @@ class JournalingPlatform : public PlatformWrapper {
   // The end record's entry for `name`: from the bytes summed during the run
   // and those after them, which only are read.
   FileSum finalSum(const std::string& name);
+  // Before the first record of the run that covers `name` while it is
+  // there: its owner, group and bits, so that the undo gives them back.
+  void keepAccess(const std::string& name);
   void add(const JournalRecord& record);
   void writePending();
   void giveUp(const std::string& reason) noexcept;
@@ -174,6 +177,7 @@ class JournalingPlatform : public PlatformWrapper {
   std::set<std::string> keptWhole_;
   std::set<std::string> madeWhole_;  // of those, the ones that were not there
   std::set<std::string> wholeAtFirstChange_;
+  std::set<std::string> accessKept_;  // this run's files whose access is kept
   // The regular files of the directory as this run's undo data began, kept
   // up to date by the run's renames and removals; empty when not listed.
   std::set<std::string> present_;

@@ -46,6 +46,8 @@ std::size_t longestBodyOf(unsigned type) {
       return 8 + 4 + mostCoveredNames * (nameField + 1 + 8 + 8);
     case RecordType::undoChanging:
       return nameField;
+    case RecordType::access:
+      return nameField + 3 * 4;
     case RecordType::counts:
       return 4 + mostCounts * 8;
     case RecordType::pieces:
@@ -231,6 +233,12 @@ std::string encodeBody(const JournalRecord& record) {
     case RecordType::undoChanging:
       putText(body, record.name);
       break;
+    case RecordType::access:
+      putText(body, record.name);
+      putNumber(body, record.mode, 4);
+      putNumber(body, record.uid, 4);
+      putNumber(body, record.gid, 4);
+      break;
     case RecordType::counts:
       putNumber(body, record.numbers.size(), 4);
       for (const std::uint64_t number : record.numbers) putNumber(body, number, 8);
@@ -289,6 +297,12 @@ bool decodeBody(RecordType type, std::string_view body, JournalRecord& record) {
       break;
     case RecordType::undoChanging:
       record.name = in.text();
+      break;
+    case RecordType::access:
+      record.name = in.text();
+      record.mode = static_cast<std::uint32_t>(in.number(4));
+      record.uid = static_cast<std::uint32_t>(in.number(4));
+      record.gid = static_cast<std::uint32_t>(in.number(4));
       break;
     case RecordType::counts: {
       const std::uint64_t count = in.number(4);
@@ -363,6 +377,10 @@ std::string validity(const JournalRecord& record) {
       break;
     case RecordType::undoChanging:
       if (!isCoveredName(record.name)) return badName(record.name);
+      break;
+    case RecordType::access:
+      if (!isCoveredName(record.name)) return badName(record.name);
+      if (record.mode > 07777) return "the bits it gives " + record.name + " are no file's bits";
       break;
     case RecordType::end:
     case RecordType::undoProgress:

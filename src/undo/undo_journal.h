@@ -13,7 +13,8 @@
 // A run appends, in order: begin (the machine's boot id), then for every
 // change before it is made the old state it destroys (a file's existence and
 // length at its first opening, the old bytes of the ranges a write changes
-// (one pieces record a write, each range once a night), the old
+// (one pieces record a write, each range once a night), the owner, group
+// and bits of a file that was there, before its first change of the run, the old
 // text of a file replaced whole, a file moved away instead of deleted), and
 // at its end what it did (its counts) and the checksum and length of every
 // game file as it left them.
@@ -88,8 +89,11 @@ enum class RecordType : std::uint8_t {
   // record a piece.
   pieces = 13,
   undoChanging = 14,  // name: a file the restore begins to change after its last note
+  // name, mode, uid, gid (u32 each): a file's owner, group and bits before
+  // the run first changes, replaces or deletes it
+  access = 15,
 };
-inline constexpr RecordType lastRecordType = RecordType::undoChanging;
+inline constexpr RecordType lastRecordType = RecordType::access;
 
 // A game file as a run left it.
 struct FileSum {
@@ -123,6 +127,10 @@ struct JournalRecord {
   // Of a pieces record: its pieces in order, their bytes one after the other
   // in `bytes`.
   std::vector<RecordPiece> pieces{};
+  // Of an access record: the file's owner, group and permission bits.
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+  std::uint32_t mode = 0;
 };
 
 // Version 1 kept no checksum of the files it kept; its undo data is refused.

@@ -30,6 +30,8 @@
 //     that a restore resumed from a note never does one of them again after
 //     what followed it there: never removes a file that an earlier record
 //     has since moved back, nor writes ranges into it.
+//     A file's owner, group and bits are given back by the record kept
+//     before its first change, undone after the records of that change.
 //  5. The end: a last note as in 3, then the restore's end noted and the
 //     journal synced. The undo data is marked undone only once the game is
 //     back on the disk; the next run discards it.
@@ -153,6 +155,15 @@ class Restore {
           platform_.renameFileUnsynced(temp, record.name);
           putBackWhole_.push_back(record.name);
         });
+        break;
+      case RecordType::access:
+        // Comes before the records of the file's first change, so it is
+        // undone after them: over the bytes they put back, and before the
+        // note that covers them, so that a restore stopped between the two
+        // gives the file its owner and bits again when resumed.
+        aboutToChange(record.name);
+        platform_.setFileAccess(record.name,
+                                {.uid = record.uid, .gid = record.gid, .mode = record.mode});
         break;
       case RecordType::moved:
         changeName(record.name, [&] {

@@ -99,7 +99,52 @@ std::unique_ptr<File> TestPlatform::logFile(std::unique_ptr<File> file, const st
 std::unique_ptr<File> TestPlatform::openReplacement(const std::string& tempName,
                                                     const std::string& targetName) {
   observe({Operation::open, tempName});
-  return logFile(target().openReplacement(tempName, targetName), tempName);
+  std::unique_ptr<File> file = logFile(target().openReplacement(tempName, targetName), tempName);
+  if (modelled_) {
+    const std::optional<FileAccess> old = accessOf(targetName);
+    FileAccess given = made_;
+    if (old && lostGroup_)
+      given = {.uid = lostGroup_->uid, .gid = lostGroup_->gid, .mode = old->mode & 0606};
+    else if (old)
+      given = {.uid = old->uid, .gid = old->gid, .mode = old->mode & 0666};
+    access_[tempName] = given;
+  }
+  return file;
+}
+
+std::unique_ptr<File> TestPlatform::openFile(const std::string& name, OpenMode mode) {
+  const bool known = access_.count(name) != 0;
+  std::unique_ptr<File> file = LoggingPlatform::openFile(name, mode);
+  if (modelled_ && !known && mode != OpenMode::readOnly) access_[name] = made_;
+  return file;
+}
+
+void TestPlatform::removeFile(const std::string& name) {
+  LoggingPlatform::removeFile(name);
+  access_.erase(name);
+}
+
+void TestPlatform::rename(const std::string& from, const std::string& to, bool synced) {
+  LoggingPlatform::rename(from, to, synced);
+  if (!modelled_) return;
+  const std::optional<FileAccess> moved = accessOf(from);
+  access_.erase(from);
+  if (moved)
+    access_[to] = *moved;
+  else
+    access_.erase(to);
+}
+
+std::optional<FileAccess> TestPlatform::fileAccess(const std::string& name) {
+  return modelled_ ? accessOf(name) : LoggingPlatform::fileAccess(name);
+}
+
+void TestPlatform::setFileAccess(const std::string& name, const FileAccess& access) {
+  if (!modelled_) return LoggingPlatform::setFileAccess(name, access);
+  observe({Operation::access, name});
+  if (access_.count(name) == 0)
+    throw RunFailure(FailureCode::notFound, name + " is not there", "chown", name, "not there");
+  access_[name] = {.uid = access.uid, .gid = access.gid, .mode = access.mode & 0666};
 }
 
 namespace {

@@ -134,6 +134,29 @@ class TestPlatform final : public LoggingPlatform {
   // How many times a lock on the directory was taken.
   int locks() const { return locks_; }
 
+  // From here on the files' owners, groups and bits are the test's, kept
+  // beside the real files: `files` as they stand now, `made` for a file a
+  // run makes; a replacement takes the old file's owner, group and read and
+  // write bits, as the real platform gives them, or with `lostGroup`, as a
+  // run that may not give it the old group leaves it: the runner's owner
+  // and group, no group bits.
+  void modelAccess(std::map<std::string, FileAccess> files, FileAccess made,
+                   std::optional<FileAccess> lostGroup = std::nullopt) {
+    modelled_ = true;
+    access_ = std::move(files);
+    made_ = made;
+    lostGroup_ = lostGroup;
+  }
+  // A file's owner, group and bits as the model has them.
+  std::optional<FileAccess> accessOf(const std::string& name) const {
+    const auto found = access_.find(name);
+    return found == access_.end() ? std::nullopt : std::optional<FileAccess>(found->second);
+  }
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
+  void removeFile(const std::string& name) override;
+  std::optional<FileAccess> fileAccess(const std::string& name) override;
+  void setFileAccess(const std::string& name, const FileAccess& access) override;
+
  private:
   class TestFile;
 
@@ -141,6 +164,7 @@ class TestPlatform final : public LoggingPlatform {
   // the process dead when it is the one to crash at. A write to crash at is
   // left to the file, which puts half of it first: stopsAtThisWrite() says so.
   void beforeOperation(const OperationCall& call) override;
+  void rename(const std::string& from, const std::string& to, bool synced) override;
   std::unique_ptr<File> logFile(std::unique_ptr<File> file, const std::string& name) override;
   bool stopsAtThisWrite() const { return stopAtWrite_; }
   // The rule that fails this write half done, if one does.
@@ -178,6 +202,10 @@ class TestPlatform final : public LoggingPlatform {
   std::optional<std::uint64_t> bootClock_;
   std::map<std::uint32_t, std::string> userNames_;
   std::map<std::uint32_t, std::string> groupNames_;
+  bool modelled_ = false;
+  std::map<std::string, FileAccess> access_;
+  FileAccess made_;
+  std::optional<FileAccess> lostGroup_;
 
   static std::optional<std::string> named(const std::map<std::uint32_t, std::string>& names,
                                           std::uint32_t id) {

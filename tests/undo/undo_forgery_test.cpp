@@ -137,6 +137,19 @@ const std::vector<Forgery>& forgeries() {
          insertAfterBegin(game, {{.type = RecordType::fileState, .name = "NOTES.TXT"}});
        },
        "GRMAINT.UND is damaged: it names 'NOTES.TXT', which is no game file of this directory"},
+      {"an owner and bits for a name no night changes",
+       [](GameDir& game) {
+         game.write("NOTES.TXT", "the operator's\n");
+         insertAfterBegin(
+             game,
+             {{.type = RecordType::access, .name = "NOTES.TXT", .uid = 0, .gid = 0, .mode = 0666}});
+       },
+       "GRMAINT.UND is damaged: it names 'NOTES.TXT', which is no game file of this directory"},
+      {"bits no file has",
+       [](GameDir& game) {
+         insertAfterBegin(game, {{.type = RecordType::access, .name = "DATE.GRD", .mode = 010000}});
+       },
+       "GRMAINT.UND is damaged: the bits it gives DATE.GRD are no file's bits"},
       {"a name with a path separator",
        [](GameDir& game) {
          insertAfterBegin(game, {{.type = RecordType::fileState, .name = "sub/A.GRD"}});
