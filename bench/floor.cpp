@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,13 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::vector<Op> ops = load(argv[1]);  // read before the clock of interest matters
   std::map<long, int> fds;                    // traced descriptor -> our descriptor
-  std::vector<char> buffer(1 << 16);
+  // As large as the largest read or write of the trace: a run may read a
+  // whole window at once.
+  std::size_t largest = 1 << 16;
+  for (const Op& op : ops)
+    if (op.kind == preadOp || op.kind == pwriteOp || op.kind == readOp || op.kind == writeOp)
+      largest = std::max(largest, static_cast<std::size_t>(op.b));
+  std::vector<char> buffer(largest);
   for (const Op& op : ops) {
     const auto fd = [&] { return fds.count(op.a) ? fds[op.a] : static_cast<int>(op.a); };
     struct stat info {};
