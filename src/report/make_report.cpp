@@ -133,6 +133,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   }
   if (writer) {
     Finding held;
+    held.kind = findingKind::runAtWork;
     held.file = writersLockFileName;
     held.message = "a run holds the game now" +
                    (writer->processId ? " (process " + std::to_string(*writer->processId) + ")"
@@ -145,6 +146,7 @@ Report makeReport(const ReportSystem& system, Platform& source, const std::strin
   if (lock && !lock->stillHeld()) {
     Finding replaced;
     replaced.severity = Severity::failure;
+    replaced.kind = findingKind::lockReplaced;
     replaced.file = gameLockFileName;
     replaced.message =
         "the lock file was replaced while the report read the game: a run may have changed the "

@@ -225,6 +225,8 @@ inline constexpr std::string_view announcementTooLong = "announcement-too-long";
 inline constexpr std::string_view dateAfterToday = "date-after-today";
 inline constexpr std::string_view pastError = "past-error";
 inline constexpr std::string_view readWithoutLock = "read-without-lock";
+inline constexpr std::string_view runAtWork = "run-at-work";
+inline constexpr std::string_view lockReplaced = "lock-replaced";
 }  // namespace findingKind
 
 // Every kind, in the order of grreport(1)'s table.
@@ -256,6 +258,8 @@ inline constexpr std::string_view findingKinds[] = {
     findingKind::dateAfterToday,
     findingKind::pastError,
     findingKind::readWithoutLock,
+    findingKind::runAtWork,
+    findingKind::lockReplaced,
 };
 
 struct Finding {

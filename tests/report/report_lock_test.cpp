@@ -15,6 +15,7 @@
 #include <map>
 
 #include "data/file_channel.h"
+#include "json_document.h"
 #include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
 #include "report/make_report.h"
@@ -237,17 +238,18 @@ TEST(ReportLockTest, AReplacedLockFileAndAWriterAtWorkAreTold) {
     std::optional<LockHolder> writer;
     std::string out;
     int status;
+    const char* kind;  // the JSON finding's kind, "" for none
   } cases[] = {
-      {"nothing", false, std::nullopt, "", 0},
-      {"replaced", true, std::nullopt, replaced, 4},
+      {"nothing", false, std::nullopt, "", 0, ""},
+      {"replaced", true, std::nullopt, replaced, 4, "lock-replaced"},
       {"a writer with its process", false, LockHolder{4242},
        "warning GRMAINT.WLK: a run holds the game now (process 4242): a run started meanwhile "
        "waits for it (at most 10 minutes)\n",
-       2},
+       2, "run-at-work"},
       {"a writer the system hides", false, LockHolder{},
        "warning GRMAINT.WLK: a run holds the game now: a run started meanwhile waits for it (at "
        "most 10 minutes)\n",
-       2},
+       2, "run-at-work"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,6 +264,13 @@ TEST(ReportLockTest, AReplacedLockFileAndAWriterAtWorkAreTold) {
     EXPECT_EQ(check.out, c.out);
     EXPECT_EQ(check.err, "");
     EXPECT_EQ(check.status, c.status);
+    const ReportOutput json = harness.run({"--check", "--json"});
+    const std::optional<nlohmann::json> document = parseJson(json.out);
+    ASSERT_TRUE(document) << json.out;
+    std::vector<std::string> kinds;
+    for (const nlohmann::json& finding : (*document)["findings"])
+      kinds.push_back(finding["kind"].get<std::string>());
+    EXPECT_EQ(kinds, *c.kind ? std::vector<std::string>{c.kind} : std::vector<std::string>{});
   }
 }
 
