@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "text/text_helpers.h"
 
@@ -33,5 +34,11 @@ std::string timeText(RunState& run);
 
 std::string dateText(const DateTime& when);
 std::string timeOfDayText(const DateTime& when);
+
+// Whether `date` and `time` have the shapes these texts have, MM-DD-YYYY and
+// HH:MM:SS with a digit at every letter, as both logs (GRMAINT.ERR and the
+// history GRMAINT.LOG) give a moment; whether they name a day and a time of
+// the calendar is not asked.
+bool momentTextsShaped(std::string_view date, std::string_view time);
 
 }  // namespace grmaint

@@ -1,15 +1,38 @@
-// The record of GRMAINT.ERR: every line its parser takes and every line it
-// refuses, and the records in the bytes of a log's end.
+// The record of GRMAINT.ERR: what its writer writes is read back, every
+// line its parser takes and every line it refuses, and the records in the
+// bytes of a log's end.
+#include "data/error_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "report/error_log.h"
-
 namespace grmaint {
 namespace {
+
+TEST(ErrorRecordTest, WhatTheWriterWritesIsReadBack) {
+  EXPECT_EQ(errorRecordText({"03-15-1991", "02:30:05", 7, 1380}),
+            "***************************************************\r\n"
+            "03-15-1991, 02:30:05: Error 7 in line 1380 \r\n");
+  const ErrorRecord records[] = {
+      {"03-15-1991", "02:30:05", 7, 1380}, {"12-31-9999", "23:59:59", 0, 0},
+      {"02-30-1991", "00:00:00", 3, 4},    {"01-01-0001", "12:00:00", 999999999, 999999999},
+      {"04-09-1991", "02:30:05", 21, 10},
+  };
+  std::string log;
+  for (const ErrorRecord& record : records) {
+    const std::string text = errorRecordText(record);
+    EXPECT_EQ(errorRecordsIn(text, false), std::vector<ErrorRecord>{record}) << text;
+    log += text;
+  }
+  EXPECT_EQ(errorRecordsIn(log, false),
+            std::vector<ErrorRecord>(std::begin(records), std::end(records)));
+  // A log read from inside its first record loses that record only.
+  EXPECT_EQ(errorRecordsIn(log.substr(60), true),
+            std::vector<ErrorRecord>(std::begin(records) + 1, std::end(records)));
+}
 
 struct Taken {
   std::string_view line;
@@ -37,7 +60,7 @@ TEST(ErrorRecordTest, TheLinesARecordIsReadFrom) {
   };
   for (const Taken& each : taken) {
     SCOPED_TRACE(each.line);
-    const auto record = parseErrorRecord(each.line);
+    const std::optional<ErrorRecord> record = parseErrorRecord(each.line);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->date, each.date);
     EXPECT_EQ(record->time, each.time);
@@ -65,6 +88,9 @@ TEST(ErrorRecordTest, AnyOtherLineIsNoRecord) {
       std::string(good) + "\n",
       std::string(good).replace(0, 1, std::string(1, '\0')),
       std::string(good) + std::string(1, '\0'),
+      "3-15-1991, 02:30:05: Error 7 in line 1",
+      "03-15-1991 02:30:05: Error 7 in line 1",
+      "03-15-1991, 02:30:05: Error 9999999999999 in line 1",
       // The date and the time.
       replaced("03-15-1991", "3-15-1991"),
       replaced("03-15-1991", "03/15/1991"),
@@ -129,24 +155,28 @@ TEST(ErrorRecordTest, TheRecordsInTheBytesOfALogsEnd) {
   } cases[] = {
       {"nothing", "", false, {}},
       {"one record", stars + "\r\n" + first + "\r\n", false, {3}},
-      {"two records", stars + "\r\n" + first + "\r\n" + stars + "\r\n" + second + "\r\n", false,
+      {"two records",
+       stars + "\r\n" + first + "\r\n" + stars + "\r\n" + second + "\r\n",
+       false,
        {3, 6}},
       {"lines ended by LF alone", stars + "\n" + first + "\n" + second + "\n", false, {3, 6}},
       {"a last line without its end", first + "\r\n" + second, false, {3, 6}},
       {"a line ended by two CRs", first + "\r\r\n" + second + "\r\n", false, {6}},
       {"a CR alone between", first + "\r" + second + "\r\n", false, {}},
-      {"junk around", std::string("\0\xff\r\n", 4) + first + "\r\n" + std::string(300, '\x80'),
-       false, {3}},
+      {"junk around",
+       std::string("\0\xff\r\n", 4) + first + "\r\n" + std::string(300, '\x80'),
+       false,
+       {3}},
       {"the first line cut", first + "\r\n" + second + "\r\n", true, {6}},
-      {"the first line cut, a record torn", first.substr(20) + "\r\n" + second + "\r\n", true,
-       {6}},
+      {"the first line cut, a record torn", first.substr(20) + "\r\n" + second + "\r\n", true, {6}},
       {"one line, cut", first, true, {}},
       {"an empty first line, cut", "\n" + first + "\r\n", true, {3}},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     std::vector<int> codes;
-    for (const auto& record : errorRecordsIn(each.bytes, each.cut)) codes.push_back(record.code);
+    for (const ErrorRecord& record : errorRecordsIn(each.bytes, each.cut))
+      codes.push_back(record.code);
     EXPECT_EQ(codes, each.codes);
   }
 }
