@@ -13,9 +13,9 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "run/run_sequence.h"
+#include "run/undo_program.h"
 #include "support/records.h"
 #include "undo/undo_journal.h"
-#include "undo/undo_restore.h"
 
 namespace grmaint::undoTest {
 namespace {
