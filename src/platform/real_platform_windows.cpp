@@ -12,6 +12,7 @@
 
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
+#include "platform/standard_output.h"
 
 namespace grmaint {
 namespace {
@@ -235,15 +236,9 @@ class WindowsPlatform final : public Platform {
     FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
     SetConsoleCursorPosition(out, COORD{0, 0});
   }
-  void print(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  void print(std::string_view text) override { writeBestEffort(stdout, text); }
   void endLine() override { print("\n"); }
-  void printError(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-  }
+  void printError(std::string_view text) override { writeBestEffort(stderr, text); }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     DWORD access = GENERIC_READ;

@@ -10,6 +10,7 @@
 #include "report/game_check.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/json_writer.h"
 #include "report/page_file.h"
 #include "report/report_model.h"
 #include "report/report_options.h"
