@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "data/gab_file.h"
-#include "platform/platform_wrapper.h"
+#include "platform/operation_log.h"
 #include "run/run_sequence.h"
 #include "support/records.h"
 #include "undo/journal_reader.h"
@@ -14,37 +14,6 @@
 
 namespace grmaint::undoTest {
 namespace {
-
-// Keeps, for each file opened through it, the longest read and the writes.
-class WatchingPlatform final : public PlatformWrapper {
- public:
-  explicit WatchingPlatform(Platform& target) : PlatformWrapper(target) {}
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    return std::make_unique<Watched>(*this, name, PlatformWrapper::openFile(name, mode));
-  }
-  std::map<std::string, std::size_t> longestRead;
-  std::map<std::string, long> writes;
-
- private:
-  class Watched final : public FileWrapper {
-   public:
-    Watched(WatchingPlatform& owner, std::string name, std::unique_ptr<File> target)
-        : FileWrapper(std::move(target)), owner_(owner), name_(std::move(name)) {}
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-      std::size_t& longest = owner_.longestRead[name_];
-      longest = std::max(longest, count);
-      return FileWrapper::readAt(offset, buffer, count);
-    }
-    void writeAt(std::uint64_t offset, std::string_view data) override {
-      ++owner_.writes[name_];
-      FileWrapper::writeAt(offset, data);
-    }
-
-   private:
-    WatchingPlatform& owner_;
-    std::string name_;
-  };
-};
 
 // An ordinary night whose expiry keeps several MiB of undo data: every
 // message is due, each one's old text a range of its own.
@@ -85,22 +54,22 @@ TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan)
 
   // The day's second run adds to the journal, reading it in chunks.
   std::filesystem::remove(game.path() + "/DATE.GRD");
-  WatchingPlatform second(game.platform());
+  LoggingPlatform second(game.platform());
   ASSERT_EQ(runKeepingUndo(second), exitDone);
-  EXPECT_LE(second.longestRead["GRMAINT.UND"], chunk);
+  EXPECT_LE(second.largestRead("GRMAINT.UND"), chunk);
   EXPECT_GT(std::filesystem::file_size(game.path() + "/GRMAINT.UND"), journal);
 
-  WatchingPlatform dry(game.platform());
+  LoggingPlatform dry(game.platform());
   EXPECT_EQ(undo(dry, true).status, 0);
-  EXPECT_LE(dry.longestRead["GRMAINT.UND"], chunk);
+  EXPECT_LE(dry.largestRead("GRMAINT.UND"), chunk);
 
-  WatchingPlatform restoring(game.platform());
+  LoggingPlatform restoring(game.platform());
   ASSERT_EQ(undo(restoring).status, 0);
-  EXPECT_LE(restoring.longestRead["GRMAINT.UND"], chunk);
+  EXPECT_LE(restoring.largestRead("GRMAINT.UND"), chunk);
   EXPECT_EQ(gameFiles(game), before);
   // 24,000 ranges go back in spans of at most 1 MiB each.
   const std::size_t gab = night.files.at("GAB.GRD").size();
-  EXPECT_LE(restoring.writes["GAB.GRD"], static_cast<long>(gab / chunk + 2));
+  EXPECT_LE(restoring.count(FileOperation::write, "GAB.GRD"), gab / chunk + 2);
 }
 
 TEST(UndoReadingTest, OldBytesOverTheLongestARecordHoldsAreKeptInSeveralRecords) {
