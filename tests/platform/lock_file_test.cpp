@@ -21,6 +21,7 @@
 
 #include "platform/real_platform.h"
 #include "support/game_dir.h"
+#include "support/lock_holding.h"
 
 namespace grmaint {
 namespace {
@@ -197,9 +198,8 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   GameDir game;
   GameDir record;
   const std::string path = plantLockFile(game, 0666, 0755);
-  const int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(old, 0);
-  ASSERT_EQ(::flock(old, LOCK_EX), 0);
+  test::HeldLockFile old(path);
+  ASSERT_TRUE(old.held());
   const std::string log = record.path() + "/held";
   int told[2];
   ASSERT_EQ(::pipe(told), 0);
@@ -208,7 +208,7 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   for (int i = 0; i < takers; ++i) {
     const pid_t child = ::fork();
     if (child == 0) {
-      ::close(old);
+      old.letGo();
       const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
       try {
         const auto lock = takeRunLock(game.path(), std::chrono::seconds(20), [&] {
@@ -230,8 +230,8 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
     ASSERT_EQ(::read(told[0], &byte, 1), 1);
   }
   struct stat held {};
-  ASSERT_EQ(::fstat(old, &held), 0);
-  ::close(old);
+  ASSERT_EQ(::fstat(old.descriptor(), &held), 0);
+  old.letGo();
   for (const pid_t child : children) {
     int status = -1;
     ::waitpid(child, &status, 0);

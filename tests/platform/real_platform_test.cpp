@@ -30,6 +30,7 @@
 #include "platform/platform_wrapper.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/lock_holding.h"
 
 namespace grmaint {
 namespace {
@@ -209,30 +210,19 @@ TEST(OpenFileTest, CreatingAFileInADirectoryThatIsGoneFailsAsNotFound) {
 
 TEST(GameLockTest, UserWhoMayOnlyReadTheDirectoryCannotHoldUpTheRun) {
   GameDir game;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t reader = ::fork();
-  if (reader == 0) {
-    // What any reader of the directory can do.
+  // What any reader of the directory can do.
+  test::HoldingChild reader([&game] {
     const int fd = ::open(game.path().c_str(), O_RDONLY | O_DIRECTORY);
     ::flock(fd, LOCK_EX);
-    if (::write(ready[1], "x", 1) != 1) std::_Exit(3);
-    ::pause();
-    std::_Exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    return true;
+  });
+  ASSERT_TRUE(reader.holding());
   const auto platform = makeRealPlatform(game.path());
   bool waited = false;
   const auto lock = platform->lockGameDirectory(
       {LockUse::run, std::chrono::seconds(5), [&waited] { waited = true; }});
   EXPECT_NE(lock, nullptr);
   EXPECT_FALSE(waited);
-  ::kill(reader, SIGKILL);
-  ::waitpid(reader, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST(GameLockTest, LockFileCanBeOpenedOnlyByThoseWhoMayWriteTheDirectory) {
@@ -272,18 +262,11 @@ TEST(GameLockTest, LockFileCanBeOpenedOnlyByThoseWhoMayWriteTheDirectory) {
 
 TEST(GameLockTest, HolderIsWaitedForUpToTheLimitThenTheRunGivesUp) {
   GameDir game;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
-    if (::write(ready[1], "x", 1) != 1) std::_Exit(3);
-    ::pause();
-    std::_Exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  test::HoldingChild holder([&game] {
+    return makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}).release() !=
+           nullptr;
+  });
+  ASSERT_TRUE(holder.holding());
   const auto platform = makeRealPlatform(game.path());
   for (const LockUse use : {LockUse::run, LockUse::report}) {
     int told = 0;
@@ -295,11 +278,8 @@ TEST(GameLockTest, HolderIsWaitedForUpToTheLimitThenTheRunGivesUp) {
     }
     EXPECT_EQ(told, 1);
   }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.letGo();
   EXPECT_NE(platform->lockGameDirectory({LockUse::run, std::chrono::seconds(5), {}}), nullptr);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST(GameLockTest, ReportNeverCreatesTheLockFile) {

@@ -22,6 +22,7 @@
 #include "report/make_report.h"
 #include "report_fixtures.h"
 #include "run/run_sequence.h"
+#include "support/lock_holding.h"
 #include "support/program_run.h"
 
 namespace grmaint::reportTest {
@@ -255,11 +256,10 @@ TEST(ReportLockTest, TheCheckNamesTheWriterHoldingTheGame) {
   GameDir game;
   smallGame(game);
   ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 0);
-  const int writers = ::open((game.path() + "/GRMAINT.WLK").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writers, 0);
-  ASSERT_EQ(::flock(writers, LOCK_EX | LOCK_NB), 0);
+  test::HeldLockFile writers(game.path() + "/GRMAINT.WLK", LOCK_EX | LOCK_NB);
+  ASSERT_TRUE(writers.held());
   const ProgramRun check = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
-  ::close(writers);
+  writers.letGo();
   const bool shown = ::access("/proc/locks", R_OK) == 0;
   EXPECT_NE(
       check.out.find("warning GRMAINT.WLK: a run holds the game now" +
