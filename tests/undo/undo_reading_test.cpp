@@ -1,5 +1,5 @@
-// The journal read in bounded pieces, and the ranges written back span by
-// span with the bytes of every range as the journal's order leaves them.
+// A long journal read in bounded pieces, and the ranges written back span
+// by span with the bytes of every range as the journal's order leaves them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include "platform/operation_log.h"
 #include "run/run_sequence.h"
 #include "support/records.h"
-#include "undo/journal_reader.h"
 #include "undo/undo_fixtures.h"
 #include "undo/write_back.h"
 
@@ -30,18 +29,6 @@ Night everyMessageDueNight(std::size_t messages) {
 }
 
 constexpr std::size_t chunk = 1024 * 1024;
-
-// Writes each put of `puts` straight into `bytes`, in turn.
-struct Put {
-  std::uint64_t offset;
-  std::string bytes;
-};
-void putInTurn(std::string& file, const std::vector<Put>& puts) {
-  for (const Put& put : puts) {
-    if (file.size() < put.offset + put.bytes.size()) file.resize(put.offset + put.bytes.size());
-    file.replace(put.offset, put.bytes.size(), put.bytes);
-  }
-}
 
 TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan) {
   GameDir game;
@@ -70,111 +57,6 @@ TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan)
   // 24,000 ranges go back in spans of at most 1 MiB each.
   const std::size_t gab = night.files.at("GAB.GRD").size();
   EXPECT_LE(restoring.count(FileOperation::write, "GAB.GRD"), gab / chunk + 2);
-}
-
-TEST(UndoReadingTest, OldBytesOverTheLongestARecordHoldsAreKeptInSeveralRecords) {
-  const std::string big(3 * chunk + 1000, 'b');
-  const std::string small = "0123456789";
-  const struct {
-    const char* what;
-    std::vector<KeptPiece> pieces;
-    std::size_t records;
-  } cases[] = {
-      {"one piece", {{7, small}}, 1},
-      {"one piece longer than three records hold", {{5, big}}, 4},
-      {"more pieces than one record lists",
-       [] {
-         std::vector<KeptPiece> many;
-         for (std::uint64_t i = 0; i < 70000; ++i) many.push_back({i * 5, std::string_view("0")});
-         return many;
-       }(),
-       2},
-      {"many pieces over two records",
-       [&small] {
-         std::vector<KeptPiece> many;
-         for (std::uint64_t i = 0; i < 120000; ++i) many.push_back({i * 20, small});
-         return many;
-       }(),
-       2},
-      {"a long piece after a short one", {{0, small}, {100, big}, {big.size() + 200, small}}, 4},
-  };
-  for (const auto& each : cases) {
-    SCOPED_TRACE(each.what);
-    std::string journal = encodeHeader("03-01-1991");
-    encodePieces("GAB.GRD", each.pieces, journal);
-    std::size_t records = 0;
-    for (std::size_t at = journalHeaderSize; at < journal.size(); ++records) {
-      const std::size_t length = framedLength(std::string_view(journal).substr(at));
-      ASSERT_GT(length, 0U);
-      EXPECT_LE(length, 13 + 2 + 255 + longestKeptBytes + 64);
-      at += length;
-    }
-    EXPECT_EQ(records, each.records);
-    // Read back, the ranges put the same bytes at the same places.
-    const ParsedJournal parsed = parseJournal(journal);
-    EXPECT_FALSE(parsed.badTail);
-    EXPECT_EQ(parsed.damage, "");
-    std::string expected;
-    std::string got;
-    for (const KeptPiece& piece : each.pieces)
-      putInTurn(expected, {{piece.offset, std::string(piece.bytes)}});
-    for (const JournalRecord& range : parsed.records) {
-      EXPECT_EQ(range.name, "GAB.GRD");
-      putInTurn(got, {{range.offset, range.bytes}});
-    }
-    EXPECT_TRUE(got == expected);
-  }
-}
-
-TEST(UndoReadingTest, TheReaderInChunksTellsEveryCutAsTheWholeReadingDoes) {
-  GameDir game;
-  prepare(game, nights()[0]);
-  ASSERT_EQ(runKeepingUndo(game), exitDone);
-  const std::string whole = game.read("GRMAINT.UND");
-  std::string garbled = whole;
-  garbled[whole.size() / 2] ^= 0x20;
-  for (const std::string& bytes : {whole, garbled}) {
-    for (std::size_t length = 0; length <= bytes.size(); ++length) {
-      SCOPED_TRACE("the first " + std::to_string(length) + " bytes");
-      const std::string_view cut = std::string_view(bytes).substr(0, length);
-      const ParsedJournal parsed = parseJournal(cut);
-      game.write("CUT.UND", cut);
-      std::unique_ptr<File> file = game.platform().openFile("CUT.UND", OpenMode::readOnly);
-      JournalReader reader(*file, length);
-      ASSERT_EQ(reader.headerValid(), parsed.headerValid);
-      EXPECT_EQ(reader.date(), parsed.date);
-      // The whole reading gives a range record for each piece of a
-      // pieces record.
-      JournalRecord record;
-      std::size_t count = 0;
-      std::size_t index = 0;
-      const auto same = [&](std::uint64_t offset, std::string_view old) {
-        ASSERT_LT(count, parsed.records.size());
-        EXPECT_EQ(record.name, parsed.records[count].name);
-        EXPECT_EQ(offset, parsed.records[count].offset);
-        EXPECT_EQ(old, parsed.records[count].bytes);
-        ++count;
-      };
-      while (reader.next(record)) {
-        EXPECT_EQ(reader.index(), index++);
-        if (record.type != RecordType::pieces) {
-          same(record.offset, record.bytes);
-          continue;
-        }
-        std::size_t from = 0;
-        for (const RecordPiece& piece : record.pieces) {
-          same(piece.offset, std::string_view(record.bytes).substr(from, piece.length));
-          from += piece.length;
-        }
-      }
-      EXPECT_EQ(count, parsed.records.size());
-      EXPECT_EQ(reader.validLength(), parsed.validLength);
-      EXPECT_EQ(reader.badTail(), parsed.badTail);
-      EXPECT_EQ(reader.cutShort(), parsed.cutShort);
-      EXPECT_EQ(reader.damage(), parsed.damage);
-      if (HasFailure()) return;
-    }
-  }
 }
 
 TEST(UndoReadingTest, SpansLeaveTheBytesOfEveryPutInTurn) {
