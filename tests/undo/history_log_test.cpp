@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/platform_wrapper.h"
+#include "platform/operation_log.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -28,31 +28,6 @@ HistoryEntry failedEntry() {
   entry.ms = 1250;
   return entry;
 }
-
-// Counts the bytes that reads hand back, on every file opened through it.
-class CountingPlatform final : public PlatformWrapper {
- public:
-  explicit CountingPlatform(Platform& target) : PlatformWrapper(target) {}
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    return std::make_unique<CountedFile>(*this, PlatformWrapper::openFile(name, mode));
-  }
-  std::uint64_t bytesRead = 0;
-
- private:
-  class CountedFile final : public FileWrapper {
-   public:
-    CountedFile(CountingPlatform& owner, std::unique_ptr<File> target)
-        : FileWrapper(std::move(target)), owner_(owner) {}
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-      const std::size_t got = FileWrapper::readAt(offset, buffer, count);
-      owner_.bytesRead += got;
-      return got;
-    }
-
-   private:
-    CountingPlatform& owner_;
-  };
-};
 
 std::string lineOn(int day, std::uint64_t ms) {
   HistoryEntry entry = failedEntry();
@@ -97,19 +72,20 @@ TEST(HistoryTailTest, AHugeHistoryIsReadOnlyAtItsEnd) {
     out << std::string(1024 * 1024, 'x') << "\r\n";
     for (int day = 10; day < 30; ++day) out << lineOn(day, static_cast<std::uint64_t>(day));
   }
-  CountingPlatform counting(game.platform());
+  // The bytes the reads hand back.
+  LoggingPlatform counting(game.platform());
   const HistoryTail tail = readHistoryTail(counting, 14);
   ASSERT_EQ(tail.entries.size(), 14u);
   EXPECT_EQ(tail.entries.front().ms, 16u);
   EXPECT_EQ(tail.entries.back().ms, 29u);
   EXPECT_EQ(tail.unparsed, 0u);
-  EXPECT_LE(counting.bytesRead, 15 * longestHistoryLine + 1);
+  EXPECT_LE(counting.bytesRead(), 15 * longestHistoryLine + 1);
 
   // Where the window begins inside the long line, the line is no entry.
-  CountingPlatform again(game.platform());
+  LoggingPlatform again(game.platform());
   const HistoryTail deeper = readHistoryTail(again, 40);
   EXPECT_EQ(deeper.entries.size(), 20u);
-  EXPECT_LE(again.bytesRead, 41 * longestHistoryLine + 1);
+  EXPECT_LE(again.bytesRead(), 41 * longestHistoryLine + 1);
 }
 
 TEST(HistoryTailTest, AHistoryThatIsNoFileIsAFailureOfItsOwn) {
