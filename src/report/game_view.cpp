@@ -8,6 +8,8 @@
 
 #include "data/file_channel.h"
 #include "data/game_files.h"
+#include "data/last_read.h"
+#include "text/bytes.h"
 #include "undo/undo_journal.h"
 
 namespace grmaint {
@@ -36,27 +38,18 @@ struct ViewEntry {
   std::uint64_t foundLength = 0;
   bool countOnly = false;  // the undo data's journal
   bool discarded = false;  // its written bytes are no longer held
-  // The bytes of the last read, as the file holds them now: a record
-  // channel writes inside the window it has just read, so what a write
-  // changes is told without reading the bytes again.
-  std::uint64_t heldOffset = 0;
-  std::string held;
+  LastRead lastRead;       // let go when a file of the entry is closed
 };
 
 namespace {
 
-// Reads of the real files go in blocks of this size at most.
-constexpr std::size_t blockSize = readBlockSize;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than in a piece of their own.
-constexpr std::size_t joinedGap = 32;
+constexpr std::size_t pieceGap = 32;
 // The journal's bytes are held while it is no longer than this: long enough
 // for the note of a run that could keep no undo data, which the report
 // reads back; a night's journal itself is only counted.
 constexpr std::uint64_t heldJournalBytes = 64 * 1024;
-// The longest read whose bytes are held for the writes that follow it: a
-// record channel's window. They are let go when the file is closed.
-constexpr std::size_t longestHeldRead = FileChannel::readAheadSize;
 
 // The failure of an operation on a name the view does not hold, told as the
 // system tells it.
@@ -88,12 +81,12 @@ std::deque<Piece>::iterator firstAfter(std::deque<Piece>& pieces, std::uint64_t 
 }
 
 // Reads the real bytes of `entry` from `offset` into `buffer`, NUL bytes
-// past what the real file still holds.
+// past what the real file still holds, a record channel's window at a time.
 void readBase(ViewEntry& entry, std::uint64_t offset, char* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count && entry.base && offset + done < entry.baseLength) {
-    const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>({blockSize, count - done, entry.baseLength - offset - done}));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {FileChannel::readAheadSize, count - done, entry.baseLength - offset - done}));
     const std::size_t got = entry.base->readAt(offset + done, buffer + done, wanted);
     done += got;
     if (got < wanted) break;  // shorter than found: the rest reads as NUL
@@ -190,27 +183,8 @@ void putPiece(ViewEntry& entry, const Piece& piece) {
   pieces.insert(at, piece);
 }
 
-// The first index from `from` on where `a` and `b` differ, or their length:
-// equal stretches are passed over eight bytes at a time.
-std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t from) {
-  constexpr std::size_t stretch = 64;
-  while (a.size() - from >= stretch && std::memcmp(a.data() + from, b.data() + from, stretch) == 0)
-    from += stretch;
-  constexpr std::size_t word = sizeof(std::uint64_t);
-  while (a.size() - from >= word) {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, a.data() + from, word);
-    std::memcpy(&y, b.data() + from, word);
-    if (x != y) break;
-    from += word;
-  }
-  while (from < a.size() && a[from] == b[from]) ++from;
-  return from;
-}
-
 // Keeps the part of `data` that differs from `old` (both from `offset`), as
-// pieces of changed bytes at most joinedGap unchanged bytes apart. A change
+// pieces of changed bytes at most pieceGap unchanged bytes apart. A change
 // to a stretch of one repeated byte (an erased record) is kept as that whole
 // stretch, the bytes it leaves as they were included, so that the records a
 // night erases one after another make one piece.
@@ -219,7 +193,7 @@ void keepChanges(ViewEntry& entry, std::uint64_t offset, std::string_view data,
   constexpr std::size_t shortestStretch = 8;
   std::size_t i = 0;
   while (i < data.size()) {
-    i = firstDifference(data, old, i);
+    i = firstDifference(data, old, i, data.size());
     if (i == data.size()) break;
     std::size_t stretch = i;
     while (stretch < data.size() && data[stretch] == data[i]) ++stretch;
@@ -229,7 +203,7 @@ void keepChanges(ViewEntry& entry, std::uint64_t offset, std::string_view data,
       continue;
     }
     std::size_t last = i;
-    for (std::size_t k = i + 1; k < data.size() && k <= last + joinedGap; ++k) {
+    for (std::size_t k = i + 1; k < data.size() && k <= last + pieceGap; ++k) {
       if (data[k] != old[k]) last = k;
     }
     const std::string_view changed = data.substr(i, last + 1 - i);
@@ -278,24 +252,23 @@ void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
     entry.length = std::max(entry.length, end);
     return;
   }
-  std::string& held = entry.held;
-  const bool inHeld = offset >= entry.heldOffset && end <= entry.heldOffset + held.size();
+  LastRead& lastRead = entry.lastRead;
+  const bool inLastRead = lastRead.holds(offset, end);
   std::string read;
-  if (!inHeld) {
+  if (!inLastRead) {
     read.resize(data.size());
     readEntry(entry, offset, read.data(), read.size());
   }
-  const auto at = static_cast<std::size_t>(offset - entry.heldOffset);
+  const auto at = static_cast<std::size_t>(offset - lastRead.offset());
   keepChanges(entry, offset, data,
-              inHeld ? std::string_view(held).substr(at, data.size()) : std::string_view(read));
-  // A channel reads its next window before it writes there again.
-  if (offset < entry.heldOffset + held.size() && end > entry.heldOffset) held.clear();
+              inLastRead ? lastRead.bytes().substr(at, data.size()) : std::string_view(read));
+  lastRead.wrote(offset, data);
   entry.length = std::max(entry.length, end);
   compactPool(entry);
 }
 
 void truncateEntry(ViewEntry& entry, std::uint64_t length) {
-  entry.held.clear();
+  entry.lastRead.forget();
   if (length < entry.length) clearSpan(entry.pieces, length, entry.length);
   entry.baseLength = std::min(entry.baseLength, length);
   entry.length = length;
@@ -327,12 +300,7 @@ class ViewFile final : public File {
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
     const std::size_t got = readEntry(*entry_, offset, buffer, count);
     if (entry_->countOnly) return got;
-    if (got <= longestHeldRead) {
-      entry_->held.assign(buffer, got);
-      entry_->heldOffset = offset;
-    } else {
-      entry_->held.clear();
-    }
+    entry_->lastRead.read(offset, std::string_view(buffer, got));
     return got;
   }
   void writeAt(std::uint64_t offset, std::string_view data) override {
@@ -340,7 +308,7 @@ class ViewFile final : public File {
   }
   void truncate(std::uint64_t length) override { truncateEntry(*entry_, length); }
   void flush() override {}
-  void close() override { entry_->held = std::string(); }
+  void close() override { entry_->lastRead.release(); }
   DataRegion dataFrom(std::uint64_t offset) override { return dataOf(*entry_, offset); }
 
  private:

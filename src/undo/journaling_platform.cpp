@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "text/bytes.h"
 #include "undo/journal_reader.h"
 #include "undo/undo_files.h"
 
@@ -16,13 +17,11 @@ constexpr std::uint64_t longestKeptText = longestKeptBytes;
 // Unchanged bytes between two changed ones that are kept with them rather
 // than starting a new piece (whose own cost, its distance and length, is
 // about this).
-constexpr std::size_t joinedGap = 2;
-// The longest read whose bytes are held for the writes that follow it.
-constexpr std::size_t longestHeldRead = 1024 * 1024;
+constexpr std::size_t keptPieceGap = 2;
 const std::string journalName(undoJournalName);
 
 // A file opened for writing: what each write or cut destroys is kept first.
-// The bytes of its last read are held, so that a write into them (a record
+// The bytes of its last read are kept, so that a write into them (a record
 // channel writes inside the window it read) keeps its old bytes without
 // reading them again.
 class JournalFile final : public FileWrapper {
@@ -40,14 +39,14 @@ class JournalFile final : public FileWrapper {
     try {
       FileWrapper::writeAt(offset, data);
     } catch (...) {
-      platform_.forgetHeld(name_);  // the file may hold part of the write
+      platform_.forgetLastRead(name_);  // the file may hold part of the write
       throw;
     }
     platform_.afterWrite(name_, offset, data);
   }
   void truncate(std::uint64_t length) override {
     platform_.beforeCut(name_, *target(), length);
-    platform_.forgetHeld(name_);
+    platform_.forgetLastRead(name_);
     FileWrapper::truncate(length);
     platform_.afterCut(name_, length);
   }
@@ -56,23 +55,6 @@ class JournalFile final : public FileWrapper {
   JournalingPlatform& platform_;
   std::string name_;
 };
-
-// The first index in [from, to) where `a` and `b` differ, or `to`: equal
-// stretches are passed over eight bytes at a time.
-std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t from,
-                            std::size_t to) {
-  constexpr std::size_t word = sizeof(std::uint64_t);
-  while (to - from >= word) {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, a.data() + from, word);
-    std::memcpy(&y, b.data() + from, word);
-    if (x != y) break;
-    from += word;
-  }
-  while (from < to && a[from] == b[from]) ++from;
-  return from;
-}
 
 std::uint64_t keptNumber(const std::string& name) {
   return std::stoull(name.substr(undoJournalName.size() + 1));
@@ -193,7 +175,7 @@ FileSum JournalingPlatform::finalSum(const std::string& name) {
   if (found == covered_.end()) return sumOf(target(), name);
   Covered& covered = found->second;
   // The last read, which no read after it has replaced.
-  sumHeld(covered, std::numeric_limits<std::uint64_t>::max());
+  sumLastRead(covered, std::numeric_limits<std::uint64_t>::max());
   // Summed whole already: the file is the regular file the run opened, of the
   // length its writes left.
   if (covered.length && covered.summed.length == *covered.length)
@@ -204,16 +186,16 @@ FileSum JournalingPlatform::finalSum(const std::string& name) {
   return sumOf(target(), name, covered.summed.hash, covered.summed.length);
 }
 
-void JournalingPlatform::sumHeld(Covered& covered, std::uint64_t nextRead) noexcept {
-  const Held& held = covered.held;
+void JournalingPlatform::sumLastRead(Covered& covered, std::uint64_t nextRead) noexcept {
+  const LastRead& lastRead = covered.lastRead;
   Summed& summed = covered.summed;
-  const std::uint64_t end = held.offset + held.bytes.size();
-  if (held.bytes.empty() || held.offset > summed.length || summed.length >= end) return;
+  const std::uint64_t end = lastRead.end();
+  if (lastRead.bytes().empty() || lastRead.offset() > summed.length || summed.length >= end) return;
   // The bytes from a read further on are summed from that read, which holds
   // them as the writes after it leave them.
   const std::uint64_t stop = nextRead > summed.length ? std::min(end, nextRead) : end;
-  summed.hash.add(std::string_view(held.bytes)
-                      .substr(static_cast<std::size_t>(summed.length - held.offset),
+  summed.hash.add(
+      lastRead.bytes().substr(static_cast<std::size_t>(summed.length - lastRead.offset()),
                               static_cast<std::size_t>(stop - summed.length)));
   summed.length = stop;
 }
@@ -325,7 +307,7 @@ void JournalingPlatform::rename(const std::string& from, const std::string& to, 
 void JournalingPlatform::forgetBytes(const std::string& name) noexcept {
   const auto found = covered_.find(name);
   if (found == covered_.end()) return;
-  found->second.held.bytes.clear();
+  found->second.lastRead.forget();
   found->second.summed = Summed{};
   found->second.length.reset();
 }
@@ -442,16 +424,8 @@ void JournalingPlatform::afterRead(const std::string& name, std::uint64_t offset
                                    std::string_view bytes) noexcept {
   const auto found = covered_.find(name);
   if (!journal_ || found == covered_.end()) return;
-  Held& held = found->second.held;
-  sumHeld(found->second, offset);
-  held.bytes.clear();
-  if (bytes.size() > longestHeldRead) return;
-  try {
-    held.bytes.assign(bytes);
-    held.offset = offset;
-  } catch (const std::exception&) {
-    held.bytes.clear();  // the bytes are read again when they are needed
-  }
+  sumLastRead(found->second, offset);
+  found->second.lastRead.read(offset, bytes);
 }
 
 void JournalingPlatform::afterWrite(const std::string& name, std::uint64_t offset,
@@ -460,19 +434,13 @@ void JournalingPlatform::afterWrite(const std::string& name, std::uint64_t offse
   if (found == covered_.end()) return;
   std::optional<std::uint64_t>& length = found->second.length;
   if (length) length = std::max(*length, offset + data.size());
-  Held& held = found->second.held;
-  if (offset >= held.offset && offset - held.offset <= held.bytes.size() &&
-      data.size() <= held.bytes.size() - (offset - held.offset)) {
-    held.bytes.replace(static_cast<std::size_t>(offset - held.offset), data.size(), data);
-  } else if (offset < held.offset + held.bytes.size() && offset + data.size() > held.offset) {
-    held.bytes.clear();
-  }
+  found->second.lastRead.wrote(offset, data);
 }
 
-void JournalingPlatform::forgetHeld(const std::string& name) noexcept {
+void JournalingPlatform::forgetLastRead(const std::string& name) noexcept {
   const auto found = covered_.find(name);
   if (found == covered_.end()) return;
-  found->second.held.bytes.clear();
+  found->second.lastRead.forget();
   found->second.length.reset();
 }
 
@@ -517,16 +485,16 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
   covered.kept.forEachGap(
       start, end, [&gaps](std::uint64_t from, std::uint64_t to) { gaps.emplace_back(from, to); });
   if (gaps.empty()) return;
-  // Their old bytes: held from the last read, or read with one call.
-  const Held& held = covered.held;
+  // Their old bytes: from the last read, or read with one call.
+  const LastRead& lastRead = covered.lastRead;
   const std::uint64_t first = gaps.front().first;
   const std::uint64_t last = gaps.back().second;
   std::string read;
   std::string_view old;
   std::uint64_t oldOffset = first;
-  if (first >= held.offset && last <= held.offset + held.bytes.size()) {
-    old = held.bytes;
-    oldOffset = held.offset;
+  if (lastRead.holds(first, last)) {
+    old = lastRead.bytes();
+    oldOffset = lastRead.offset();
   } else {
     read.resize(static_cast<std::size_t>(last - first));
     read.resize(file.readAt(first, read.data(), read.size()));
@@ -546,10 +514,10 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
             : newData.substr(static_cast<std::size_t>(gapStart - newOffset), was.size());
     std::size_t i = newData.empty() ? 0 : firstDifference(was, now, 0, was.size());
     while (i < was.size()) {
-      // Differences at most joinedGap bytes apart go into one piece.
+      // Differences at most keptPieceGap bytes apart go into one piece.
       std::size_t stop = newData.empty() ? was.size() - 1 : i;
       while (stop + 1 < was.size()) {
-        const std::size_t limit = std::min(was.size(), stop + joinedGap + 1);
+        const std::size_t limit = std::min(was.size(), stop + keptPieceGap + 1);
         const std::size_t nextDifference = firstDifference(was, now, stop + 1, limit);
         if (nextDifference == limit) break;
         stop = nextDifference;

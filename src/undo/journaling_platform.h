@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/last_read.h"
 #include "platform/platform_wrapper.h"
 #include "undo/fast_hash.h"
 #include "undo/kept_ranges.h"
@@ -97,20 +98,15 @@ class JournalingPlatform : public PlatformWrapper {
   void afterWrite(const std::string& name, std::uint64_t offset, std::string_view data) noexcept;
   // The file's bytes and length are no longer known (a cut, a failed write);
   // a cut that passed leaves the length it asked for.
-  void forgetHeld(const std::string& name) noexcept;
+  void forgetLastRead(const std::string& name) noexcept;
   void afterCut(const std::string& name, std::uint64_t length) noexcept;
   // The length of the file opened for writing, as its opening found it; for
   // an append, which writes wherever the end is, nothing.
   void opened(const std::string& name, File& file, OpenMode mode) noexcept;
 
  private:
-  // Bytes of a file as they are in it now, from its last read.
-  struct Held {
-    std::uint64_t offset = 0;
-    std::string bytes;
-  };
   // The checksum of the file's first `length` bytes, as they are now: fed
-  // the held bytes that follow them when the next read replaces them, and
+  // the bytes of the last read that follow them when the next read replaces them, and
   // begun again by a change to the bytes summed.
   struct Summed {
     FastHash hash;
@@ -120,7 +116,7 @@ class JournalingPlatform : public PlatformWrapper {
     bool existed = false;
     std::uint64_t size = 0;  // at the first opening
     KeptRanges kept;
-    Held held;
+    LastRead lastRead;
     Summed summed;
     bool unsynced = true;  // opened, or changed since the run last synced it
     // The file's length now, as its opening and the writes and cuts since
@@ -145,11 +141,11 @@ class JournalingPlatform : public PlatformWrapper {
   void listKept(KeptRanges& kept, std::uint64_t start, std::uint64_t end);
   // Keeps the old text of `to` before the first rename over it this run.
   void keepBeforeReplacing(const std::string& to);
-  // Passes the held bytes that follow those summed to the sum, up to the
+  // Passes the bytes of the last read that follow those summed to the sum, up to the
   // offset of the read that replaces them (all of them for a read before
   // the bytes summed, or at the end).
-  void sumHeld(Covered& covered, std::uint64_t nextRead) noexcept;
-  // The file's bytes are no longer those held or summed (a rename over it
+  void sumLastRead(Covered& covered, std::uint64_t nextRead) noexcept;
+  // The file's bytes are no longer those of the last read or summed (a rename over it
   // or away from it).
   void forgetBytes(const std::string& name) noexcept;
   // The end record's entry for `name`: from the bytes summed during the run
