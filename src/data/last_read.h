@@ -13,22 +13,22 @@ namespace grmaint {
 
 class LastRead {
  public:
-  // A read longer than a record channel's window holds nothing.
+  // A read longer than a record channel's window keeps nothing.
   static constexpr std::size_t longest = FileChannel::readAheadSize;
 
-  // The bytes of a read from `offset`, in place of those held before; when
-  // they cannot be held, none are (they are read again when needed).
+  // The bytes of a read from `offset`, in place of those kept before; when
+  // they cannot be kept, none are (they are read again when needed).
   void read(std::uint64_t offset, std::string_view bytes) noexcept;
-  // A write passed: the bytes held that it covers are now `data` when it
-  // lies within them, and none are held when it runs over their edge.
+  // A write passed: the bytes kept that it covers are now `data` when it
+  // lies within them, and none are kept when it runs over their edge.
   void wrote(std::uint64_t offset, std::string_view data);
   // The file's bytes are no longer known (a cut, a failed write, a rename).
   void forget() noexcept { bytes_.clear(); }
   // Forgets them and gives their memory back (the file is closed).
   void release() noexcept { bytes_ = std::string(); }
 
-  // Whether [start, end) lies within the bytes held.
-  bool holds(std::uint64_t start, std::uint64_t end) const {
+  // Whether [start, end) lies within the bytes kept.
+  bool covers(std::uint64_t start, std::uint64_t end) const {
     return start >= offset_ && end <= offset_ + bytes_.size();
   }
   std::uint64_t offset() const { return offset_; }

@@ -197,7 +197,7 @@ void writeEntry(ViewEntry& entry, std::uint64_t offset, std::string_view data) {
     return;
   }
   LastRead& lastRead = entry.lastRead;
-  const bool inLastRead = lastRead.holds(offset, end);
+  const bool inLastRead = lastRead.covers(offset, end);
   std::string read;
   if (!inLastRead) {
     read.resize(data.size());

@@ -427,7 +427,7 @@ void JournalingPlatform::keepRange(Covered& covered, const std::string& name, Fi
   std::string read;
   std::string_view old;
   std::uint64_t oldOffset = first;
-  if (lastRead.holds(first, last)) {
+  if (lastRead.covers(first, last)) {
     old = lastRead.bytes();
     oldOffset = lastRead.offset();
   } else {
