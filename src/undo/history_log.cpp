@@ -4,6 +4,7 @@
 #include <array>
 
 #include "data/clock_text.h"
+#include "data/night_account.h"
 
 namespace grmaint {
 namespace {
