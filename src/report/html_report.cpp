@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "data/night_account.h"
 #include "report/html_sections.h"
 #include "report/record_ranges.h"
 #include "report/report_options.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/night_account.h"
 #include "data/step_labels.h"
 #include "players/day_count.h"
 #include "report/night_warnings.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/clock_text.h"
+#include "data/night_account.h"
 
 namespace grmaint {
 namespace {
