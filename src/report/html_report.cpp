@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "report/html_sections.h"
-#include "report/record_ranges.h"
+#include "report/record_list_text.h"
 #include "report/report_options.h"
 
 namespace grmaint {
