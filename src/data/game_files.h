@@ -1,11 +1,14 @@
 // The game directory: the names of the game's files, each defined here once
 // (the record files' names stand with their layouts, in player_file.h,
 // state_file.h, team_file.h, who_file.h and gab_file.h; these are the text
-// files), the list of them all, and whether a directory holds a game.
+// files), the list of them all, the temporary files of those written whole,
+// the undo data's files and the history, and whether a directory holds a
+// game. The lock files' names stand with the lock, in platform/platform.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +55,21 @@ inline constexpr std::array<std::string_view, 4> wholeWrittenFileNames{
     dayMarkerName, rosterFileName, configFileName, announcementFileName};
 inline constexpr std::array<std::string_view, 4> temporaryFileNames{
     "DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
+
+// The undo data's files and the history of the nights: the night's journal,
+// the files it keeps of those the night deletes, and the history log.
+inline constexpr std::string_view undoJournalName = "GRMAINT.UND";
+inline constexpr std::string_view historyLogName = "GRMAINT.LOG";
+
+// "GRMAINT.UND.N": where the N-th file that a night deletes is kept.
+std::string keptFileName(std::uint64_t number);
+// Whether `name` is one of those.
+bool isKeptFileName(std::string_view name);
+// Whether the undo data covers `name`: a plain name in the game directory
+// that a night may change, one of the game's files (but its error log) or
+// any name that the wipe's *.GRD matches; never a log, the lock, a
+// temporary file nor the undo data's own.
+bool isCoveredName(std::string_view name);
 
 // What stands under `name` in the platform's directory, looked up rather
 // than listed: nothing where the system knows no such name; a regular file

@@ -8,7 +8,6 @@
 
 #include "data/file_channel.h"
 #include "data/game_files.h"
-#include "undo/undo_journal.h"
 
 namespace grmaint {
 
