@@ -67,6 +67,8 @@ bool holdsGameFiles(Platform& directory) {
   return false;
 }
 
+std::string replacementName(const std::string& name) { return name + std::string(temporarySuffix); }
+
 std::string keptFileName(std::uint64_t number) {
   return std::string(undoJournalName) + "." + std::to_string(number);
 }

@@ -49,12 +49,43 @@ inline bool sameFileName(std::string_view a, std::string_view b, bool ignoreCase
   return true;
 }
 
-// The files written whole through a temporary file beside them, and those
-// temporary files (written, flushed and renamed over the file).
+// The files written whole through a temporary file beside them (written,
+// flushed and renamed over the file), whose name is the file's and ".TMP".
 inline constexpr std::array<std::string_view, 4> wholeWrittenFileNames{
     dayMarkerName, rosterFileName, configFileName, announcementFileName};
-inline constexpr std::array<std::string_view, 4> temporaryFileNames{
-    "DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
+inline constexpr std::string_view temporarySuffix = ".TMP";
+// The temporary file that a whole write of `name` goes through.
+std::string replacementName(const std::string& name);
+
+namespace fileNames {
+// The text of the temporary files' names, made from the names of the files
+// written whole.
+inline constexpr std::size_t longestTemporaryName = 16;
+struct TemporaryNameText {
+  std::array<std::array<char, longestTemporaryName>, wholeWrittenFileNames.size()> text{};
+  std::array<std::size_t, wholeWrittenFileNames.size()> length{};
+};
+inline constexpr TemporaryNameText temporaryNameText = [] {
+  TemporaryNameText made;
+  for (std::size_t i = 0; i < wholeWrittenFileNames.size(); ++i) {
+    std::size_t at = 0;
+    for (const char c : wholeWrittenFileNames[i]) made.text[i].at(at++) = c;
+    for (const char c : temporarySuffix) made.text[i].at(at++) = c;
+    made.length[i] = at;
+  }
+  return made;
+}();
+}  // namespace fileNames
+
+// The temporary files of the files written whole, in their order.
+inline constexpr std::array<std::string_view, wholeWrittenFileNames.size()> temporaryFileNames =
+    [] {
+      std::array<std::string_view, wholeWrittenFileNames.size()> names;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::string_view(fileNames::temporaryNameText.text[i].data(),
+                                    fileNames::temporaryNameText.length[i]);
+      return names;
+    }();
 
 // The undo data's files and the history of the nights: the night's journal,
 // the files it keeps of those the night deletes, and the history log.

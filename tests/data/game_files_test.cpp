@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace grmaint {
 namespace {
@@ -73,6 +74,14 @@ TEST(GameFilesTest, KeptFilesAreTheJournalsNameAndANumber) {
     SCOPED_TRACE(each.name);
     EXPECT_EQ(isKeptFileName(each.name), each.kept);
   }
+}
+
+TEST(GameFilesTest, ATemporaryFileIsNamedAfterTheFileWrittenWhole) {
+  const std::vector<std::string> temporary(temporaryFileNames.begin(), temporaryFileNames.end());
+  EXPECT_EQ(temporary, (std::vector<std::string>{"DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP",
+                                                 "HELLO.TXT.TMP"}));
+  for (std::size_t i = 0; i < wholeWrittenFileNames.size(); ++i)
+    EXPECT_EQ(replacementName(std::string(wholeWrittenFileNames[i])), temporary[i]);
 }
 
 TEST(GameFilesTest, NamesCompareWithoutCaseOnlyWhereTheSystemDoes) {
