@@ -96,7 +96,13 @@ bool isCoveredName(std::string_view name) {
       sameFileName(name.substr(0, undoJournalName.size()), undoJournalName, true))
     return false;
   if (std::any_of(gameFileNames.begin(), gameFileNames.end(), same)) return true;
-  return name.size() >= 4 && sameFileName(name.substr(name.size() - 4), ".GRD", true);
+  return isGrdName(name, true);
+}
+
+bool isGrdName(std::string_view name, bool ignoreCase) {
+  constexpr std::string_view suffix = ".GRD";
+  return name.size() >= suffix.size() &&
+         sameFileName(name.substr(name.size() - suffix.size()), suffix, ignoreCase);
 }
 
 }  // namespace grmaint

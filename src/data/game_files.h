@@ -18,6 +18,7 @@
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace grmaint {
@@ -40,9 +41,7 @@ inline constexpr std::array<std::string_view, 10> gameFileNames{
 // ASCII, so only those are matched without it).
 inline bool sameFileName(std::string_view a, std::string_view b, bool ignoreCase) {
   if (a.size() != b.size()) return false;
-  const auto folded = [ignoreCase](char c) {
-    return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  };
+  const auto folded = [ignoreCase](char c) { return ignoreCase ? asciiUpper(c) : c; };
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (folded(a[i]) != folded(b[i])) return false;
   }
@@ -101,6 +100,8 @@ bool isKeptFileName(std::string_view name);
 // any name that the wipe's *.GRD matches; never a log, the lock, a
 // temporary file nor the undo data's own.
 bool isCoveredName(std::string_view name);
+// Whether `name` is one that the wipe's *.GRD matches, ".GRD" itself too.
+bool isGrdName(std::string_view name, bool ignoreCase);
 
 // What stands under `name` in the platform's directory, looked up rather
 // than listed: nothing where the system knows no such name; a regular file

@@ -94,6 +94,13 @@ TEST(GameFilesTest, NamesCompareWithoutCaseOnlyWhereTheSystemDoes) {
   EXPECT_FALSE(sameFileName("\xe4.GRD", "\xc4.GRD", true));
   EXPECT_FALSE(sameFileName("[.GRD", "{.GRD", true));
   EXPECT_FALSE(sameFileName("@.GRD", "`.GRD", true));
+  // The wipe's *.GRD, with or without regard to case.
+  EXPECT_TRUE(isGrdName("OLD.GRD", false));
+  EXPECT_TRUE(isGrdName(".GRD", false));
+  EXPECT_FALSE(isGrdName("GRD", true));
+  EXPECT_FALSE(isGrdName("old.grd", false));
+  EXPECT_TRUE(isGrdName("old.grd", true));
+  EXPECT_FALSE(isGrdName("OLD.GRD.TMP", true));
 }
 
 }  // namespace
