@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/ascii_case.h"
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
 #include "platform/standard_output.h"
@@ -344,7 +345,7 @@ class WindowsPlatform final : public Platform {
     std::string name = "Global\\grmaint-";
     for (DWORD i = 0; i < length; ++i) {
       const char c = full[i];
-      name.push_back(c == '\\' ? '/' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c));
+      name.push_back(c == '\\' ? '/' : asciiUpper(c));
     }
     HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     if (mutex == nullptr) {

@@ -6,7 +6,6 @@
 
 #include "data/game_files.h"
 #include "report/view_file.h"
-#include "undo/undo_journal.h"
 
 namespace grmaint {
 namespace {

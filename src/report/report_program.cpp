@@ -6,8 +6,8 @@
 #include <new>
 
 #include "platform/real_platform.h"
-#include "report/directory_copy.h"
 #include "report/game_check.h"
+#include "report/game_entries.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/json_writer.h"

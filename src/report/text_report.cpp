@@ -8,7 +8,7 @@
 #include "data/step_labels.h"
 #include "players/day_count.h"
 #include "report/night_warnings.h"
-#include "report/record_ranges.h"
+#include "report/record_list_text.h"
 #include "report/report_options.h"
 #include "report/text_layout.h"
 #include "run/run_sequence.h"

@@ -10,7 +10,7 @@
 
 #include "data/history_line.h"
 #include "platform/platform.h"
-#include "undo/undo_journal.h"
+#include "data/game_files.h"
 
 namespace grmaint {
 

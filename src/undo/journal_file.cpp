@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/player_file.h"
 #include "undo/journal_reader.h"
 #include "undo/undo_files.h"
 
@@ -91,7 +92,7 @@ void JournalFile::startNew(const std::vector<std::string>& oldKept, JournalStart
   }
   removeKeptFiles(stale);
   // A file of its own, never one that stood there, with the game's bits.
-  file_ = target_.openReplacement(journalName, "SAILORS.GRD");
+  file_ = target_.openReplacement(journalName, std::string(playerRecord::fileName));
   state_ = JournalState::keeping;
   end_ = 0;
   pending_ = encodeHeader(date_);
@@ -145,7 +146,7 @@ void JournalFile::giveUp(const std::string& reason) noexcept {
   // that cannot be written, nothing is left.
   std::unique_ptr<File> journal;
   try {
-    journal = target_.openReplacement(journalName, "SAILORS.GRD");
+    journal = target_.openReplacement(journalName, std::string(playerRecord::fileName));
     std::string note = encodeHeader(date_);
     encodeRecord({.type = RecordType::unavailable, .other = reason}, note);
     journal->writeAt(0, note);

@@ -43,8 +43,8 @@
 #include "data/game_files.h"
 #include "data/text_file.h"
 #include "text/text_helpers.h"
+#include "undo/restore_writer.h"
 #include "undo/undo_files.h"
-#include "undo/write_back.h"
 
 namespace grmaint {
 namespace {
@@ -262,7 +262,7 @@ class Restore {
 
   Platform& platform_;
   RestoreJournal& journal_;
-  WriteBack files_;
+  RestoreWriter files_;
   std::set<std::string> touched_;  // names of the records done since the last note
   std::string lastTouched_;
   std::vector<std::string> putBackWhole_;

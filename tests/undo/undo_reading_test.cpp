@@ -8,8 +8,8 @@
 #include "platform/operation_log.h"
 #include "run/run_sequence.h"
 #include "support/records.h"
+#include "undo/restore_writer.h"
 #include "undo/undo_fixtures.h"
-#include "undo/write_back.h"
 
 namespace grmaint::undoTest {
 namespace {
@@ -86,7 +86,7 @@ TEST(UndoReadingTest, SpansLeaveTheBytesOfEveryPutInTurn) {
     std::string expected = base;
     putInTurn(expected, puts);
     {
-      WriteBack files(game.platform());
+      RestoreWriter files(game.platform());
       for (const Put& put : puts) files.put("GAB.GRD", put.offset, put.bytes);
       files.syncAll();
     }
@@ -98,7 +98,7 @@ TEST(UndoReadingTest, SpansLeaveTheBytesOfEveryPutInTurn) {
 TEST(UndoReadingTest, ACutEndsTheSpanBeforeIt) {
   GameDir game;
   game.write("GAB.GRD", std::string(5000, '.'));
-  WriteBack files(game.platform());
+  RestoreWriter files(game.platform());
   files.put("GAB.GRD", 4000, "tail");
   files.cut("GAB.GRD", 3000);
   files.put("GAB.GRD", 10, "head");
