@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/game_files.h"
 #include "data/history_line.h"
 #include "platform/platform.h"
-#include "data/game_files.h"
 
 namespace grmaint {
 
