@@ -24,10 +24,10 @@
 #include "platform/platform_wrapper.h"
 #include "report/last_night.h"
 #include "run/run_sequence.h"
+#include "run/undo_program.h"
 #include "support/test_platform.h"
 #include "undo/history_log.h"
 #include "undo/undo_journal.h"
-#include "undo/undo_restore.h"
 #include "undo_night.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "records/record_builder.h"
 
 namespace grmaint::tools {
 
@@ -19,19 +19,7 @@ inline std::string dateText(std::chrono::sys_days day) {
   return text;
 }
 
-// Values cut or blank-padded to their fields; missing values are blank fields.
-inline std::string record(std::span<const std::size_t> widths,
-                          std::initializer_list<std::string_view> values) {
-  std::string result;
-  std::size_t k = 0;
-  for (std::string_view value : values) {
-    const std::string_view cut = value.substr(0, widths[k]);
-    result.append(cut);
-    result.append(widths[k] - cut.size(), ' ');
-    ++k;
-  }
-  for (; k < widths.size(); ++k) result.append(widths[k], ' ');
-  return result;
-}
+// A record of its fields padded to their widths.
+using records::record;
 
 }  // namespace grmaint::tools

@@ -17,6 +17,15 @@ std::string joined(int a, int b, int c, int lastWidth, char separator) {
   return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
 }
 
+// Whether `text` is `pattern` with a digit at every '9'.
+bool shaped(std::string_view text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] == '9' ? (text[i] < '0' || text[i] > '9') : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string dateText(const DateTime& when) {
@@ -50,6 +59,10 @@ std::string timeText(RunState& run) { return timeOfDayText(run.platform.now()); 
 
 std::string timeOfDayText(const DateTime& when) {
   return joined(when.hour, when.minute, when.second, 2, ':');
+}
+
+bool momentTextsShaped(std::string_view date, std::string_view time) {
+  return shaped(date, "99-99-9999") && shaped(time, "99:99:99");
 }
 
 }  // namespace grmaint

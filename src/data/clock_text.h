@@ -2,26 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "text/text_helpers.h"
+#include "data/today_parts.h"
 
 namespace grmaint {
 
 struct RunState;
 struct DateTime;
 
-// Today's date text and the numbers a date text is read as. The clock is
-// read at every use; the text and its numbers are made again only when the
-// day has changed.
-struct TodayParts {
-  int clockYear = -1;
-  int clockMonth = -1;
-  int clockDay = -1;
-  std::string text;  // MM-DD-YYYY
-  Number month = 0;  // characters 1 to 2 of the text, as numericValue reads them
-  Number day = 0;    // characters 4 to 5
-  Number year = 0;   // the last four characters
-};
+// Today's parts. The clock is read at every use; the text and its numbers
+// are made again only when the day has changed.
 const TodayParts& todayParts(RunState& run);
 // The same for any day, without a clock.
 TodayParts todayPartsOf(const DateTime& day);
@@ -33,5 +24,11 @@ std::string timeText(RunState& run);
 
 std::string dateText(const DateTime& when);
 std::string timeOfDayText(const DateTime& when);
+
+// Whether `date` and `time` have the shapes these texts have, MM-DD-YYYY and
+// HH:MM:SS with a digit at every letter, as both logs (GRMAINT.ERR and the
+// history GRMAINT.LOG) give a moment; whether they name a day and a time of
+// the calendar is not asked.
+bool momentTextsShaped(std::string_view date, std::string_view time);
 
 }  // namespace grmaint

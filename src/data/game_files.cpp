@@ -1,5 +1,6 @@
 #include "data/game_files.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace grmaint {
@@ -64,6 +65,44 @@ bool holdsGameFiles(Platform& directory) {
     }
   }
   return false;
+}
+
+std::string replacementName(const std::string& name) { return name + std::string(temporarySuffix); }
+
+std::string keptFileName(std::uint64_t number) {
+  return std::string(undoJournalName) + "." + std::to_string(number);
+}
+
+bool isKeptFileName(std::string_view name) {
+  // The journal's name, a dot and a number of one to nine digits.
+  const std::size_t digitsAt = undoJournalName.size() + 1;
+  if (name.size() <= digitsAt || name.size() > digitsAt + 9 ||
+      name.substr(0, undoJournalName.size()) != undoJournalName || name[digitsAt - 1] != '.')
+    return false;
+  for (const char c : name.substr(digitsAt))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool isCoveredName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  }
+  const auto same = [name](std::string_view other) { return sameFileName(name, other, true); };
+  if (same(errorLogName)) return false;
+  if (name.size() >= undoJournalName.size() &&
+      sameFileName(name.substr(0, undoJournalName.size()), undoJournalName, true))
+    return false;
+  if (std::any_of(gameFileNames.begin(), gameFileNames.end(), same)) return true;
+  return isGrdName(name, true);
+}
+
+bool isGrdName(std::string_view name, bool ignoreCase) {
+  constexpr std::string_view suffix = ".GRD";
+  return name.size() >= suffix.size() &&
+         sameFileName(name.substr(name.size() - suffix.size()), suffix, ignoreCase);
 }
 
 }  // namespace grmaint

@@ -1,11 +1,14 @@
 // The game directory: the names of the game's files, each defined here once
 // (the record files' names stand with their layouts, in player_file.h,
 // state_file.h, team_file.h, who_file.h and gab_file.h; these are the text
-// files), the list of them all, and whether a directory holds a game.
+// files), the list of them all, the temporary files of those written whole,
+// the undo data's files and the history, and whether a directory holds a
+// game. The lock files' names stand with the lock, in platform/platform.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,7 @@
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace grmaint {
@@ -37,21 +41,67 @@ inline constexpr std::array<std::string_view, 10> gameFileNames{
 // ASCII, so only those are matched without it).
 inline bool sameFileName(std::string_view a, std::string_view b, bool ignoreCase) {
   if (a.size() != b.size()) return false;
-  const auto folded = [ignoreCase](char c) {
-    return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  };
+  const auto folded = [ignoreCase](char c) { return ignoreCase ? asciiUpper(c) : c; };
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (folded(a[i]) != folded(b[i])) return false;
   }
   return true;
 }
 
-// The files written whole through a temporary file beside them, and those
-// temporary files (written, flushed and renamed over the file).
+// The files written whole through a temporary file beside them (written,
+// flushed and renamed over the file), whose name is the file's and ".TMP".
 inline constexpr std::array<std::string_view, 4> wholeWrittenFileNames{
     dayMarkerName, rosterFileName, configFileName, announcementFileName};
-inline constexpr std::array<std::string_view, 4> temporaryFileNames{
-    "DATE.GRD.TMP", "SHIPS.GRD.TMP", "GRMAINT.CFG.TMP", "HELLO.TXT.TMP"};
+inline constexpr std::string_view temporarySuffix = ".TMP";
+// The temporary file that a whole write of `name` goes through.
+std::string replacementName(const std::string& name);
+
+namespace fileNames {
+// The text of the temporary files' names, made from the names of the files
+// written whole.
+inline constexpr std::size_t longestTemporaryName = 16;
+struct TemporaryNameText {
+  std::array<std::array<char, longestTemporaryName>, wholeWrittenFileNames.size()> text{};
+  std::array<std::size_t, wholeWrittenFileNames.size()> length{};
+};
+inline constexpr TemporaryNameText temporaryNameText = [] {
+  TemporaryNameText made;
+  for (std::size_t i = 0; i < wholeWrittenFileNames.size(); ++i) {
+    std::size_t at = 0;
+    for (const char c : wholeWrittenFileNames[i]) made.text[i].at(at++) = c;
+    for (const char c : temporarySuffix) made.text[i].at(at++) = c;
+    made.length[i] = at;
+  }
+  return made;
+}();
+}  // namespace fileNames
+
+// The temporary files of the files written whole, in their order.
+inline constexpr std::array<std::string_view, wholeWrittenFileNames.size()> temporaryFileNames =
+    [] {
+      std::array<std::string_view, wholeWrittenFileNames.size()> names;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::string_view(fileNames::temporaryNameText.text[i].data(),
+                                    fileNames::temporaryNameText.length[i]);
+      return names;
+    }();
+
+// The undo data's files and the history of the nights: the night's journal,
+// the files it keeps of those the night deletes, and the history log.
+inline constexpr std::string_view undoJournalName = "GRMAINT.UND";
+inline constexpr std::string_view historyLogName = "GRMAINT.LOG";
+
+// "GRMAINT.UND.N": where the N-th file that a night deletes is kept.
+std::string keptFileName(std::uint64_t number);
+// Whether `name` is one of those.
+bool isKeptFileName(std::string_view name);
+// Whether the undo data covers `name`: a plain name in the game directory
+// that a night may change, one of the game's files (but its error log) or
+// any name that the wipe's *.GRD matches; never a log, the lock, a
+// temporary file nor the undo data's own.
+bool isCoveredName(std::string_view name);
+// Whether `name` is one that the wipe's *.GRD matches, ".GRD" itself too.
+bool isGrdName(std::string_view name, bool ignoreCase);
 
 // What stands under `name` in the platform's directory, looked up rather
 // than listed: nothing where the system knows no such name; a regular file

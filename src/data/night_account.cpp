@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "data/player_file.h"
-#include "data/run_summary.h"
 
 namespace grmaint {
 namespace {}  // namespace

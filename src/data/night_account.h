@@ -30,15 +30,12 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
+#include "data/run_summary.h"
 #include "platform/platform.h"
 
 namespace grmaint {
-
-// A count that could not be made: the history writes it "?".
-inline constexpr std::uint64_t countNotKnown = std::numeric_limits<std::uint64_t>::max();
 
 // The records of SAILORS.GRD in use, as the pass tells a free record (a last
 // record cut short counts as the channel counts it, its missing bytes NUL);
@@ -51,7 +48,6 @@ std::uint64_t playersInUse(Platform& platform);
 // the pass changes SAILORS.GRD), and a player record is freed only by a
 // removal; otherwise the file is counted now (a read only on a night that
 // failed early), and before it the players the run removed.
-struct RunSummary;
 void settlePlayerCounts(RunSummary& summary, Platform& platform);
 
 // "N", or "?" for a count not known.

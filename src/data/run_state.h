@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "data/clock_text.h"
 #include "data/file_channel.h"
 #include "data/run_summary.h"
 #include "data/tables.h"
+#include "data/today_parts.h"
 #include "platform/platform.h"
 #include "text/lookup_tables.h"
 

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "data/night_account.h"
 #include "data/record_ranges.h"
 #include "data/step_labels.h"
 
 namespace grmaint {
+
+// A count that could not be made: the history writes it "?".
+inline constexpr std::uint64_t countNotKnown = std::numeric_limits<std::uint64_t>::max();
 
 struct RunFailureRecord {
   int code = 0;

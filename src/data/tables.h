@@ -6,12 +6,9 @@
 #include <string>
 
 #include "data/file_channel.h"
-#include "data/record_copy.h"
 #include "text/text_helpers.h"
 
 namespace grmaint {
-
-struct RunState;
 
 inline constexpr std::size_t teamCapacity = 12;
 inline constexpr std::size_t playerCapacity = 48;
@@ -54,23 +51,6 @@ class IndexedTable {
 
 using TeamTable = IndexedTable<TeamEntry, teamCapacity>;
 using WhoTable = IndexedTable<WhoEntry, playerCapacity>;
-
-// Precondition: TEAM.GRD is open and team record t has just been read.
-void loadTeamEntry(RunState& run, RecordNumber t);
-
-// Loads state record `currentRecord` into WorkFields, every team record into
-// TeamTable and who records 1 to stateCount into WhoTable; leaves the channel closed.
-void loadTables(RunState& run);
-
-// The steps of loadTables one file at a time, for a caller that comes back to
-// the files on every pass: each takes its records from `copy` where it holds
-// them as the file does, and runs under the caller's label. Only the entries
-// of renewed records are loaded (all of them from a fresh copy): the caller
-// keeps every other entry equal to what loading its record would give.
-// Precondition: the file has just been opened (openTeamFile, openWhoFile),
-// and for the who file stateCount is the state file's count.
-void loadTeamTable(RunState& run, RecordCopy& copy);
-void loadWhoTable(RunState& run, RecordCopy& copy);
 
 }  // namespace grmaint
 

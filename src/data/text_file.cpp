@@ -1,5 +1,6 @@
 #include "data/text_file.h"
 
+#include "data/game_files.h"
 #include "data/run_state.h"
 
 namespace grmaint {
@@ -55,8 +56,6 @@ std::optional<std::string> TextReader::readLine() {
   }
   return line;
 }
-
-std::string replacementName(const std::string& name) { return name + ".TMP"; }
 
 WholeFileWriter::WholeFileWriter(Platform& platform, std::string name)
     : platform_(platform), name_(std::move(name)), temp_(replacementName(name_)) {

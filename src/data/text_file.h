@@ -86,7 +86,4 @@ void writeTextFileWhole(RunState& run, const std::string& name,
                         const std::vector<std::string>& lines,
                         RenameDurable durable = RenameDurable::now);
 
-// The temporary file that a whole write of `name` goes through.
-std::string replacementName(const std::string& name);
-
 }  // namespace grmaint

@@ -1,5 +1,7 @@
 #include "platform/operation_log.h"
 
+#include <algorithm>
+
 namespace grmaint {
 
 const char* operationName(FileOperation operation) {
@@ -38,28 +40,88 @@ const char* operationName(FileOperation operation) {
   return "?";
 }
 
+template <typename Each>
+void LoggingPlatform::forEach(FileOperation operation, std::string_view fileName, Each each) const {
+  for (const OperationRecord& record : operations_) {
+    if (record.operation == operation && (fileName.empty() || record.fileName == fileName)) {
+      each(record);
+    }
+  }
+}
+
+std::uint64_t LoggingPlatform::largestRead(std::string_view fileName) const {
+  std::uint64_t largest = 0;
+  forEach(FileOperation::read, fileName,
+          [&](const OperationRecord& read) { largest = std::max(largest, read.length); });
+  return largest;
+}
+
+std::uint64_t LoggingPlatform::bytesAsked(std::string_view fileName) const {
+  std::uint64_t bytes = 0;
+  forEach(FileOperation::read, fileName,
+          [&](const OperationRecord& read) { bytes += read.length; });
+  return bytes;
+}
+
+std::uint64_t LoggingPlatform::bytesRead(std::string_view fileName) const {
+  std::uint64_t bytes = 0;
+  forEach(FileOperation::read, fileName,
+          [&](const OperationRecord& read) { bytes += read.handedBack; });
+  return bytes;
+}
+
+std::size_t LoggingPlatform::count(FileOperation operation, std::string_view fileName) const {
+  std::size_t found = 0;
+  forEach(operation, fileName, [&](const OperationRecord&) { ++found; });
+  return found;
+}
+
+std::vector<OperationRecord> LoggingPlatform::spans(std::string_view fileName) const {
+  std::vector<OperationRecord> found;
+  for (const OperationRecord& record : operations_) {
+    const bool span =
+        record.operation == FileOperation::write || record.operation == FileOperation::writeBack;
+    if (span && (fileName.empty() || record.fileName == fileName)) found.push_back(record);
+  }
+  return found;
+}
+
+void LoggingPlatform::readHandedBack(std::size_t index, std::size_t bytes) {
+  if (index < operations_.size() && operations_[index].operation == FileOperation::read) {
+    operations_[index].handedBack = bytes;
+  }
+}
+
 std::uint64_t LoggingFile::size() {
   platform_.observe({FileOperation::size, name_});
   return FileWrapper::size();
 }
 
 std::size_t LoggingFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) {
-  platform_.observe({FileOperation::read, name_});
-  return FileWrapper::readAt(offset, buffer, count);
+  const std::size_t index = platform_.operations_.size();
+  platform_.observe(
+      {.operation = FileOperation::read, .fileName = name_, .offset = offset, .length = count});
+  const std::size_t got = FileWrapper::readAt(offset, buffer, count);
+  platform_.readHandedBack(index, got);
+  return got;
 }
 
 void LoggingFile::writeAt(std::uint64_t offset, std::string_view data) {
-  platform_.observe({FileOperation::write, name_});
+  platform_.observe({.operation = FileOperation::write,
+                     .fileName = name_,
+                     .offset = offset,
+                     .length = data.size()});
   FileWrapper::writeAt(offset, data);
 }
 
 std::uint64_t LoggingFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t count) {
-  platform_.observe({FileOperation::write, name_});
+  platform_.observe(
+      {.operation = FileOperation::write, .fileName = name_, .offset = offset, .length = count});
   return target()->copyFrom(source, offset, count);
 }
 
 void LoggingFile::truncate(std::uint64_t length) {
-  platform_.observe({FileOperation::truncate, name_});
+  platform_.observe({.operation = FileOperation::truncate, .fileName = name_, .offset = length});
   FileWrapper::truncate(length);
 }
 
@@ -70,7 +132,10 @@ void LoggingFile::flush() {
 
 void LoggingFile::startWriteBack(std::uint64_t offset, std::uint64_t length) {
   try {
-    platform_.observe({FileOperation::writeBack, name_});
+    platform_.observe({.operation = FileOperation::writeBack,
+                       .fileName = name_,
+                       .offset = offset,
+                       .length = length});
   } catch (const RunFailure&) {
     return;
   }
@@ -83,7 +148,14 @@ void LoggingFile::close() {
 }
 
 void LoggingPlatform::observe(const OperationCall& call) {
+  const std::size_t kept = operations_.size();
   record(call.operation, call.fileName);
+  if (operations_.size() > kept) {
+    OperationRecord& record = operations_.back();
+    record.offset = call.offset;
+    record.length = call.length;
+    record.mode = call.mode;
+  }
   beforeOperation(call);
 }
 

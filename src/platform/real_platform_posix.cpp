@@ -21,6 +21,7 @@
 #include "platform/posix_lock.h"
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
+#include "platform/standard_output.h"
 
 namespace grmaint {
 namespace {
@@ -285,16 +286,9 @@ class PosixPlatform final : public Platform {
     // Only a terminal is cleared: redirected output holds no escape codes.
     if (::isatty(STDOUT_FILENO) == 1) print("\x1b[H\x1b[2J");
   }
-  // Best effort: a closed, full or broken output never stops the run.
-  void print(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  void print(std::string_view text) override { writeBestEffort(stdout, text); }
   void endLine() override { print("\n"); }
-  void printError(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-  }
+  void printError(std::string_view text) override { writeBestEffort(stderr, text); }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     switch (mode) {

@@ -10,8 +10,10 @@
 #include <limits>
 #include <random>
 
+#include "platform/ascii_case.h"
 #include "platform/random_source.h"
 #include "platform/real_platform.h"
+#include "platform/standard_output.h"
 
 namespace grmaint {
 namespace {
@@ -235,15 +237,9 @@ class WindowsPlatform final : public Platform {
     FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
     SetConsoleCursorPosition(out, COORD{0, 0});
   }
-  void print(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  void print(std::string_view text) override { writeBestEffort(stdout, text); }
   void endLine() override { print("\n"); }
-  void printError(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-  }
+  void printError(std::string_view text) override { writeBestEffort(stderr, text); }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
     DWORD access = GENERIC_READ;
@@ -349,7 +345,7 @@ class WindowsPlatform final : public Platform {
     std::string name = "Global\\grmaint-";
     for (DWORD i = 0; i < length; ++i) {
       const char c = full[i];
-      name.push_back(c == '\\' ? '/' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c));
+      name.push_back(c == '\\' ? '/' : asciiUpper(c));
     }
     HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     if (mutex == nullptr) {

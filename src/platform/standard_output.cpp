@@ -1,3 +1,7 @@
+// What the programs write on their standard streams: a whole answer whose
+// loss is told, and the console and diagnostics, which are best effort.
+#include "platform/standard_output.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +20,11 @@ std::string writeStandardOutput(std::string_view text, bool outputClosed) {
                        std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   if (written) return "";
   return errno != 0 ? std::strerror(errno) : "write error";
+}
+
+void writeBestEffort(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
 
 }  // namespace grmaint

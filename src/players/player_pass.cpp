@@ -19,13 +19,6 @@
 namespace grmaint {
 namespace {
 
-bool endsWithGrd(const std::string& name, bool ignoreCase) {
-  constexpr std::string_view suffix = ".GRD";
-  if (name.size() < suffix.size()) return false;
-  return sameFileName(std::string_view(name).substr(name.size() - suffix.size()), suffix,
-                      ignoreCase);
-}
-
 // Whether any record of the player file still holds a player.
 bool anyPlayerLeft(RunState& run) {
   openPlayerFile(run);
@@ -81,7 +74,7 @@ std::size_t wipeGameFiles(RunState& run) {
   for (const DirectoryEntry& entry : run.platform.listDirectory()) {
     const bool removable =
         entry.type == EntryType::regularFile || entry.type == EntryType::symbolicLink;
-    if (!removable || !endsWithGrd(entry.name, ignoreCase)) continue;
+    if (!removable || !isGrdName(entry.name, ignoreCase)) continue;
     if (sameFileName(entry.name, playerRecord::fileName, ignoreCase)) {
       playerFiles.push_back(entry.name);
     } else {

@@ -3,6 +3,7 @@
 #include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/step_scope.h"
+#include "data/table_loading.h"
 #include "data/team_file.h"
 
 namespace grmaint {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "data/error_record.h"
 #include "report/calendar.h"
 
 namespace grmaint {
@@ -26,14 +26,6 @@ struct LoggedMoment {
   std::string time;  // HH:MM:SS
 };
 
-struct ErrorRecord {
-  std::string date;  // MM-DD-YYYY as logged
-  std::string time;  // HH:MM:SS as logged
-  int code = 0;
-  int label = 0;
-  std::optional<CalendarDate> day;  // when the date is a day of the calendar
-};
-
 struct ErrorLogView {
   bool file = false;                 // the log is there and could be read
   std::uint64_t bytes = 0;           // its length
@@ -45,14 +37,6 @@ struct ErrorLogView {
   // Nothing when no run is known.
   std::optional<bool> lastRunNormal;
 };
-
-// Line 2 of a record, "MM-DD-YYYY, HH:MM:SS: Error C in line L"; nothing for
-// any other line.
-std::optional<ErrorRecord> parseErrorRecord(std::string_view line);
-
-// The records in `bytes`, the end of the log; with `cut`, the first line is
-// taken as torn (it began before the part read) and left out.
-std::vector<ErrorRecord> errorRecordsIn(std::string_view bytes, bool cut);
 
 // Reads the end of the log in `directory` and relates it to the runs that
 // came after its records. A record dated before the day of the last run (the

@@ -20,7 +20,6 @@
 #include "report/report_model.h"
 #include "rollover/announcements.h"
 #include "rollover/rollover_schedule.h"
-#include "undo/undo_journal.h"
 
 namespace grmaint {
 namespace {

@@ -363,12 +363,6 @@ void readTextFiles(RunState& run, GameSnapshot& snapshot) {
 
 }  // namespace
 
-std::string trimmedField(std::string_view field) {
-  std::size_t end = field.size();
-  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
-  return std::string(field.substr(0, end));
-}
-
 bool GameSnapshot::holds(const std::string& name) const {
   for (const std::string& present : names) {
     if (sameFileName(present, name, ignoreCase)) return true;

@@ -171,7 +171,4 @@ struct KnownChanges {
 GameSnapshot readGameSnapshot(RunState& run, SnapshotDepth depth = SnapshotDepth::whole,
                               const KnownChanges* changes = nullptr);
 
-// A field as stored without its trailing blanks and NUL bytes.
-std::string trimmedField(std::string_view field);
-
 }  // namespace grmaint

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/platform_wrapper.h"
-#include "report/directory_copy.h"
+#include "report/game_entries.h"
 
 namespace grmaint {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "data/night_account.h"
 #include "report/html_sections.h"
 #include "report/last_night.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "report/html_sections.h"
-#include "report/record_ranges.h"
+#include "report/record_list_text.h"
 
 namespace grmaint {
 namespace {

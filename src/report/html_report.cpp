@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
+#include "data/night_account.h"
 #include "report/html_sections.h"
-#include "report/record_ranges.h"
+#include "report/record_list_text.h"
 #include "report/report_options.h"
 
 namespace grmaint {

@@ -1,6 +1,7 @@
 #include "report/last_night.h"
 
-#include "undo/undo_restore.h"
+#include "undo/history_log.h"
+#include "undo/undo_plan.h"
 
 namespace grmaint {
 namespace {

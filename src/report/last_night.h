@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/history_line.h"
 #include "platform/platform.h"
 #include "report/error_log.h"
-#include "undo/history_log.h"
 #include "undo/players_back.h"
 
 namespace grmaint {

@@ -15,7 +15,7 @@
 #include "players/message_expiry.h"
 #include "players/player_pass.h"
 #include "players/release.h"
-#include "report/directory_copy.h"
+#include "report/game_entries.h"
 #include "rollover/rollover_schedule.h"
 #include "run/run_sequence.h"
 

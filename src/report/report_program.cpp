@@ -6,10 +6,11 @@
 #include <new>
 
 #include "platform/real_platform.h"
-#include "report/directory_copy.h"
 #include "report/game_check.h"
+#include "report/game_entries.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/json_writer.h"
 #include "report/page_file.h"
 #include "report/report_model.h"
 #include "report/report_options.h"

@@ -1,107 +1,20 @@
-// The report as text for a terminal: the layout (columns and lists wrapped to
-// the width of a terminal), the sections on the game as it stands, the grid,
-// the past errors and tonight's run.
+// The report as text for a terminal: the sections on the game as it stands,
+// the grid, the past errors and tonight's run, laid out by text_layout.
 #include "report/text_report.h"
 
 #include <algorithm>
 
+#include "data/night_account.h"
 #include "data/step_labels.h"
 #include "players/day_count.h"
 #include "report/night_warnings.h"
-#include "report/record_ranges.h"
+#include "report/record_list_text.h"
 #include "report/report_options.h"
+#include "report/text_layout.h"
 #include "run/run_sequence.h"
 
 namespace grmaint {
 namespace {
-
-// Every line is at most this wide.
-constexpr std::size_t reportWidth = 80;
-// Width of the labels of label-and-value lines.
-constexpr std::size_t labelWidth = 21;
-
-// The report's text as the terminal gets it, made line by line: each line
-// is cut at the report's width, loses its trailing blanks and is ended as it
-// comes, so that a long report keeps no line apart from its text.
-class ReportText {
- public:
-  explicit ReportText(std::size_t expectedLines = 0) {
-    text_.reserve(expectedLines * (reportWidth + 1));
-  }
-  void add(std::string_view line) {
-    if (line.size() > reportWidth) line = line.substr(0, reportWidth);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    text_ += line;
-    text_ += '\n';
-  }
-  std::string take() { return std::move(text_); }
-
- private:
-  std::string text_;
-};
-
-std::string padRight(std::string_view text, std::size_t width) {
-  std::string result(text);
-  if (result.size() < width) result.append(width - result.size(), ' ');
-  return result;
-}
-
-std::string padLeft(std::string_view text, std::size_t width) {
-  std::string result(text);
-  if (result.size() < width) result.insert(0, width - result.size(), ' ');
-  return result;
-}
-
-std::vector<std::string> wrap(std::string_view label, const std::vector<std::string>& pieces,
-                              std::string_view separator, std::size_t indent) {
-  std::vector<std::string> lines;
-  std::string line = padRight(label, indent);
-  bool empty = true;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string piece = pieces[i] + std::string(i + 1 < pieces.size() ? separator : "");
-    // A separator's trailing blank may stand past the end of a line.
-    const std::size_t shown = piece.size() - (!piece.empty() && piece.back() == ' ' ? 1 : 0);
-    if (!empty && line.size() + shown > reportWidth) {
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      lines.push_back(line);
-      line = std::string(indent, ' ');
-    }
-    line += piece;
-    empty = false;
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  lines.push_back(line);
-  for (std::string& each : lines) {
-    if (each.size() > reportWidth) each.resize(reportWidth);
-  }
-  return lines;
-}
-
-// "label" padded to `indent`, then the items separated by ", ", continued on
-// lines indented by `indent`; every line at most reportWidth characters.
-std::vector<std::string> wrapList(std::string_view label, const std::vector<std::string>& items,
-                                  std::size_t indent) {
-  return wrap(label, items, ", ", indent);
-}
-
-// The same for the words of a sentence.
-std::vector<std::string> wrapWords(std::string_view label, std::string_view text,
-                                   std::size_t indent) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t blank = text.find(' ', start);
-    const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
-    if (end > start) words.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return wrap(label, words, " ", indent);
-}
-
-// A label and a sentence wrapped after it.
-void words(ReportText& lines, std::string_view label, std::string_view text) {
-  for (std::string& line : wrapWords(label, text, labelWidth)) lines.add(line);
-}
 
 // A long directory keeps its end, where the game's own name is.
 std::string shownDirectory(const std::string& directory) {

@@ -8,7 +8,7 @@
 #include "data/run_state.h"
 #include "data/state_file.h"
 #include "data/step_scope.h"
-#include "data/tables.h"
+#include "data/table_loading.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "data/work_fields.h"

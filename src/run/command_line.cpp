@@ -2,8 +2,8 @@
 
 #include "platform/version.h"
 #include "run/run_sequence.h"
+#include "run/undo_program.h"
 #include "text/text_helpers.h"
-#include "undo/undo_restore.h"
 
 namespace grmaint {
 namespace {

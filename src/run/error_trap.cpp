@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/clock_text.h"
+#include "data/error_record.h"
 #include "data/game_files.h"
 #include "data/run_state.h"
 #include "data/step_labels.h"
@@ -42,9 +43,8 @@ void errorTrap(RunState& run, const RunFailure& failure, Label label) {
     // A console that cannot be written must not keep the record from the log.
   }
   try {
-    const std::string record = std::string(51, '*') + "\r\n" + todayText(run) + ", " +
-                               timeText(run) + ": Error" + spacedNumber(failureCode) + "in line" +
-                               spacedNumber(labelNumber(label)) + "\r\n";
+    const std::string record =
+        errorRecordText({todayText(run), timeText(run), failureCode, labelNumber(label)});
     File& log = run.channel.openText(std::string(errorLogName), OpenMode::append);
     log.writeAt(log.size(), record);
     run.channel.closeFile();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "data/clock_text.h"
+#include "data/game_files.h"
+#include "data/night_account.h"
 #include "data/run_state.h"
 #include "data/ship_roster.h"
 #include "data/step_labels.h"

@@ -71,6 +71,12 @@ std::string_view trimmedRight(std::string_view text) {
   return text.substr(0, length);
 }
 
+std::string trimmedField(std::string_view field) {
+  std::size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
+  return std::string(field.substr(0, end));
+}
+
 std::string_view midText(std::string_view text, std::size_t first, std::size_t count) {
   if (first == 0 || first > text.size()) return {};
   return text.substr(first - 1, count);

@@ -24,6 +24,8 @@ Number numericValue(std::string_view text);
 std::string trimRight(std::string_view text);
 // The same, as a view into `text`.
 std::string_view trimmedRight(std::string_view text);
+// A field as stored without its trailing blanks and NUL bytes.
+std::string trimmedField(std::string_view field);
 
 // Characters `first` to `first + count - 1` (1-based), cut to what the text holds.
 std::string_view midText(std::string_view text, std::size_t first, std::size_t count);

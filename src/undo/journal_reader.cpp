@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/file_channel.h"
 #include "undo/undo_files.h"
 
 namespace grmaint {
-namespace {
-// What one read takes of the journal.
-constexpr std::size_t chunkBytes = 1024 * 1024;
-}  // namespace
 
 JournalReader::JournalReader(File& file, std::uint64_t size) : file_(file), size_(size) {
   if (fill(journalHeaderSize) &&
@@ -33,8 +30,8 @@ bool JournalReader::fill(std::size_t count) {
   const std::size_t kept = available();
   std::memmove(buffer_.data(), buffer_.data() + (at_ - bufferStart_), kept);
   bufferStart_ = at_;
-  const auto wanted =
-      static_cast<std::size_t>(std::min<std::uint64_t>(std::max(count, chunkBytes), size_ - at_));
+  const auto wanted = static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::max(count, FileChannel::readAheadSize), size_ - at_));
   buffer_.resize(wanted);
   std::size_t got = kept;
   while (got < wanted) {

@@ -20,19 +20,18 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "data/last_read.h"
 #include "platform/platform_wrapper.h"
 #include "undo/fast_hash.h"
+#include "undo/journal_file.h"
 #include "undo/kept_ranges.h"
 #include "undo/undo_journal.h"
 #include "undo/whole_sums.h"
 
 namespace grmaint {
-
-struct DayJournal;
 
 class JournalingPlatform : public PlatformWrapper {
  public:
@@ -53,7 +52,7 @@ class JournalingPlatform : public PlatformWrapper {
   // for their checksums, at the same length, since nothing reads it back.
   explicit JournalingPlatform(Platform& target, std::size_t rangeBudget = defaultRangeBudget,
                               bool measured = false)
-      : PlatformWrapper(target), rangesLeft_(rangeBudget), measured_(measured) {}
+      : PlatformWrapper(target), journal_(target), rangesLeft_(rangeBudget), measured_(measured) {}
   ~JournalingPlatform() override;
 
   // Starts keeping undo data for the run of `today` (MM-DD-YYYY): a journal of
@@ -64,13 +63,13 @@ class JournalingPlatform : public PlatformWrapper {
   // record with what the run left, then the journal.
   void finish() noexcept;
   // Whether the run's undo data is whole so far.
-  bool keeping() const { return journal_ != nullptr; }
+  bool keeping() const { return journal_.keeping(); }
   // Adds what the run did (its history counts) to the undo data; written
   // with the end record.
   void noteCounts(const std::vector<std::uint64_t>& numbers) noexcept;
   // Whether the run's undo data was finished whole: --undo can take the
   // night back.
-  bool kept() const { return kept_; }
+  bool kept() const { return journal_.state() == JournalState::finished; }
 
   std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override;
   // A replacement's writes, and the reads of a file opened for reading, are
@@ -86,7 +85,11 @@ class JournalingPlatform : public PlatformWrapper {
   // Keeps the old text of the file renamed over, for both renames.
   void rename(const std::string& from, const std::string& to, bool synced) override;
 
-  // For the files this platform opened.
+ private:
+  // A file opened for writing, whose reads, writes and cuts come to the
+  // hooks below.
+  class CoveredFile;
+
   void beforeWrite(const std::string& name, File& file, std::uint64_t offset,
                    std::string_view data) noexcept;
   void beforeCut(const std::string& name, File& file, std::uint64_t length) noexcept;
@@ -97,46 +100,44 @@ class JournalingPlatform : public PlatformWrapper {
   void afterWrite(const std::string& name, std::uint64_t offset, std::string_view data) noexcept;
   // The file's bytes and length are no longer known (a cut, a failed write);
   // a cut that passed leaves the length it asked for.
-  void forgetHeld(const std::string& name) noexcept;
+  void forgetLastRead(const std::string& name) noexcept;
   void afterCut(const std::string& name, std::uint64_t length) noexcept;
   // The length of the file opened for writing, as its opening found it; for
   // an append, which writes wherever the end is, nothing.
   void opened(const std::string& name, File& file, OpenMode mode) noexcept;
 
- private:
-  // Bytes of a file as they are in it now, from its last read.
-  struct Held {
-    std::uint64_t offset = 0;
-    std::string bytes;
-  };
-  // The checksum of the file's first `length` bytes, as they are now: fed
-  // the held bytes that follow them when the next read replaces them, and
-  // begun again by a change to the bytes summed.
-  struct Summed {
-    FastHash hash;
-    std::uint64_t length = 0;
-  };
   struct Covered {
     bool existed = false;
     std::uint64_t size = 0;  // at the first opening
     KeptRanges kept;
-    Held held;
-    Summed summed;
+    LastRead lastRead;
+    // The checksum of the file's first bytes, as they are now: fed the bytes
+    // of the last read that follow them when the next read replaces them,
+    // and begun again by a change to the bytes summed.
+    PrefixSum summed;
     bool unsynced = true;  // opened, or changed since the run last synced it
     // The file's length now, as its opening and the writes and cuts since
     // left it; nothing when it is not known (an append, a failed write, a
     // rename). A file summed up to it needs no opening for the end record.
     std::optional<std::uint64_t> length;
   };
+  // What the run's undo data knows of one file, by its name.
+  struct FileFacts {
+    std::optional<Covered> covered;  // opened for writing this run
+    // A regular file of the directory as this run's undo data began, kept
+    // up to date by the run's renames and removals (see listed_).
+    bool present = false;
+    bool touched = false;             // the day's undo data covers it
+    bool accessKept = false;          // its owner, group and bits are kept this run
+    bool keptWhole = false;           // its old text kept whole before a rename over it
+    bool madeWhole = false;           // of those, one that was not there
+    bool wholeAtFirstChange = false;  // kept whole at its first change
+  };
 
   // The removal, with what the removed file held kept first.
   void removeKeeping(const std::string& name);
   // The first opening for writing of a file the directory's listing showed.
   std::unique_ptr<File> openListedFile(const std::string& name, OpenMode mode);
-  // Adds to the day's journal when it can be trusted; false when not.
-  bool continueDay(const DayJournal& parsed, const std::vector<std::string>& oldKept);
-  // Discards the old undo data and its kept files and begins a new journal.
-  void startNew(const std::vector<std::string>& oldKept);
   // Keeps the old bytes of [start, end) not kept yet whose value `newData`
   // (placed at `newOffset`; empty for a cut) changes.
   void keepRange(Covered& covered, const std::string& name, File& file, std::uint64_t start,
@@ -145,12 +146,12 @@ class JournalingPlatform : public PlatformWrapper {
   void listKept(KeptRanges& kept, std::uint64_t start, std::uint64_t end);
   // Keeps the old text of `to` before the first rename over it this run.
   void keepBeforeReplacing(const std::string& to);
-  // Passes the held bytes that follow those summed to the sum, up to the
-  // offset of the read that replaces them (all of them for a read before
-  // the bytes summed, or at the end).
-  void sumHeld(Covered& covered, std::uint64_t nextRead) noexcept;
-  // The file's bytes are no longer those held or summed (a rename over it
-  // or away from it).
+  // Passes the bytes of the last read that follow those summed to the sum,
+  // up to the offset of the read that replaces them (all of them for a read
+  // before the bytes summed, or at the end).
+  void sumLastRead(Covered& covered, std::uint64_t nextRead) noexcept;
+  // The file's bytes are no longer those of the last read or summed (a
+  // rename over it or away from it).
   void forgetBytes(const std::string& name) noexcept;
   // The end record's entry for `name`: from the bytes summed during the run
   // and those after them, which only are read.
@@ -158,36 +159,22 @@ class JournalingPlatform : public PlatformWrapper {
   // Before the first record of the run that covers `name` while it is
   // there: its owner, group and bits, so that the undo gives them back.
   void keepAccess(const std::string& name);
-  void add(const JournalRecord& record);
-  void writePending();
+  // The facts a removal or a move aside leaves of `name`.
+  void forgetRemoved(const std::string& name) noexcept;
+  // The file opened for writing this run, or none.
+  Covered* coveredFile(const std::string& name) noexcept;
+  // Gives the journal up and forgets what the run's undo data held.
   void giveUp(const std::string& reason) noexcept;
-  void removeKeptFiles(const std::vector<std::string>& names) noexcept;
 
-  std::string date_;
+  JournalFile journal_;
   // Separate ranges that may still be listed as kept this run.
   std::size_t rangesLeft_;
   // Scratch of keepRange, kept from write to write.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps_;
   std::vector<KeptPiece> pieces_;
-  std::unique_ptr<File> journal_;
-  std::uint64_t journalEnd_ = 0;
-  std::string pending_;
-  std::map<std::string, Covered> covered_;
+  std::map<std::string, FileFacts> files_;
   WholeSums wholeSums_;
-  std::set<std::string> keptWhole_;
-  std::set<std::string> madeWhole_;  // of those, the ones that were not there
-  std::set<std::string> wholeAtFirstChange_;
-  std::set<std::string> accessKept_;  // this run's files whose access is kept
-  // The regular files of the directory as this run's undo data began, kept
-  // up to date by the run's renames and removals; empty when not listed.
-  std::set<std::string> present_;
-  bool listed_ = false;
-  bool oldJournal_ = false;             // a journal stood there when the run began
-  std::set<std::string> touched_;       // every file the day's undo data covers
-  std::vector<std::string> keptFiles_;  // of the whole day
-  std::uint64_t nextKept_ = 1;
-  bool toldFailure_ = false;
-  bool kept_ = false;
+  bool listed_ = false;  // whether the directory's regular files are known
   bool measured_;
 };
 

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
 #include "platform/platform.h"
 #include "undo/undo_journal.h"
 
@@ -79,9 +82,12 @@ class NightNamesGatherer {
   NightNames result(Platform& platform, bool reset) const;
 
  private:
-  SpanBefore names_{"SAILORS.GRD", 68, 29};
-  SpanBefore locations_{"GREEF.GRD", 84, 4};
-  SpanBefore teams_{"TEAM.GRD", 84, 44};  // the two texts and the member slots
+  SpanBefore names_{playerRecord::fileName, playerRecord::recordLength, playerRecord::nameWidth};
+  SpanBefore locations_{stateRecord::fileName, stateRecord::recordLength,
+                        stateRecord::locationWidth};
+  // The two texts and the member slots.
+  SpanBefore teams_{teamRecord::fileName, teamRecord::recordLength,
+                    teamRecord::text1Width + teamRecord::text2Width + 2 * teamRecord::memberSlots};
 };
 
 }  // namespace grmaint

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "data/file_channel.h"
 #include "data/game_files.h"
 #include "undo/fast_hash.h"
 
 namespace grmaint {
-namespace {
-constexpr std::size_t blockSize = 1024 * 1024;
-}  // namespace
 
 FileSum sumOf(Platform& platform, const std::string& name) {
   return sumOf(platform, name, FastHash(), 0);
@@ -37,12 +35,13 @@ FileSum sumOf(Platform& platform, const std::string& name, const FastHash& summe
     offset = summedLength;
   }
   if (offset < sum.size) {
-    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    // A record channel's window at a time.
+    const auto block = std::make_unique_for_overwrite<char[]>(FileChannel::readAheadSize);
     for (;;) {
-      const std::size_t got = file->readAt(offset, block.get(), blockSize);
+      const std::size_t got = file->readAt(offset, block.get(), FileChannel::readAheadSize);
       hash.add(std::string_view(block.get(), got));
       offset += got;
-      if (got < blockSize) break;
+      if (got < FileChannel::readAheadSize) break;
     }
   }
   sum.hash = hash.value();

@@ -11,7 +11,6 @@ namespace grmaint {
 namespace {
 
 constexpr std::string_view magic{"GRMAINT UNDO\r\n\x1a\0", 16};
-constexpr std::string_view keptPrefix = "GRMAINT.UND.";
 // A name's field: its length and at most 255 bytes.
 constexpr std::size_t nameField = 2 + 255;
 // The old bytes of a pieces record, and their pieces' positions: a piece
@@ -405,34 +404,6 @@ std::string validity(const JournalRecord& record) {
 }
 
 }  // namespace
-
-std::string keptFileName(std::uint64_t number) {
-  return std::string(keptPrefix) + std::to_string(number);
-}
-
-bool isKeptFileName(std::string_view name) {
-  if (name.size() <= keptPrefix.size() || name.size() > keptPrefix.size() + 9 ||
-      name.substr(0, keptPrefix.size()) != keptPrefix)
-    return false;
-  for (const char c : name.substr(keptPrefix.size()))
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-bool isCoveredName(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-  }
-  const auto same = [name](std::string_view other) { return sameFileName(name, other, true); };
-  if (same(errorLogName)) return false;
-  if (name.size() >= undoJournalName.size() &&
-      sameFileName(name.substr(0, undoJournalName.size()), undoJournalName, true))
-    return false;
-  if (std::any_of(gameFileNames.begin(), gameFileNames.end(), same)) return true;
-  return name.size() >= 4 && sameFileName(name.substr(name.size() - 4), ".GRD", true);
-}
 
 std::string encodeHeader(std::string_view date) {
   std::string header(magic);

@@ -1,7 +1,8 @@
 // The undo data's on-disk form. The night's journal `GRMAINT.UND` lies in the
 // game directory beside the files it covers; a file that the night deletes
 // is kept under a numbered name `GRMAINT.UND.N`, moved there by rename. No
-// game file pattern (`*.GRD`, `NAME.TMP`) matches either name.
+// game file pattern (`*.GRD`, `NAME.TMP`) matches either name; the names,
+// and which files the undo data covers, stand in data/game_files.h.
 //
 // The journal is a header and then records, each checked on its own:
 //   header: magic "GRMAINT UNDO\r\n\x1a\0" (16 bytes), version (u32), the
@@ -38,20 +39,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/game_files.h"
+
 namespace grmaint {
-
-inline constexpr std::string_view undoJournalName = "GRMAINT.UND";
-inline constexpr std::string_view historyLogName = "GRMAINT.LOG";
-
-// "GRMAINT.UND.N": where the N-th file that a night deletes is kept.
-std::string keptFileName(std::uint64_t number);
-// Whether `name` is one of those.
-bool isKeptFileName(std::string_view name);
-// Whether the undo data covers `name`: a plain name in the game directory
-// that a night may change, one of the game's files (but its error log) or
-// any name that the wipe's *.GRD matches; never a log, the lock, a
-// temporary file nor the undo data's own.
-bool isCoveredName(std::string_view name);
 
 // How many files a night covers at most: a game has a dozen files and a few
 // more *.GRD files a wipe deletes. A night that changes more keeps no undo

@@ -2,15 +2,17 @@
 // journal, in chunks, that checks every record and gathers what the decision
 // and the restore need (never the records themselves), then the game's files
 // against what the run left.
+#include "undo/undo_plan.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "text/text_helpers.h"
+#include "undo/history_log.h"
 #include "undo/journal_reader.h"
 #include "undo/undo_files.h"
-#include "undo/undo_restore.h"
 
 namespace grmaint {
 namespace {
@@ -448,6 +450,12 @@ UndoPlan planUndo(Platform& platform) {
   }
   plan.verdict = Verdict::ready;
   return plan;
+}
+
+std::string listedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text.empty() ? "none" : text;
 }
 
 }  // namespace grmaint

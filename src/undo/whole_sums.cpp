@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/platform_wrapper.h"
+#include "undo/undo_files.h"
 
 namespace grmaint {
 namespace {
@@ -108,6 +109,17 @@ std::optional<FileSum> WholeSums::find(const std::string& name) const {
   if (!seen.inOrder || (seen.size && seen.length != *seen.size)) return std::nullopt;
   return FileSum{
       .name = name, .kind = FileSum::regular, .size = seen.length, .hash = seen.hash.value()};
+}
+
+FileSum WholeSums::endSum(Platform& platform, const std::string& name, const PrefixSum* prefix,
+                          std::optional<std::uint64_t> length) const {
+  if (std::optional<FileSum> whole = find(name)) return *whole;
+  if (prefix == nullptr) return sumOf(platform, name);
+  // Summed whole already: the file is the regular file the run opened, of the
+  // length its writes left.
+  if (length && prefix->length == *length)
+    return {.name = name, .kind = FileSum::regular, .size = *length, .hash = prefix->hash.value()};
+  return sumOf(platform, name, prefix->hash, prefix->length);
 }
 
 }  // namespace grmaint

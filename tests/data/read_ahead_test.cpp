@@ -12,7 +12,7 @@
 #include "data/file_channel.h"
 #include "data/gab_file.h"
 #include "data/run_state.h"
-#include "platform/platform_wrapper.h"
+#include "platform/operation_log.h"
 #include "support/game_dir.h"
 
 namespace grmaint {
@@ -167,41 +167,6 @@ TEST(ReadAheadTest, TheHolesOfASparseFileReadAsNulBytesAndArePassedOver) {
   }
 }
 
-// What reaches the files opened through it, in order: each write and each
-// write-back started, with its range.
-class SpanPlatform final : public PlatformWrapper {
- public:
-  struct Span {
-    bool writeBack = false;
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
-  };
-  using PlatformWrapper::PlatformWrapper;
-  std::vector<Span> spans;
-
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    return std::make_unique<SpanFile>(PlatformWrapper::openFile(name, mode), spans);
-  }
-
- private:
-  class SpanFile final : public FileWrapper {
-   public:
-    SpanFile(std::unique_ptr<File> target, std::vector<Span>& spans)
-        : FileWrapper(std::move(target)), spans_(spans) {}
-    void writeAt(std::uint64_t offset, std::string_view data) override {
-      spans_.push_back({false, offset, data.size()});
-      FileWrapper::writeAt(offset, data);
-    }
-    void startWriteBack(std::uint64_t offset, std::uint64_t length) override {
-      spans_.push_back({true, offset, length});
-      FileWrapper::startWriteBack(offset, length);
-    }
-
-   private:
-    std::vector<Span>& spans_;
-  };
-};
-
 // The write-back of what the channel writes is started as the scan goes on,
 // over every byte written, once the writes since the last start reach the
 // batch; writes fewer than that start none. What the file holds is what was
@@ -224,7 +189,7 @@ TEST(ReadAheadTest, WritesAreWrittenBackInBatchesAsTheScanGoesOn) {
     for (RecordNumber n = 1; n <= records; ++n)
       content += gabRecordText(static_cast<std::size_t>(n));
     game.write("GAB.GRD", content);
-    SpanPlatform platform(game.platform());
+    LoggingPlatform platform(game.platform());
     Label step = stepLabel::messages;
     FileChannel channel(platform, step);
     ASSERT_EQ(
@@ -244,8 +209,8 @@ TEST(ReadAheadTest, WritesAreWrittenBackInBatchesAsTheScanGoesOn) {
     std::uint64_t coveredFrom = 0;
     std::uint64_t coveredTo = 0;  // the range the writes since the last start lie in
     long started = 0;
-    for (const SpanPlatform::Span& span : platform.spans) {
-      if (!span.writeBack) {
+    for (const OperationRecord& span : platform.spans()) {
+      if (span.operation == FileOperation::write) {
         coveredFrom = pending == 0 ? span.offset : std::min(coveredFrom, span.offset);
         coveredTo = std::max(pending == 0 ? 0 : coveredTo, span.offset + span.length);
         pending += span.length;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/game_files.h"
 #include "data/run_state.h"
 #include "data/text_file.h"
 #include "run/run_sequence.h"

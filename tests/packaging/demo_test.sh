@@ -15,7 +15,10 @@ status=0
 [ "$status" -eq 0 ] || { problem "scripts/demo ended with $status"; tail -20 "$work/out"; }
 ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$work/out" || problem "scripts/demo writes bytes a terminal does not show"
 size=$(wc -c <"$work/demo/GRMAINT.UND")
-grep -A1 -x '> --- GRMAINT.UND' "$work/out" | grep -qx "> binary, $size bytes" ||
+# The line after the heading, taken whole first: a grep -q reading a pipe may
+# end before its writer does, which pipefail would count as a failure.
+shown=$(grep -A1 -x '> --- GRMAINT.UND' "$work/out" || true)
+grep -qx "> binary, $size bytes" <<<"$shown" ||
   { problem "the undo data is not shown as 'binary, $size bytes'"; grep -A2 'GRMAINT.UND$' "$work/out"; }
 for heading in '===== the demo game before the run' '===== grreport: the game, and what tonight'"'"'s run will do' \
                '===== grmaint --dry-run: tonight'"'"'s run, changing nothing' '===== exit status 0; what changed'; do

@@ -1,7 +1,9 @@
-// The lock file of the real POSIX platform as users who share a game find
-// it: a file of someone else's renamed in under the lock's name must not
-// be opened up, and a descriptor opened while the lock file was open to
-// all must not hold the game once the run has narrowed it.
+// The game's lock on the real POSIX platform: who waits for whom, and for
+// how long; the lock file's bits, owner and inode as users who share a game
+// find them: a file of someone else's renamed in under the lock's name must
+// not be opened up, what stands in its place is named and kept, and a
+// descriptor opened while the lock file was open to all must not hold the
+// game once the run has narrowed it.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -11,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,11 +25,15 @@
 
 #include "platform/real_platform.h"
 #include "support/game_dir.h"
+#include "support/lock_holding.h"
+#include "support/program_run.h"
 
 namespace grmaint {
 namespace {
 
 using test::GameDir;
+using test::inChild;
+namespace fs = std::filesystem;
 
 // What a run leaves of its locks: the readers' lock and the writers' lock.
 const std::vector<std::string> lockNames{"GRMAINT.LCK", "GRMAINT.WLK"};
@@ -197,9 +205,8 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   GameDir game;
   GameDir record;
   const std::string path = plantLockFile(game, 0666, 0755);
-  const int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(old, 0);
-  ASSERT_EQ(::flock(old, LOCK_EX), 0);
+  test::HeldLockFile old(path);
+  ASSERT_TRUE(old.held());
   const std::string log = record.path() + "/held";
   int told[2];
   ASSERT_EQ(::pipe(told), 0);
@@ -208,7 +215,7 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
   for (int i = 0; i < takers; ++i) {
     const pid_t child = ::fork();
     if (child == 0) {
-      ::close(old);
+      old.letGo();
       const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
       try {
         const auto lock = takeRunLock(game.path(), std::chrono::seconds(20), [&] {
@@ -230,8 +237,8 @@ TEST(GameLockTest, TakersWaitingAcrossAReplacementHoldTheGameOneAfterTheOther) {
     ASSERT_EQ(::read(told[0], &byte, 1), 1);
   }
   struct stat held {};
-  ASSERT_EQ(::fstat(old, &held), 0);
-  ::close(old);
+  ASSERT_EQ(::fstat(old.descriptor(), &held), 0);
+  old.letGo();
   for (const pid_t child : children) {
     int status = -1;
     ::waitpid(child, &status, 0);
@@ -326,6 +333,152 @@ TEST(GameLockTest, LoopsOfReportsDelayARunOnlyByTheReportsReadingWhenItCame) {
   EXPECT_GT(reading, 0);
   EXPECT_GT(after, 0);
   EXPECT_LE(got, lastOfThoseReading + 100'000'000) << (got - lastOfThoseReading) / 1000 << " us";
+}
+
+TEST(GameLockTest, UserWhoMayOnlyReadTheDirectoryCannotHoldUpTheRun) {
+  GameDir game;
+  // What any reader of the directory can do.
+  test::HoldingChild reader([&game] {
+    const int fd = ::open(game.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ::flock(fd, LOCK_EX);
+    return true;
+  });
+  ASSERT_TRUE(reader.holding());
+  const auto platform = makeRealPlatform(game.path());
+  bool waited = false;
+  const auto lock = platform->lockGameDirectory(
+      {LockUse::run, std::chrono::seconds(5), [&waited] { waited = true; }});
+  EXPECT_NE(lock, nullptr);
+  EXPECT_FALSE(waited);
+}
+
+TEST(GameLockTest, LockFileCanBeOpenedOnlyByThoseWhoMayWriteTheDirectory) {
+  const struct {
+    mode_t directory;
+    mode_t lock;
+  } cases[] = {{0755, 0600}, {0775, 0660}, {0777, 0666}, {0700, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.directory));
+    GameDir game;
+    ASSERT_EQ(::chmod(game.path().c_str(), c.directory), 0);
+    { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
+    EXPECT_EQ(statusOf(game.path() + "/GRMAINT.LCK").st_mode, S_IFREG | c.lock);
+  }
+  // A lock file found with wider bits (made while the directory was open to
+  // all, or touched in by hand) is narrowed by the next run.
+  for (const auto& c : cases) {
+    SCOPED_TRACE("found " + std::to_string(c.directory));
+    GameDir game;
+    game.write("GRMAINT.LCK", "");
+    ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(game.path().c_str(), c.directory), 0);
+    { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
+    EXPECT_EQ(statusOf(game.path() + "/GRMAINT.LCK").st_mode, S_IFREG | c.lock);
+  }
+  if (::geteuid() != 0) return;
+  GameDir game;
+  ASSERT_EQ(::chmod(game.path().c_str(), 0755), 0);
+  { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
+  const std::string lockPath = game.path() + "/GRMAINT.LCK";
+  EXPECT_EQ(inChild([&] {
+              if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
+              return ::open(lockPath.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1;
+            }),
+            0);
+}
+
+TEST(GameLockTest, HolderIsWaitedForUpToTheLimitThenTheRunGivesUp) {
+  GameDir game;
+  test::HoldingChild holder([&game] {
+    return makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}).release() !=
+           nullptr;
+  });
+  ASSERT_TRUE(holder.holding());
+  const auto platform = makeRealPlatform(game.path());
+  for (const LockUse use : {LockUse::run, LockUse::report}) {
+    int told = 0;
+    try {
+      platform->lockGameDirectory({use, std::chrono::milliseconds(300), [&told] { ++told; }});
+      ADD_FAILURE() << "locked while another process holds the lock";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.code(), FailureCode::lockHeld);
+    }
+    EXPECT_EQ(told, 1);
+  }
+  holder.letGo();
+  EXPECT_NE(platform->lockGameDirectory({LockUse::run, std::chrono::seconds(5), {}}), nullptr);
+}
+
+TEST(GameLockTest, ReportNeverCreatesTheLockFile) {
+  GameDir game;
+  EXPECT_EQ(makeRealPlatform(game.path())->lockGameDirectory({LockUse::report, {}, {}}), nullptr);
+  EXPECT_TRUE(game.names().empty());
+}
+
+TEST(GameLockTest, WhatStandsInThePlaceOfTheLockFileIsNamedAndKept) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    void (*plant)(const std::string& path);
+  } cases[] = {
+      {"a link", [](const std::string& path) { fs::create_symlink("/etc/passwd", path); }},
+      {"a dangling link", [](const std::string& path) { fs::create_symlink("nowhere", path); }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }},
+      {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    c.plant(game.path() + "/GRMAINT.LCK");
+    for (const LockUse use : {LockUse::run, LockUse::report}) {
+      try {
+        makeRealPlatform(game.path())->lockGameDirectory({use, {}, {}});
+        ADD_FAILURE() << "locked through " << c.name;
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::notAFile);
+        EXPECT_EQ(failure.file(), "GRMAINT.LCK");
+      }
+    }
+    // The writers' lock, which the run took first, is the only file made.
+    EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.LCK", "GRMAINT.WLK"}));
+    EXPECT_FALSE(fs::exists(game.path() + "/nowhere"));
+  }
+}
+
+TEST(GameLockTest, RootRunsAsTheOwnerOfAnotherUsersGame) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t gameUser = 65534;
+  GameDir game;
+  ASSERT_EQ(::chown(game.path().c_str(), gameUser, gameUser), 0);
+  // A file of root's, renamed in under the lock's name by the game's owner.
+  game.write("GRMAINT.LCK", "root secret");
+  ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0600), 0);
+  EXPECT_EQ(inChild([&] {
+              const auto platform = makeRealPlatform(game.path());
+              try {
+                platform->lockGameDirectory({LockUse::run, {}, {}});
+                return 1;
+              } catch (const RunFailure& failure) {
+                if (failure.code() != FailureCode::permissionDenied) return 2;
+              }
+              return ::geteuid() == gameUser && ::getuid() == gameUser ? 10 : 3;
+            }),
+            10);
+  struct stat info {};
+  ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(game.read("GRMAINT.LCK"), "root secret");
+  // Without the planted file, the owner's own lock file is made and held.
+  fs::remove(game.path() + "/GRMAINT.LCK");
+  EXPECT_EQ(
+      inChild([&] {
+        const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
+        return lock != nullptr && ::geteuid() == gameUser ? 10 : 1;
+      }),
+      10);
+  ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, gameUser);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -154,6 +155,144 @@ TEST(OperationLogTest, ARefusedWriteBackIsLoggedAndFailsNothing) {
   EXPECT_EQ(logText(platform), (std::vector<std::string>{"open A.TXT", "write A.TXT",
                                                          "write-back A.TXT", "close A.TXT"}));
   EXPECT_EQ(game.read("A.TXT"), "new");
+}
+
+// Each record carries the range its operation works on; the queries answer
+// from the records, of one file or of all.
+TEST(OperationLogTest, RecordsCarryTheirRangesAndTheQueriesAnswerFromThem) {
+  GameDir game;
+  game.write("A.TXT", "0123456789");
+  game.write("B.TXT", "abc");
+  JudgedPlatform platform(game.path());
+  {
+    std::unique_ptr<File> a = platform.openFile("A.TXT", OpenMode::readWrite);
+    char bytes[16] = {};
+    EXPECT_EQ(a->readAt(2, bytes, 4), 4u);
+    EXPECT_EQ(a->readAt(8, bytes, 16), 2u);  // asks past the end
+    a->writeAt(3, "xy");
+    a->startWriteBack(3, 2);
+    a->writeAt(12, "z");
+    a->truncate(7);
+    a->close();
+    std::unique_ptr<File> b = platform.openFile("B.TXT", OpenMode::readOnly);
+    EXPECT_EQ(b->readAt(0, bytes, 3), 3u);
+    b->close();
+  }
+  struct Row {
+    std::string text;
+    std::uint64_t offset;
+    std::uint64_t length;
+    std::uint64_t handedBack;
+    OpenMode mode;
+  };
+  std::vector<Row> rows;
+  for (const OperationRecord& record : platform.operations()) {
+    rows.push_back({std::string(operationName(record.operation)) + " " + record.fileName,
+                    record.offset, record.length, record.handedBack, record.mode});
+  }
+  const std::vector<Row> expected = {
+      {"open A.TXT", 0, 0, 0, OpenMode::readWrite},
+      {"read A.TXT", 2, 4, 4, OpenMode::readOnly},
+      {"read A.TXT", 8, 16, 2, OpenMode::readOnly},
+      {"write A.TXT", 3, 2, 0, OpenMode::readOnly},
+      {"write-back A.TXT", 3, 2, 0, OpenMode::readOnly},
+      {"write A.TXT", 12, 1, 0, OpenMode::readOnly},
+      {"truncate A.TXT", 7, 0, 0, OpenMode::readOnly},
+      {"close A.TXT", 0, 0, 0, OpenMode::readOnly},
+      {"open B.TXT", 0, 0, 0, OpenMode::readOnly},
+      {"read B.TXT", 0, 3, 3, OpenMode::readOnly},
+      {"close B.TXT", 0, 0, 0, OpenMode::readOnly},
+  };
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(rows[i].text, expected[i].text);
+    EXPECT_EQ(rows[i].offset, expected[i].offset);
+    EXPECT_EQ(rows[i].length, expected[i].length);
+    EXPECT_EQ(rows[i].handedBack, expected[i].handedBack);
+    EXPECT_EQ(rows[i].mode, expected[i].mode);
+  }
+  EXPECT_EQ(game.read("A.TXT"), "012xy56");
+
+  const struct {
+    std::string name;
+    std::uint64_t largestRead;
+    std::uint64_t bytesAsked;
+    std::uint64_t bytesRead;
+    std::size_t reads;
+    std::size_t closes;
+    std::size_t spans;
+  } queries[] = {
+      {"", 16, 23, 9, 3, 2, 3},
+      {"A.TXT", 16, 20, 6, 2, 1, 3},
+      {"B.TXT", 3, 3, 3, 1, 1, 0},
+      {"C.TXT", 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& each : queries) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(platform.largestRead(each.name), each.largestRead);
+    EXPECT_EQ(platform.bytesAsked(each.name), each.bytesAsked);
+    EXPECT_EQ(platform.bytesRead(each.name), each.bytesRead);
+    EXPECT_EQ(platform.count(FileOperation::read, each.name), each.reads);
+    EXPECT_EQ(platform.count(FileOperation::close, each.name), each.closes);
+    EXPECT_EQ(platform.spans(each.name).size(), each.spans);
+  }
+  // The spans in order: the writes and the write-back between them.
+  std::vector<std::string> spans;
+  for (const OperationRecord& span : platform.spans()) {
+    spans.push_back(std::string(operationName(span.operation)) + " " + std::to_string(span.offset) +
+                    "+" + std::to_string(span.length));
+  }
+  EXPECT_EQ(spans, (std::vector<std::string>{"write 3+2", "write-back 3+2", "write 12+1"}));
+}
+
+// A read that is refused hands nothing back; a log over another log keeps
+// its own, and the one underneath still sees everything.
+TEST(OperationLogTest, ARefusedReadHandsBackNothingAndALogOverALogKeepsItsOwn) {
+  GameDir game;
+  game.write("A.TXT", "0123456789");
+  JudgedPlatform under(game.path());
+  LoggingPlatform over(under);
+  std::unique_ptr<File> file = over.openFile("A.TXT", OpenMode::readOnly);
+  char bytes[8] = {};
+  EXPECT_EQ(file->readAt(0, bytes, 8), 8u);
+  under.refused = FileOperation::read;
+  EXPECT_THROW(file->readAt(4, bytes, 6), RunFailure);
+  for (const LoggingPlatform* platform :
+       {static_cast<const LoggingPlatform*>(&under), static_cast<const LoggingPlatform*>(&over)}) {
+    EXPECT_EQ(platform->count(FileOperation::read), 2u);
+    EXPECT_EQ(platform->bytesAsked(), 14u);
+    EXPECT_EQ(platform->bytesRead(), 8u);
+    EXPECT_EQ(platform->largestRead(), 8u);
+    ASSERT_EQ(platform->operations().size(), 3u);
+    EXPECT_EQ(platform->operations().back().offset, 4u);
+    EXPECT_EQ(platform->operations().back().handedBack, 0u);
+  }
+}
+
+// A platform that keeps less than the whole log keeps no records, and its
+// reads still hand back their bytes.
+class ForgettingPlatform final : public LoggingPlatform {
+ public:
+  using LoggingPlatform::LoggingPlatform;
+  std::size_t seen = 0;
+
+ private:
+  void record(FileOperation, const std::string&) override { ++seen; }
+};
+
+TEST(OperationLogTest, APlatformThatKeepsNoLogStillReads) {
+  GameDir game;
+  game.write("A.TXT", "0123456789");
+  ForgettingPlatform platform(makeRealPlatform(game.path()));
+  std::unique_ptr<File> file = platform.openFile("A.TXT", OpenMode::readOnly);
+  char bytes[4] = {};
+  EXPECT_EQ(file->readAt(6, bytes, 4), 4u);
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  file->close();
+  EXPECT_EQ(platform.seen, 3u);
+  EXPECT_TRUE(platform.operations().empty());
+  EXPECT_EQ(platform.bytesRead(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The real POSIX platform against a hostile game directory: links planted
-// under game names, privilege bits on files it replaces, a lock that readers
-// try to hold, signals and limits that would end the process.
+// under game names, privilege bits on files it replaces, signals and limits
+// that would end the process. Its lock is tested in lock_file_test.cpp.
 #include "platform/real_platform.h"
 
 #include <fcntl.h>
@@ -30,6 +30,7 @@
 #include "platform/platform_wrapper.h"
 #include "support/expected.h"
 #include "support/game_dir.h"
+#include "support/program_run.h"
 
 namespace grmaint {
 namespace {
@@ -43,17 +44,7 @@ mode_t modeOf(const std::string& path) {
   return info.st_mode;
 }
 
-// Runs `body` in a child process and returns its exit status, or 128 plus
-// the signal that ended it.
-template <typename Body>
-int inChild(Body body) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) std::_Exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using test::inChild;
 
 TEST(ReplacementTest, KeepsOnlyTheReadAndWriteBitsOfTheOldFile) {
   const struct {
@@ -205,173 +196,6 @@ TEST(OpenFileTest, CreatingAFileInADirectoryThatIsGoneFailsAsNotFound) {
               }),
               0);
   }
-}
-
-TEST(GameLockTest, UserWhoMayOnlyReadTheDirectoryCannotHoldUpTheRun) {
-  GameDir game;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t reader = ::fork();
-  if (reader == 0) {
-    // What any reader of the directory can do.
-    const int fd = ::open(game.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ::flock(fd, LOCK_EX);
-    if (::write(ready[1], "x", 1) != 1) std::_Exit(3);
-    ::pause();
-    std::_Exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  const auto platform = makeRealPlatform(game.path());
-  bool waited = false;
-  const auto lock = platform->lockGameDirectory(
-      {LockUse::run, std::chrono::seconds(5), [&waited] { waited = true; }});
-  EXPECT_NE(lock, nullptr);
-  EXPECT_FALSE(waited);
-  ::kill(reader, SIGKILL);
-  ::waitpid(reader, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-}
-
-TEST(GameLockTest, LockFileCanBeOpenedOnlyByThoseWhoMayWriteTheDirectory) {
-  const struct {
-    mode_t directory;
-    mode_t lock;
-  } cases[] = {{0755, 0600}, {0775, 0660}, {0777, 0666}, {0700, 0600}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.directory));
-    GameDir game;
-    ASSERT_EQ(::chmod(game.path().c_str(), c.directory), 0);
-    { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
-    EXPECT_EQ(modeOf(game.path() + "/GRMAINT.LCK"), S_IFREG | c.lock);
-  }
-  // A lock file found with wider bits (made while the directory was open to
-  // all, or touched in by hand) is narrowed by the next run.
-  for (const auto& c : cases) {
-    SCOPED_TRACE("found " + std::to_string(c.directory));
-    GameDir game;
-    game.write("GRMAINT.LCK", "");
-    ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(game.path().c_str(), c.directory), 0);
-    { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
-    EXPECT_EQ(modeOf(game.path() + "/GRMAINT.LCK"), S_IFREG | c.lock);
-  }
-  if (::geteuid() != 0) return;
-  GameDir game;
-  ASSERT_EQ(::chmod(game.path().c_str(), 0755), 0);
-  { const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}}); }
-  const std::string lockPath = game.path() + "/GRMAINT.LCK";
-  EXPECT_EQ(inChild([&] {
-              if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
-              return ::open(lockPath.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1;
-            }),
-            0);
-}
-
-TEST(GameLockTest, HolderIsWaitedForUpToTheLimitThenTheRunGivesUp) {
-  GameDir game;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
-    if (::write(ready[1], "x", 1) != 1) std::_Exit(3);
-    ::pause();
-    std::_Exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  const auto platform = makeRealPlatform(game.path());
-  for (const LockUse use : {LockUse::run, LockUse::report}) {
-    int told = 0;
-    try {
-      platform->lockGameDirectory({use, std::chrono::milliseconds(300), [&told] { ++told; }});
-      ADD_FAILURE() << "locked while another process holds the lock";
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::lockHeld);
-    }
-    EXPECT_EQ(told, 1);
-  }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  EXPECT_NE(platform->lockGameDirectory({LockUse::run, std::chrono::seconds(5), {}}), nullptr);
-  ::close(ready[0]);
-  ::close(ready[1]);
-}
-
-TEST(GameLockTest, ReportNeverCreatesTheLockFile) {
-  GameDir game;
-  EXPECT_EQ(makeRealPlatform(game.path())->lockGameDirectory({LockUse::report, {}, {}}), nullptr);
-  EXPECT_TRUE(game.names().empty());
-}
-
-TEST(GameLockTest, WhatStandsInThePlaceOfTheLockFileIsNamedAndKept) {
-  namespace fs = std::filesystem;
-  const struct {
-    const char* name;
-    void (*plant)(const std::string& path);
-  } cases[] = {
-      {"a link", [](const std::string& path) { fs::create_symlink("/etc/passwd", path); }},
-      {"a dangling link", [](const std::string& path) { fs::create_symlink("nowhere", path); }},
-      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }},
-      {"a directory", [](const std::string& path) { fs::create_directory(path); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameDir game;
-    c.plant(game.path() + "/GRMAINT.LCK");
-    for (const LockUse use : {LockUse::run, LockUse::report}) {
-      try {
-        makeRealPlatform(game.path())->lockGameDirectory({use, {}, {}});
-        ADD_FAILURE() << "locked through " << c.name;
-      } catch (const RunFailure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::notAFile);
-        EXPECT_EQ(failure.file(), "GRMAINT.LCK");
-      }
-    }
-    // The writers' lock, which the run took first, is the only file made.
-    EXPECT_EQ(game.names(), (std::vector<std::string>{"GRMAINT.LCK", "GRMAINT.WLK"}));
-    EXPECT_FALSE(fs::exists(game.path() + "/nowhere"));
-  }
-}
-
-TEST(GameLockTest, RootRunsAsTheOwnerOfAnotherUsersGame) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-  constexpr uid_t gameUser = 65534;
-  GameDir game;
-  ASSERT_EQ(::chown(game.path().c_str(), gameUser, gameUser), 0);
-  // A file of root's, renamed in under the lock's name by the game's owner.
-  game.write("GRMAINT.LCK", "root secret");
-  ASSERT_EQ(::chmod((game.path() + "/GRMAINT.LCK").c_str(), 0600), 0);
-  EXPECT_EQ(inChild([&] {
-              const auto platform = makeRealPlatform(game.path());
-              try {
-                platform->lockGameDirectory({LockUse::run, {}, {}});
-                return 1;
-              } catch (const RunFailure& failure) {
-                if (failure.code() != FailureCode::permissionDenied) return 2;
-              }
-              return ::geteuid() == gameUser && ::getuid() == gameUser ? 10 : 3;
-            }),
-            10);
-  struct stat info {};
-  ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, 0u);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(game.read("GRMAINT.LCK"), "root secret");
-  // Without the planted file, the owner's own lock file is made and held.
-  fs::remove(game.path() + "/GRMAINT.LCK");
-  EXPECT_EQ(
-      inChild([&] {
-        const auto lock = makeRealPlatform(game.path())->lockGameDirectory({LockUse::run, {}, {}});
-        return lock != nullptr && ::geteuid() == gameUser ? 10 : 1;
-      }),
-      10);
-  ASSERT_EQ(::stat((game.path() + "/GRMAINT.LCK").c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, gameUser);
 }
 
 TEST(OpenFileTest, RootNeverWorksThroughAHardLink) {

@@ -22,6 +22,7 @@
 #include "platform/real_platform.h"
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/lock_holding.h"
 #include "support/program_run.h"
 #include "support/records.h"
 
@@ -109,16 +110,15 @@ TEST(SharedGameTest, AReaderHoldingALockFileItCouldOpenStallsNoNight) {
       if (kind.how == Opened::defaultAcl) {
         ASSERT_TRUE(hasAccessAcl(lock));
       }
-      const int reader = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(reader, 0);
-      ASSERT_EQ(::flock(reader, hold | LOCK_NB), 0);
+      test::HeldLockFile reader(lock, hold | LOCK_NB, O_RDONLY);
+      ASSERT_TRUE(reader.held());
       const ino_t held = statusOf(lock).st_ino;
       const auto started = std::chrono::steady_clock::now();
       const ProgramRun run = runProgram(GRMAINT_PROGRAM, {}, game.path());
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
       EXPECT_EQ(run.status, 0) << run.out << run.err;
       EXPECT_EQ(run.err, "");
-      ::close(reader);
+      reader.letGo();
       for (const char* name : {"GRMAINT.LCK", "GRMAINT.WLK"}) {
         SCOPED_TRACE(name);
         const std::string path = game.path() + "/" + name;

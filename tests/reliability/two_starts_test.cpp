@@ -14,6 +14,7 @@
 
 #include "run/run_sequence.h"
 #include "support/game_dir.h"
+#include "support/lock_holding.h"
 #include "support/records.h"
 
 namespace grmaint {
@@ -70,9 +71,8 @@ TEST(TwoStartsTest, StartsWaitingAcrossAReplacementOfTheLockFileRunOneAfterTheOt
     game.write("GRMAINT.LCK", "");
     const std::string lockPath = game.path() + "/GRMAINT.LCK";
     ASSERT_EQ(::chmod(lockPath.c_str(), 0666), 0);
-    const int held = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    test::HeldLockFile held(lockPath);
+    ASSERT_TRUE(held.held());
     const pid_t first = start(game.path(), consoles.path() + "/first");
     const pid_t second = start(game.path(), consoles.path() + "/second");
     // Let go only once both say that they wait.
@@ -84,8 +84,8 @@ TEST(TwoStartsTest, StartsWaitingAcrossAReplacementOfTheLockFileRunOneAfterTheOt
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(waiting("first") && waiting("second"));
     struct stat old {};
-    ASSERT_EQ(::fstat(held, &old), 0);
-    ::close(held);
+    ASSERT_EQ(::fstat(held.descriptor(), &old), 0);
+    held.letGo();
     const int a = finish(first);
     const int b = finish(second);
     EXPECT_TRUE((a == exitDone && b == exitRefused) || (a == exitRefused && b == exitDone))

@@ -18,29 +18,6 @@ std::string logRecord(const std::string& date, int code, int label) {
          " in line " + std::to_string(label) + " \r\n";
 }
 
-TEST(ReportErrorLogTest, RecordLinesAndWhatIsNotOne) {
-  const std::optional<ErrorRecord> record =
-      parseErrorRecord("03-15-1991, 02:30:05: Error 7 in line 1380 ");
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->date, "03-15-1991");
-  EXPECT_EQ(record->time, "02:30:05");
-  EXPECT_EQ(record->code, 7);
-  EXPECT_EQ(record->label, 1380);
-  EXPECT_TRUE(record->day);
-  // A date that is no day still gives the record, without its day.
-  const std::optional<ErrorRecord> odd =
-      parseErrorRecord("02-30-1991, 02:30:05: Error 3 in line 4");
-  ASSERT_TRUE(odd);
-  EXPECT_FALSE(odd->day);
-  for (const char* line :
-       {"", "*****", "03-15-1991, 02:30:05: Error  in line 1380",
-        "03-15-1991, 02:30:05: Error 7 in line 1380x", "3-15-1991, 02:30:05: Error 7 in line 1",
-        "03-15-1991, 02:30:05: Error 7 in line", "03-15-1991 02:30:05: Error 7 in line 1",
-        "03-15-1991, 02:30:05: Error 9999999999999 in line 1"}) {
-    EXPECT_FALSE(parseErrorRecord(line)) << line;
-  }
-}
-
 struct LogCase {
   std::string name;
   std::string log;
@@ -67,6 +44,8 @@ TEST(ReportErrorLogTest, TheLastRunAndTheFailuresSinceIt) {
        "04-10-1991", 3, 0, true},
       {"more than five", many, "04-07-1991", 5, 3, false},
       {"no day of the last run", three, "", 3, 3, false},
+      // A record whose date is no day of the calendar cannot be placed.
+      {"a record of no day", logRecord("02-30-1991", 3, 4), "04-09-1991", 1, 1, false},
   };
   for (const LogCase& each : cases) {
     SCOPED_TRACE(each.name);

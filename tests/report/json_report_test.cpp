@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "json_document.h"
+#include "report/json_writer.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {

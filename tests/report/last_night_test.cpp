@@ -16,7 +16,7 @@
 #include "report_fixtures.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
-#include "undo/undo_restore.h"
+#include "run/undo_program.h"
 
 namespace grmaint::reportTest {
 namespace {
@@ -195,34 +195,6 @@ TEST(LastNightTest, TheHistoryTableShowsWhatParses) {
   EXPECT_EQ(history["lines"][9]["reset"], true);
 }
 
-// The bytes asked of GRMAINT.LOG, counted.
-class CountingFile final : public FileWrapper {
- public:
-  CountingFile(std::unique_ptr<File> target, std::uint64_t& bytes)
-      : FileWrapper(std::move(target)), bytes_(bytes) {}
-  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-    bytes_ += count;
-    return FileWrapper::readAt(offset, buffer, count);
-  }
-
- private:
-  std::uint64_t& bytes_;
-};
-
-class CountingPlatform final : public PlatformWrapper {
- public:
-  CountingPlatform(std::unique_ptr<Platform> target, std::uint64_t& bytes)
-      : PlatformWrapper(std::move(target)), bytes_(bytes) {}
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    std::unique_ptr<File> file = PlatformWrapper::openFile(name, mode);
-    if (name != historyLogName) return file;
-    return std::make_unique<CountingFile>(std::move(file), bytes_);
-  }
-
- private:
-  std::uint64_t& bytes_;
-};
-
 TEST(LastNightTest, AHugeHistoryIsReadOnlyAtItsEnd) {
   GameDir game;
   smallGame(game);
@@ -235,20 +207,17 @@ TEST(LastNightTest, AHugeHistoryIsReadOnlyAtItsEnd) {
     out << "\r\n";
     for (int i = 0; i < 20; ++i) out << historyLine("04-09-1991", "done", ordinary);
   }
-  std::uint64_t bytesRead = 0;
   ReportHarness harness(game);
-  ReportSystem system = harness.system();
-  const auto inner = system.platformFor;
-  system.platformFor = [&](const std::string& directory) -> std::unique_ptr<Platform> {
-    return std::make_unique<CountingPlatform>(inner(directory), bytesRead);
-  };
-  const ReportOutput output = runReport({"--json", game.path()}, system);
+  harness.keepGamePlatform = true;
+  const ReportOutput output = harness.run({"--json"});
   const std::optional<nlohmann::json> document = parseJson(output.out);
   ASSERT_TRUE(document) << output.err;
   EXPECT_EQ((*document)["history"]["lines"].size(), historyLinesShown);
   EXPECT_EQ((*document)["history"]["unparsed"], 0);
-  EXPECT_GT(bytesRead, 0U);
-  EXPECT_LE(bytesRead, (historyLinesShown + 1) * longestHistoryLine + 1);
+  // The bytes asked of GRMAINT.LOG.
+  const std::uint64_t bytesAsked = harness.gamePlatform().bytesAsked(historyLogName);
+  EXPECT_GT(bytesAsked, 0U);
+  EXPECT_LE(bytesAsked, (historyLinesShown + 1) * longestHistoryLine + 1);
 }
 
 // The check and the dry run foresee tonight's refusal: an error of its own

@@ -10,7 +10,7 @@
 #include "report_fixtures.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
-#include "undo/undo_restore.h"
+#include "run/undo_program.h"
 
 namespace grmaint::reportTest {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "data/file_channel.h"
-#include "platform/platform_wrapper.h"
+#include "platform/operation_log.h"
 #include "report_fixtures.h"
 
 namespace grmaint::reportTest {
@@ -88,77 +88,42 @@ TEST(ReportReadOnlyTest, TheGameDirectoryIsByteForByteUnchanged) {
   }
 }
 
-// The platform over the game directory, watched: any open that is not for
-// reading, and any write, rename or removal, fails the test; the largest
-// read is kept.
-class WatchedPlatform final : public PlatformWrapper {
- public:
-  WatchedPlatform(std::unique_ptr<Platform> inner, std::size_t& largestRead)
-      : PlatformWrapper(std::move(inner)), largestRead_(largestRead) {}
-
-  void clearScreen() override { ADD_FAILURE() << "console"; }
-  void print(std::string_view) override { ADD_FAILURE() << "console"; }
-  void endLine() override { ADD_FAILURE() << "console"; }
-  void printError(std::string_view) override { ADD_FAILURE() << "diagnostics"; }
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    EXPECT_EQ(mode, OpenMode::readOnly) << name;
-    return std::make_unique<WatchedFile>(PlatformWrapper::openFile(name, mode), largestRead_);
-  }
-  std::unique_ptr<File> openReplacement(const std::string& temp, const std::string&) override {
-    ADD_FAILURE() << "replacement " << temp;
-    throw RunFailure(FailureCode::permissionDenied, "watched");
-  }
-  void rename(const std::string& from, const std::string&, bool) override {
-    ADD_FAILURE() << "rename " << from;
-  }
-  void removeFile(const std::string& name) override { ADD_FAILURE() << "remove " << name; }
-  void syncDirectory() override { ADD_FAILURE() << "directory sync"; }
-  void syncFile(const std::string& name) override { ADD_FAILURE() << "sync " << name; }
-  std::unique_ptr<DirectoryLock> lockGameDirectory(const LockRequest& request) override {
-    EXPECT_EQ(request.use, LockUse::report);
-    return PlatformWrapper::lockGameDirectory(request);
-  }
-
- private:
-  class WatchedFile final : public FileWrapper {
-   public:
-    WatchedFile(std::unique_ptr<File> inner, std::size_t& largestRead)
-        : FileWrapper(std::move(inner)), largestRead_(largestRead) {}
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-      largestRead_ = std::max(largestRead_, count);
-      return FileWrapper::readAt(offset, buffer, count);
+// Runs the report on the game with `arguments`, its platform over the game
+// directory kept: the report only lists the directory and opens, sizes,
+// reads and closes its files, opened for reading, under a report's lock,
+// and writes nothing on that platform's console or diagnostics.
+ReportOutput watchedReport(ReportHarness& harness, const std::vector<std::string>& arguments) {
+  harness.keepGamePlatform = true;
+  const ReportOutput output = harness.run(arguments);
+  const TestPlatform& watched = harness.gamePlatform();
+  EXPECT_EQ(watched.console(), "");
+  EXPECT_EQ(watched.clears(), 0);
+  EXPECT_EQ(watched.errors(), "");
+  for (const OperationRecord& record : watched.operations()) {
+    switch (record.operation) {
+      case FileOperation::open:
+        EXPECT_EQ(record.mode, OpenMode::readOnly) << record.fileName;
+        break;
+      case FileOperation::list:
+      case FileOperation::size:
+      case FileOperation::read:
+      case FileOperation::close:
+        break;
+      default:
+        ADD_FAILURE() << operationName(record.operation) << " " << record.fileName;
     }
-    void writeAt(std::uint64_t, std::string_view) override { ADD_FAILURE() << "write"; }
-    void truncate(std::uint64_t) override { ADD_FAILURE() << "truncate"; }
-    void flush() override { ADD_FAILURE() << "flush"; }
-
-   private:
-    std::size_t& largestRead_;
-  };
-
-  std::size_t& largestRead_;
-};
-
-ReportOutput watchedReport(const GameDir& game, ReportHarness& harness, std::size_t& largestRead,
-                           std::vector<std::string> arguments) {
-  ReportSystem system = harness.system();
-  const auto platformFor = system.platformFor;
-  system.platformFor = [&, platformFor](const std::string& directory) -> std::unique_ptr<Platform> {
-    if (directory != game.path()) return platformFor(directory);
-    return std::make_unique<WatchedPlatform>(platformFor(directory), largestRead);
-  };
-  arguments.push_back(game.path());
-  return runReport(arguments, system);
+  }
+  for (const test::LockHold& hold : watched.lockHolds()) EXPECT_EQ(hold.use, LockUse::report);
+  return output;
 }
 
 TEST(ReportReadOnlyTest, TheGameDirectoryIsOnlyListedAndReadAndNothingIsMadeElsewhere) {
   GameDir game;
   smallGame(game, crlfLines({"90", "04-01-1991"}));
   ReportHarness harness(game);
-  std::size_t largestRead = 0;
-  const ReportOutput output = watchedReport(game, harness, largestRead, {});
+  const ReportOutput output = watchedReport(harness, {});
   EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_GT(largestRead, 0u);
+  EXPECT_GT(harness.gamePlatform().largestRead(), 0u);
   EXPECT_TRUE(harness.temporaryAreaEmpty());
 }
 
@@ -174,10 +139,9 @@ TEST(ReportReadOnlyTest, LargeFilesAreReadInBlocksOfTheReadAheadWindow) {
   game.write("GAB.GRD", gab);
   const DirectoryImage before = imageOf(game.path());
   ReportHarness harness(game);
-  std::size_t largestRead = 0;
-  const ReportOutput output = watchedReport(game, harness, largestRead, {"--json"});
+  const ReportOutput output = watchedReport(harness, {"--json"});
   EXPECT_EQ(output.status, 0) << output.err;
-  EXPECT_EQ(largestRead, FileChannel::readAheadSize);
+  EXPECT_EQ(harness.gamePlatform().largestRead(), FileChannel::readAheadSize);
   EXPECT_EQ(imageOf(game.path()), before);
   EXPECT_NE(output.out.find("\"records\": " + std::to_string(whole + 1) + ",\n    \"in_use\": " +
                             std::to_string(whole + 1) + ",\n    \"erased_by_date\": 0\n"),

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/platform_wrapper.h"
 #include "platform/real_platform.h"
 #include "report/dry_run.h"
 #include "support/temporary_area.h"
@@ -23,7 +24,9 @@ ReportSystem ReportHarness::system() {
     platform->setNow(today);
     if (directory == gamePath_ && onGameDirectory) onGameDirectory(*platform);
     if (onAnyDirectory) onAnyDirectory(directory, *platform);
-    return platform;
+    if (!keepGamePlatform || directory != gamePath_) return platform;
+    kept_.push_back(std::move(platform));
+    return std::make_unique<PlatformWrapper>(static_cast<Platform&>(*kept_.back()));
   };
   system.accessFacts = gatherAccessFacts;
   system.currentUser = effectiveUser;

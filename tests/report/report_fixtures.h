@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "run/command_line.h"
 #include "support/game_dir.h"
 #include "support/records.h"
+#include "support/test_platform.h"
 
 namespace grmaint::reportTest {
 
@@ -41,6 +43,13 @@ class ReportHarness {
   // so that no report depends on the machine's disk.
   std::function<std::optional<std::uint64_t>(std::uint32_t uid)> freeSpace;
 
+  // With `keepGamePlatform`, the platforms over the game directory outlive
+  // the reports, each report getting a view of one, so that a test can read
+  // their logs afterwards: the last one made is gamePlatform().
+  bool keepGamePlatform = false;
+  TestPlatform& gamePlatform() const { return *kept_.back(); }
+  bool madeGamePlatform() const { return !kept_.empty(); }
+
   ReportSystem system();
   ReportOutput run(std::vector<std::string> arguments);         // the game directory is appended
   ReportOutput runWithout(std::vector<std::string> arguments);  // as given
@@ -50,6 +59,7 @@ class ReportHarness {
  private:
   std::string gamePath_;
   GameDir area_;
+  std::vector<std::unique_ptr<TestPlatform>> kept_;
 };
 
 // grmaint's system over `harness`'s report system for the game at `path`:

@@ -10,17 +10,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 
 #include "data/file_channel.h"
 #include "json_document.h"
-#include "platform/platform_wrapper.h"
+#include "platform/operation_log.h"
 #include "platform/real_platform.h"
 #include "report/make_report.h"
 #include "report_fixtures.h"
 #include "run/run_sequence.h"
+#include "support/lock_holding.h"
 #include "support/program_run.h"
 
 namespace grmaint::reportTest {
@@ -30,41 +32,23 @@ namespace fs = std::filesystem;
 using test::ProgramRun;
 using test::runProgram;
 
-// The test platform over the game directory, watched: every open and read
-// while the game's lock is not held is counted, and so are the bytes read
-// of each file.
-class WatchedGame final : public PlatformWrapper {
- public:
-  explicit WatchedGame(std::unique_ptr<TestPlatform> game)
-      : PlatformWrapper(std::move(game)), game_(static_cast<TestPlatform&>(target())) {}
-
+// The opens and reads of the game that ran while the game's lock was not
+// held, by its log.
+int unlockedReads(const TestPlatform& game) {
+  const std::vector<OperationRecord>& log = game.operations();
   int unlocked = 0;
-  std::map<std::string, std::uint64_t> bytesRead;
-
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    if (!game_.locked()) ++unlocked;
-    return std::make_unique<Read>(*this, PlatformWrapper::openFile(name, mode), name);
+  for (std::size_t at = 0; at < log.size(); ++at) {
+    if (log[at].operation != FileOperation::open && log[at].operation != FileOperation::read)
+      continue;
+    const long position = static_cast<long>(at);
+    const bool held = std::any_of(
+        game.lockHolds().begin(), game.lockHolds().end(), [position](const test::LockHold& hold) {
+          return hold.from <= position && (!hold.to || position < *hold.to);
+        });
+    if (!held) ++unlocked;
   }
-
- private:
-  class Read final : public FileWrapper {
-   public:
-    Read(WatchedGame& game, std::unique_ptr<File> file, std::string name)
-        : FileWrapper(std::move(file)), game_(game), name_(std::move(name)) {}
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-      if (!game_.game_.locked()) ++game_.unlocked;
-      const std::size_t got = FileWrapper::readAt(offset, buffer, count);
-      game_.bytesRead[name_] += got;
-      return got;
-    }
-
-   private:
-    WatchedGame& game_;
-    std::string name_;
-  };
-
-  TestPlatform& game_;
-};
+  return unlocked;
+}
 
 // A game whose night removes a few of many players, all near the start of
 // their files, and erases a tenth of many messages.
@@ -98,40 +82,32 @@ TEST(ReportLockTest, TheLockIsHeldFromTheFirstReadToTheLastAndTheGameIsReadOnceB
   GameDir copy;
   for (const auto& entry : fs::directory_iterator(game.path()))
     fs::copy_file(entry.path(), copy.path() + "/" + entry.path().filename().string());
-  auto copyPlatform = std::make_unique<TestPlatform>(copy.path());
-  copyPlatform->setNow({1991, 4, 10, 12, 0, 0});
-  WatchedGame run(std::move(copyPlatform));
+  TestPlatform run(copy.path());
+  run.setNow({1991, 4, 10, 12, 0, 0});
   ASSERT_EQ(runMaintenance(run, nullptr, true, ".", true), 0);
   ReportHarness harness(game);
+  harness.keepGamePlatform = true;
   ReportSystem system = harness.system();
-  WatchedGame* watched = nullptr;
-  const auto platformFor = system.platformFor;
-  system.platformFor = [&](const std::string& directory) -> std::unique_ptr<Platform> {
-    std::unique_ptr<Platform> inner = platformFor(directory);
-    auto made = std::make_unique<WatchedGame>(
-        std::unique_ptr<TestPlatform>(static_cast<TestPlatform*>(inner.release())));
-    watched = made.get();
-    return made;
-  };
-  // The report is made inside the watched platform's life.
+  // The report is made on a view of the platform the harness keeps.
   const std::unique_ptr<Platform> source = system.platformFor(game.path());
   const Report report = makeReport(system, *source, game.path(), {1991, 4, 10}, harness.today);
-  ASSERT_NE(watched, nullptr);
+  ASSERT_TRUE(harness.madeGamePlatform());
+  const TestPlatform& watched = harness.gamePlatform();
   EXPECT_EQ(report.tonight.playersRemoved.total(), 20u);
   EXPECT_EQ(report.tonight.messagesErased.count(), 500u);
   // Whatever the lock first let through is read under it to the end: the
   // log's tail and the history included.
-  EXPECT_EQ(watched->unlocked, 0);
-  EXPECT_GT(watched->bytesRead["GRMAINT.ERR"], 0u);
+  EXPECT_EQ(unlockedReads(watched), 0);
+  EXPECT_GT(watched.bytesRead("GRMAINT.ERR"), 0u);
   // The game before the night, then the run's own reads: the game after it
   // comes from what the run changed (one read-ahead window here), not from
   // a read of everything again.
   for (const char* name : {"SAILORS.GRD", "GREEF.GRD", "GAB.GRD"}) {
     SCOPED_TRACE(name);
     const std::uint64_t size = fs::file_size(game.path() + "/" + name);
-    EXPECT_GE(watched->bytesRead[name], size);
-    EXPECT_LE(watched->bytesRead[name],
-              size + run.bytesRead[name] + FileChannel::readAheadSize + 64 * 1024);
+    EXPECT_GE(watched.bytesRead(name), size);
+    EXPECT_LE(watched.bytesRead(name),
+              size + run.bytesRead(name) + FileChannel::readAheadSize + 64 * 1024);
   }
 }
 
@@ -280,11 +256,10 @@ TEST(ReportLockTest, TheCheckNamesTheWriterHoldingTheGame) {
   GameDir game;
   smallGame(game);
   ASSERT_EQ(runProgram(GRMAINT_PROGRAM, {}, game.path()).status, 0);
-  const int writers = ::open((game.path() + "/GRMAINT.WLK").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writers, 0);
-  ASSERT_EQ(::flock(writers, LOCK_EX | LOCK_NB), 0);
+  test::HeldLockFile writers(game.path() + "/GRMAINT.WLK", LOCK_EX | LOCK_NB);
+  ASSERT_TRUE(writers.held());
   const ProgramRun check = runProgram(GRREPORT_PROGRAM, {"--check", game.path()});
-  ::close(writers);
+  writers.letGo();
   const bool shown = ::access("/proc/locks", R_OK) == 0;
   EXPECT_NE(
       check.out.find("warning GRMAINT.WLK: a run holds the game now" +

@@ -22,6 +22,7 @@
 #include "platform/real_platform.h"
 #include "report/dry_run.h"
 #include "report_fixtures.h"
+#include "support/lock_holding.h"
 #include "support/temporary_area.h"
 
 namespace grmaint::reportTest {
@@ -111,8 +112,8 @@ TEST(ReportSafetyTest, AReaderWaitingForARunSaysSoUnderItsOwnName) {
     GameDir game;
     smallGame(game);
     game.write("GRMAINT.LCK", "");
-    const int held = ::open((game.path() + "/GRMAINT.LCK").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    test::HeldLockFile held(game.path() + "/GRMAINT.LCK");
+    ASSERT_TRUE(held.held());
     GameDir scratch;
     const std::string errPath = scratch.path() + "/err";
     scratch.write("err", "");
@@ -131,7 +132,7 @@ TEST(ReportSafetyTest, AReaderWaitingForARunSaysSoUnderItsOwnName) {
       std::_Exit(101);
     }
     for (int tries = 0; tries < 400 && scratch.read("err").empty(); ++tries) ::usleep(25000);
-    ::close(held);
+    held.letGo();
     const int status = exitOf(child);
     EXPECT_EQ(scratch.read("err"), c.said);
     EXPECT_EQ(status, c.status);

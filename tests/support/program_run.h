@@ -31,4 +31,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                       StandardOutput output = StandardOutput::file,
                       const std::function<void()>& inChild = {});
 
+// Runs `body` in a child process and returns its exit status, or 128 plus
+// the signal that ended it.
+int inChild(const std::function<int()>& body);
+
 }  // namespace grmaint::test

@@ -13,14 +13,12 @@
 #include "data/state_file.h"
 #include "data/team_file.h"
 #include "data/who_file.h"
+#include "records/record_builder.h"
 
 namespace grmaint::test {
 
-// Fields padded with blanks to their widths and joined into one record; the
-// fields after the values given are blank. More values than fields, or a
-// value longer than its field, is a test error.
-std::string record(std::span<const std::size_t> widths,
-                   std::initializer_list<std::string_view> values);
+// A record of its fields padded to their widths (records/record_builder.h).
+using records::record;
 
 // A player record.
 inline std::string playerRec(std::string_view name, std::string_view lastDate,

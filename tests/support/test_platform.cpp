@@ -21,7 +21,10 @@ class TestPlatform::TestFile final : public LoggingFile {
 
   void writeAt(std::uint64_t offset, std::string_view data) override {
     try {
-      platform_.observe({Operation::write, name()});
+      platform_.observe({.operation = Operation::write,
+                         .fileName = name(),
+                         .offset = offset,
+                         .length = data.size()});
     } catch (const RunFailure&) {
       const FaultRule* rule = platform_.failingRule();
       if (rule != nullptr && rule->partial) {
@@ -98,7 +101,7 @@ std::unique_ptr<File> TestPlatform::logFile(std::unique_ptr<File> file, const st
 
 std::unique_ptr<File> TestPlatform::openReplacement(const std::string& tempName,
                                                     const std::string& targetName) {
-  observe({Operation::open, tempName});
+  observe({.operation = Operation::open, .fileName = tempName, .mode = OpenMode::readWrite});
   std::unique_ptr<File> file = logFile(target().openReplacement(tempName, targetName), tempName);
   if (modelled_) {
     const std::optional<FileAccess> old = accessOf(targetName);
@@ -151,13 +154,19 @@ namespace {
 
 class TestLock final : public DirectoryLock {
  public:
-  TestLock(bool& locked, const bool& replaced) : locked_(locked), replaced_(replaced) {
+  TestLock(const TestPlatform& platform, LockHold& hold, bool& locked, const bool& replaced)
+      : platform_(platform), hold_(hold), locked_(locked), replaced_(replaced) {
     locked_ = true;
   }
-  ~TestLock() override { locked_ = false; }
+  ~TestLock() override {
+    locked_ = false;
+    hold_.to = platform_.operationCount();
+  }
   bool stillHeld() override { return !replaced_; }
 
  private:
+  const TestPlatform& platform_;
+  LockHold& hold_;
   bool& locked_;
   const bool& replaced_;
 };
@@ -172,7 +181,8 @@ std::unique_ptr<DirectoryLock> TestPlatform::lockGameDirectory(const LockRequest
     throw RunFailure(FailureCode::lockHeld, "another run holds the game");
   }
   if (locked_) throw RunFailure(FailureCode::ioError, "directory locked twice");
-  return std::make_unique<TestLock>(locked_, lockReplaced_);
+  holds_.push_back({request.use, operationCount(), std::nullopt});
+  return std::make_unique<TestLock>(*this, holds_.back(), locked_, lockReplaced_);
 }
 
 }  // namespace grmaint::test

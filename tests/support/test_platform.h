@@ -3,6 +3,7 @@
 // operations that fail when and where a test says.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,14 @@ struct FaultRule {
   bool persistent = false;              // with nth: every operation from nth on
   FailureCode code = FailureCode::ioError;
   bool partial = false;  // a failing write puts half its bytes first, as on a full disk
+};
+
+// A hold of the game's lock, by the log's positions: the operations from
+// `from` up to `to` (to the end while it is held) ran under it.
+struct LockHold {
+  LockUse use;
+  long from;
+  std::optional<long> to;
 };
 
 class TestPlatform final : public LoggingPlatform {
@@ -133,6 +142,8 @@ class TestPlatform final : public LoggingPlatform {
   std::optional<LockHolder> writerHoldingGame() override { return writer_; }
   // How many times a lock on the directory was taken.
   int locks() const { return locks_; }
+  // Each time it was taken, in order.
+  const std::deque<LockHold>& lockHolds() const { return holds_; }
 
   // From here on the files' owners, groups and bits are the test's, kept
   // beside the real files: `files` as they stand now, `made` for a file a
@@ -196,6 +207,7 @@ class TestPlatform final : public LoggingPlatform {
   bool heldElsewhere_ = false;
   std::chrono::milliseconds lastLockLimit_{0};
   int locks_ = 0;
+  std::deque<LockHold> holds_;  // a deque: each lock taken keeps its hold's place
   long crashAt_ = 0;
   bool ignoreCase_ = false;
   std::optional<std::string> bootId_;

@@ -105,6 +105,23 @@ TEST(TrimRightTest, DropsOnlyTrailingBlanks) {
   for (const auto& c : cases) EXPECT_EQ(trimRight(c.text), c.trimmed);
 }
 
+// A stored field ends in blanks or NUL bytes alike; a NUL inside it stays.
+TEST(TrimmedFieldTest, DropsTrailingBlanksAndNulBytes) {
+  const struct {
+    std::string field;
+    std::string trimmed;
+  } cases[] = {
+      {"Bob" + std::string(26, ' '), "Bob"},
+      {"A\0\0"s, "A"},
+      {"A \0 \0"s, "A"},
+      {"\0abc"s, "\0abc"s},
+      {std::string(8, '\0'), ""},
+      {" x ", " x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trimmedField(c.field), c.trimmed);
+}
+
 TEST(ReplaceCharsTest, KeepsTheTextLength) {
   std::string date = "07-15-1991";
   replaceChars(date, 4, "01");

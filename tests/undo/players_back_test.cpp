@@ -10,7 +10,7 @@
 #include "data/run_state.h"
 #include "support/records.h"
 #include "undo/undo_fixtures.h"
-#include "undo/undo_restore.h"
+#include "undo/undo_plan.h"
 
 namespace grmaint::undoTest {
 namespace {

@@ -59,68 +59,6 @@ TEST(KeptRangesTest, NoRangeIsForgottenHoweverMany) {
   EXPECT_EQ(gapsOf(kept, 0, 13), (Ranges{{3, 10}}));
 }
 
-TEST(UndoJournalTest, PiecesAreReadAsOneRangeEach) {
-  std::string journal = encodeHeader("03-01-1991");
-  encodeRecord({.type = RecordType::begin, .other = "boot"}, journal);
-  encodeRecord({.type = RecordType::fileState, .name = "WHO.GRD", .existed = true, .size = 1000},
-               journal);
-  encodePieces("WHO.GRD", {{.offset = 3, .bytes = "ab"}, {.offset = 300, .bytes = "cde"}}, journal);
-  const ParsedJournal parsed = parseJournal(journal);
-  EXPECT_FALSE(parsed.badTail);
-  EXPECT_EQ(parsed.damage, "");
-  ASSERT_EQ(parsed.records.size(), 4u);
-  EXPECT_EQ(parsed.records[2].type, RecordType::range);
-  EXPECT_EQ(parsed.records[2].name, "WHO.GRD");
-  EXPECT_EQ(parsed.records[2].offset, 3u);
-  EXPECT_EQ(parsed.records[2].bytes, "ab");
-  EXPECT_EQ(parsed.records[3].offset, 300u);
-  EXPECT_EQ(parsed.records[3].bytes, "cde");
-  EXPECT_EQ(parsed.validLength, journal.size());
-}
-
-// A pieces record whose body is framed and checked but does not parse.
-std::string framedPieces(std::string_view body) {
-  // The frame of encodeRecord around a body of our own: a one-piece record
-  // gives the frame, whose body and checksum are then made again.
-  std::string out;
-  const std::string length{static_cast<char>(body.size()), 0, 0, 0};
-  out = length + static_cast<char>(RecordType::pieces) + std::string(body);
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const char c : out) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ULL;
-  }
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((hash >> (8 * i)) & 0xFF));
-  return out;
-}
-
-TEST(UndoJournalTest, APiecesRecordThatDoesNotParseEndsTheValidRecords) {
-  const std::string name = std::string("\x07\x00", 2) + "WHO.GRD";
-  const struct {
-    const char* what;
-    std::string body;
-  } cases[] = {
-      {"no piece", name},
-      {"an empty piece", name + std::string("\x01\x00", 2)},
-      {"a length past the body", name + "\x01\x05" + "ab"},
-      {"a distance cut short", name + "\x80"},
-      {"a distance past 64 bits", name + std::string(10, '\xFF') + "\x01" + "a"},
-      // As no run writes it: every record reads back as the bytes it was.
-      {"a length not in its shortest form", name + std::string("\x01\x81\x00", 3) + "a"},
-  };
-  for (const auto& each : cases) {
-    SCOPED_TRACE(each.what);
-    std::string journal = encodeHeader("03-01-1991");
-    encodeRecord({.type = RecordType::begin, .other = "boot"}, journal);
-    const std::size_t valid = journal.size();
-    journal += framedPieces(each.body);
-    const ParsedJournal parsed = parseJournal(journal);
-    EXPECT_EQ(parsed.records.size(), 1u);
-    EXPECT_EQ(parsed.validLength, valid);
-    EXPECT_TRUE(parsed.badTail);
-  }
-}
-
 // The bytes of the old ranges the journal holds for `name`, by offset.
 std::map<std::uint64_t, std::string> rangesOf(GameDir& game, const std::string& name) {
   std::map<std::uint64_t, std::string> ranges;

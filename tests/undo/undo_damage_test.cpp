@@ -15,16 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The journal's records written back after `change` edited them.
-void rewriteJournal(GameDir& game, const std::function<void(std::vector<JournalRecord>&)>& change) {
-  const ParsedJournal parsed = parseJournal(game.read("GRMAINT.UND"));
-  std::vector<JournalRecord> records = parsed.records;
-  change(records);
-  std::string bytes = encodeHeader(parsed.date);
-  for (const JournalRecord& record : records) encodeRecord(record, bytes);
-  game.write("GRMAINT.UND", bytes);
-}
-
 JournalRecord& firstOf(std::vector<JournalRecord>& records, RecordType type) {
   for (JournalRecord& record : records)
     if (record.type == type) return record;

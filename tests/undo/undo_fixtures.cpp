@@ -13,9 +13,9 @@
 #include "data/team_file.h"
 #include "data/who_file.h"
 #include "run/run_sequence.h"
+#include "run/undo_program.h"
 #include "support/records.h"
 #include "undo/undo_journal.h"
-#include "undo/undo_restore.h"
 
 namespace grmaint::undoTest {
 namespace {
@@ -169,6 +169,31 @@ bool stoppedAt(GameDir& game, long point, int (*step)(GameDir&)) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 137;
+}
+
+void rewriteJournal(GameDir& game, const std::function<void(std::vector<JournalRecord>&)>& change) {
+  const ParsedJournal parsed = parseJournal(game.read(std::string(undoJournalName)));
+  std::vector<JournalRecord> records = parsed.records;
+  change(records);
+  std::string bytes = encodeHeader(parsed.date);
+  for (const JournalRecord& record : records) encodeRecord(record, bytes);
+  game.write(std::string(undoJournalName), bytes);
+}
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ULL;
+  }
+  return hash;
+}
+
+void putInTurn(std::string& file, const std::vector<Put>& puts) {
+  for (const Put& put : puts) {
+    if (file.size() < put.offset + put.bytes.size()) file.resize(put.offset + put.bytes.size());
+    file.replace(put.offset, put.bytes.size(), put.bytes);
+  }
 }
 
 }  // namespace grmaint::undoTest

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/game_dir.h"
+#include "undo/undo_journal.h"
 
 namespace grmaint::undoTest {
 
@@ -67,5 +71,18 @@ struct RestoreStop {
   std::set<std::string> changing;
 };
 std::optional<RestoreStop> restoreStop(const GameDir& game);
+
+// The journal's records written back after `change` edited them.
+void rewriteJournal(GameDir& game, const std::function<void(std::vector<JournalRecord>&)>& change);
+
+// The checksum of the journal's header and records, as its format has it.
+std::uint64_t fnv1a(std::string_view bytes);
+
+// Writes each put of `puts` straight into `file`, in turn.
+struct Put {
+  std::uint64_t offset;
+  std::string bytes;
+};
+void putInTurn(std::string& file, const std::vector<Put>& puts);
 
 }  // namespace grmaint::undoTest

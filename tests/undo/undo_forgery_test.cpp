@@ -21,16 +21,6 @@ namespace fs = std::filesystem;
 
 using Records = std::vector<JournalRecord>;
 
-// The journal's records written back after `change` edited them.
-void rewriteJournal(GameDir& game, const std::function<void(Records&)>& change) {
-  const ParsedJournal parsed = parseJournal(game.read("GRMAINT.UND"));
-  Records records = parsed.records;
-  change(records);
-  std::string bytes = encodeHeader(parsed.date);
-  for (const JournalRecord& record : records) encodeRecord(record, bytes);
-  game.write("GRMAINT.UND", bytes);
-}
-
 // Inserts `added` after the journal's first record, its run's beginning.
 void insertAfterBegin(GameDir& game, const Records& added) {
   rewriteJournal(game, [&added](Records& records) {
@@ -48,16 +38,6 @@ std::size_t lastOf(const Records& records, RecordType type) {
   for (std::size_t i = records.size(); i > 0; --i)
     if (records[i - 1].type == type) return i - 1;
   throw std::runtime_error("no such record");
-}
-
-// The header's checksum, as the journal's format has it.
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ULL;
-  }
-  return hash;
 }
 
 // Every file of the directory, the undo data's own included, byte for byte;

@@ -1,50 +1,18 @@
-// The journal read in bounded pieces, and the ranges written back span by
-// span with the bytes of every range as the journal's order leaves them.
+// A long journal read in bounded pieces, and the ranges written back span
+// by span with the bytes of every range as the journal's order leaves them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "data/gab_file.h"
-#include "platform/platform_wrapper.h"
+#include "platform/operation_log.h"
 #include "run/run_sequence.h"
 #include "support/records.h"
-#include "undo/journal_reader.h"
+#include "undo/restore_writer.h"
 #include "undo/undo_fixtures.h"
-#include "undo/write_back.h"
 
 namespace grmaint::undoTest {
 namespace {
-
-// Keeps, for each file opened through it, the longest read and the writes.
-class WatchingPlatform final : public PlatformWrapper {
- public:
-  explicit WatchingPlatform(Platform& target) : PlatformWrapper(target) {}
-  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
-    return std::make_unique<Watched>(*this, name, PlatformWrapper::openFile(name, mode));
-  }
-  std::map<std::string, std::size_t> longestRead;
-  std::map<std::string, long> writes;
-
- private:
-  class Watched final : public FileWrapper {
-   public:
-    Watched(WatchingPlatform& owner, std::string name, std::unique_ptr<File> target)
-        : FileWrapper(std::move(target)), owner_(owner), name_(std::move(name)) {}
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-      std::size_t& longest = owner_.longestRead[name_];
-      longest = std::max(longest, count);
-      return FileWrapper::readAt(offset, buffer, count);
-    }
-    void writeAt(std::uint64_t offset, std::string_view data) override {
-      ++owner_.writes[name_];
-      FileWrapper::writeAt(offset, data);
-    }
-
-   private:
-    WatchingPlatform& owner_;
-    std::string name_;
-  };
-};
 
 // An ordinary night whose expiry keeps several MiB of undo data: every
 // message is due, each one's old text a range of its own.
@@ -62,18 +30,6 @@ Night everyMessageDueNight(std::size_t messages) {
 
 constexpr std::size_t chunk = 1024 * 1024;
 
-// Writes each put of `puts` straight into `bytes`, in turn.
-struct Put {
-  std::uint64_t offset;
-  std::string bytes;
-};
-void putInTurn(std::string& file, const std::vector<Put>& puts) {
-  for (const Put& put : puts) {
-    if (file.size() < put.offset + put.bytes.size()) file.resize(put.offset + put.bytes.size());
-    file.replace(put.offset, put.bytes.size(), put.bytes);
-  }
-}
-
 TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan) {
   GameDir game;
   const Night night = everyMessageDueNight(24000);
@@ -85,127 +41,22 @@ TEST(UndoReadingTest, ALongJournalIsReadInBoundedPiecesAndWrittenBackSpanBySpan)
 
   // The day's second run adds to the journal, reading it in chunks.
   std::filesystem::remove(game.path() + "/DATE.GRD");
-  WatchingPlatform second(game.platform());
+  LoggingPlatform second(game.platform());
   ASSERT_EQ(runKeepingUndo(second), exitDone);
-  EXPECT_LE(second.longestRead["GRMAINT.UND"], chunk);
+  EXPECT_LE(second.largestRead("GRMAINT.UND"), chunk);
   EXPECT_GT(std::filesystem::file_size(game.path() + "/GRMAINT.UND"), journal);
 
-  WatchingPlatform dry(game.platform());
+  LoggingPlatform dry(game.platform());
   EXPECT_EQ(undo(dry, true).status, 0);
-  EXPECT_LE(dry.longestRead["GRMAINT.UND"], chunk);
+  EXPECT_LE(dry.largestRead("GRMAINT.UND"), chunk);
 
-  WatchingPlatform restoring(game.platform());
+  LoggingPlatform restoring(game.platform());
   ASSERT_EQ(undo(restoring).status, 0);
-  EXPECT_LE(restoring.longestRead["GRMAINT.UND"], chunk);
+  EXPECT_LE(restoring.largestRead("GRMAINT.UND"), chunk);
   EXPECT_EQ(gameFiles(game), before);
   // 24,000 ranges go back in spans of at most 1 MiB each.
   const std::size_t gab = night.files.at("GAB.GRD").size();
-  EXPECT_LE(restoring.writes["GAB.GRD"], static_cast<long>(gab / chunk + 2));
-}
-
-TEST(UndoReadingTest, OldBytesOverTheLongestARecordHoldsAreKeptInSeveralRecords) {
-  const std::string big(3 * chunk + 1000, 'b');
-  const std::string small = "0123456789";
-  const struct {
-    const char* what;
-    std::vector<KeptPiece> pieces;
-    std::size_t records;
-  } cases[] = {
-      {"one piece", {{7, small}}, 1},
-      {"one piece longer than three records hold", {{5, big}}, 4},
-      {"more pieces than one record lists",
-       [] {
-         std::vector<KeptPiece> many;
-         for (std::uint64_t i = 0; i < 70000; ++i) many.push_back({i * 5, std::string_view("0")});
-         return many;
-       }(),
-       2},
-      {"many pieces over two records",
-       [&small] {
-         std::vector<KeptPiece> many;
-         for (std::uint64_t i = 0; i < 120000; ++i) many.push_back({i * 20, small});
-         return many;
-       }(),
-       2},
-      {"a long piece after a short one", {{0, small}, {100, big}, {big.size() + 200, small}}, 4},
-  };
-  for (const auto& each : cases) {
-    SCOPED_TRACE(each.what);
-    std::string journal = encodeHeader("03-01-1991");
-    encodePieces("GAB.GRD", each.pieces, journal);
-    std::size_t records = 0;
-    for (std::size_t at = journalHeaderSize; at < journal.size(); ++records) {
-      const std::size_t length = framedLength(std::string_view(journal).substr(at));
-      ASSERT_GT(length, 0U);
-      EXPECT_LE(length, 13 + 2 + 255 + longestKeptBytes + 64);
-      at += length;
-    }
-    EXPECT_EQ(records, each.records);
-    // Read back, the ranges put the same bytes at the same places.
-    const ParsedJournal parsed = parseJournal(journal);
-    EXPECT_FALSE(parsed.badTail);
-    EXPECT_EQ(parsed.damage, "");
-    std::string expected;
-    std::string got;
-    for (const KeptPiece& piece : each.pieces)
-      putInTurn(expected, {{piece.offset, std::string(piece.bytes)}});
-    for (const JournalRecord& range : parsed.records) {
-      EXPECT_EQ(range.name, "GAB.GRD");
-      putInTurn(got, {{range.offset, range.bytes}});
-    }
-    EXPECT_TRUE(got == expected);
-  }
-}
-
-TEST(UndoReadingTest, TheReaderInChunksTellsEveryCutAsTheWholeReadingDoes) {
-  GameDir game;
-  prepare(game, nights()[0]);
-  ASSERT_EQ(runKeepingUndo(game), exitDone);
-  const std::string whole = game.read("GRMAINT.UND");
-  std::string garbled = whole;
-  garbled[whole.size() / 2] ^= 0x20;
-  for (const std::string& bytes : {whole, garbled}) {
-    for (std::size_t length = 0; length <= bytes.size(); ++length) {
-      SCOPED_TRACE("the first " + std::to_string(length) + " bytes");
-      const std::string_view cut = std::string_view(bytes).substr(0, length);
-      const ParsedJournal parsed = parseJournal(cut);
-      game.write("CUT.UND", cut);
-      std::unique_ptr<File> file = game.platform().openFile("CUT.UND", OpenMode::readOnly);
-      JournalReader reader(*file, length);
-      ASSERT_EQ(reader.headerValid(), parsed.headerValid);
-      EXPECT_EQ(reader.date(), parsed.date);
-      // The whole reading gives a range record for each piece of a
-      // pieces record.
-      JournalRecord record;
-      std::size_t count = 0;
-      std::size_t index = 0;
-      const auto same = [&](std::uint64_t offset, std::string_view old) {
-        ASSERT_LT(count, parsed.records.size());
-        EXPECT_EQ(record.name, parsed.records[count].name);
-        EXPECT_EQ(offset, parsed.records[count].offset);
-        EXPECT_EQ(old, parsed.records[count].bytes);
-        ++count;
-      };
-      while (reader.next(record)) {
-        EXPECT_EQ(reader.index(), index++);
-        if (record.type != RecordType::pieces) {
-          same(record.offset, record.bytes);
-          continue;
-        }
-        std::size_t from = 0;
-        for (const RecordPiece& piece : record.pieces) {
-          same(piece.offset, std::string_view(record.bytes).substr(from, piece.length));
-          from += piece.length;
-        }
-      }
-      EXPECT_EQ(count, parsed.records.size());
-      EXPECT_EQ(reader.validLength(), parsed.validLength);
-      EXPECT_EQ(reader.badTail(), parsed.badTail);
-      EXPECT_EQ(reader.cutShort(), parsed.cutShort);
-      EXPECT_EQ(reader.damage(), parsed.damage);
-      if (HasFailure()) return;
-    }
-  }
+  EXPECT_LE(restoring.count(FileOperation::write, "GAB.GRD"), gab / chunk + 2);
 }
 
 TEST(UndoReadingTest, SpansLeaveTheBytesOfEveryPutInTurn) {
@@ -235,7 +86,7 @@ TEST(UndoReadingTest, SpansLeaveTheBytesOfEveryPutInTurn) {
     std::string expected = base;
     putInTurn(expected, puts);
     {
-      WriteBack files(game.platform());
+      RestoreWriter files(game.platform());
       for (const Put& put : puts) files.put("GAB.GRD", put.offset, put.bytes);
       files.syncAll();
     }
@@ -247,7 +98,7 @@ TEST(UndoReadingTest, SpansLeaveTheBytesOfEveryPutInTurn) {
 TEST(UndoReadingTest, ACutEndsTheSpanBeforeIt) {
   GameDir game;
   game.write("GAB.GRD", std::string(5000, '.'));
-  WriteBack files(game.platform());
+  RestoreWriter files(game.platform());
   files.put("GAB.GRD", 4000, "tail");
   files.cut("GAB.GRD", 3000);
   files.put("GAB.GRD", 10, "head");

@@ -190,9 +190,10 @@ TEST(UndoRestoreTest, KeepingTheNightAddsNoReadOfWrittenBytesAndNoSyncOfAGameFil
     ASSERT_EQ(runKeepingUndo(game), exitDone);
     const Cost withoutUndo = costFrom(plain, 0);
     const Cost withUndo = costFrom(game, 0);
-    // The messages the night deletes unread are read once, in blocks of
-    // 1 MiB, for the checksum of the file kept.
-    const long blocks = static_cast<long>(before.at("GAB.GRD").size() / (1024 * 1024)) + 1;
+    // The messages the night deletes unread are read once, a record
+    // channel's window at a time, for the checksum of the file kept.
+    const long blocks =
+        static_cast<long>(before.at("GAB.GRD").size() / FileChannel::readAheadSize) + 1;
     const long keptReads = game.exists("GRMAINT.UND.1") ? blocks : 0;
     EXPECT_EQ(withUndo.readsOfMessages, withoutUndo.readsOfMessages + keptReads);
     EXPECT_EQ(withUndo.syncsOfGameFiles, withoutUndo.syncsOfGameFiles);

@@ -22,11 +22,11 @@
 
 namespace grmaint {
 
-class WriteBack {
+class RestoreWriter {
  public:
-  explicit WriteBack(Platform& platform) : platform_(platform) {}
-  WriteBack(const WriteBack&) = delete;
-  WriteBack& operator=(const WriteBack&) = delete;
+  explicit RestoreWriter(Platform& platform) : platform_(platform) {}
+  RestoreWriter(const RestoreWriter&) = delete;
+  RestoreWriter& operator=(const RestoreWriter&) = delete;
 
   // Puts `bytes` at `offset` of `name`, now or with the window they join.
   void put(const std::string& name, std::uint64_t offset, std::string_view bytes);
@@ -44,7 +44,7 @@ class WriteBack {
  private:
   struct Piece {
     std::uint64_t offset;
-    std::size_t at;  // in held_
+    std::size_t at;  // in pieceBytes_
     std::size_t length;
   };
   File& fileFor(const std::string& name);
@@ -55,7 +55,7 @@ class WriteBack {
   std::uint64_t windowStart_ = 0;
   std::uint64_t windowEnd_ = 0;
   std::vector<Piece> pieces_;  // in the order put
-  std::string held_;           // their bytes
+  std::string pieceBytes_;     // their bytes
   std::string span_;
 };
 

@@ -1,4 +1,4 @@
-#include "report/directory_copy.h"
+#include "report/game_entries.h"
 
 #include "data/game_files.h"
 

@@ -1,4 +1,4 @@
-// Sets of record numbers as the text report shows them.
+// The text of a set of record numbers, as the reports show it.
 #pragma once
 
 #include <cstddef>

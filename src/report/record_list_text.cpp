@@ -1,4 +1,4 @@
-#include "report/record_ranges.h"
+#include "report/record_list_text.h"
 
 namespace grmaint {
 

@@ -1,4 +1,4 @@
-#include "data/tables.h"
+#include "data/table_loading.h"
 
 #include "data/run_state.h"
 #include "data/state_file.h"

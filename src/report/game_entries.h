@@ -23,10 +23,6 @@ struct LeftOutEntry {
 inline constexpr std::string_view unlistedReason = "may not be listed";
 inline constexpr std::string_view unenterableReason = "may not be entered";
 
-// The largest read of a game file the report makes, so that a file of any
-// length takes the same little memory: a record channel's read-ahead window.
-inline constexpr std::size_t readBlockSize = 1024 * 1024;
-
 // The entries of the game directory that the report goes through. A directory
 // that may be searched but not listed gives the game's files found by name,
 // and one that may not even be searched gives none; either adds an entry

@@ -1,4 +1,4 @@
-#include "undo/write_back.h"
+#include "undo/restore_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,33 +6,33 @@
 namespace grmaint {
 namespace {
 
-// The longest span written at once, and the most bytes of ranges held for
+// The longest span written at once, and the most bytes of ranges kept for
 // it (ranges written again over each other).
 constexpr std::uint64_t longestSpan = 1024 * 1024;
-constexpr std::size_t mostHeld = 2 * 1024 * 1024;
+constexpr std::size_t mostPieceBytes = 2 * 1024 * 1024;
 // Ranges at most this far apart go into one span: the bytes between them,
 // read and written back unchanged, fill no page of their own, so the span
 // makes no page dirty that the ranges would not.
-constexpr std::uint64_t joinedGap = 4096;
+constexpr std::uint64_t bridgedGap = 4096;
 
 }  // namespace
 
-File& WriteBack::fileFor(const std::string& name) {
+File& RestoreWriter::fileFor(const std::string& name) {
   auto found = open_.find(name);
   if (found == open_.end())
     found = open_.emplace(name, platform_.openFile(name, OpenMode::readWrite)).first;
   return *found->second;
 }
 
-void WriteBack::put(const std::string& name, std::uint64_t offset, std::string_view bytes) {
+void RestoreWriter::put(const std::string& name, std::uint64_t offset, std::string_view bytes) {
   if (bytes.empty()) return;
   const std::uint64_t end = offset + bytes.size();
   if (!pieces_.empty()) {
     const std::uint64_t start = std::min(windowStart_, offset);
     const std::uint64_t stop = std::max(windowEnd_, end);
-    const bool near = offset <= windowEnd_ + joinedGap && windowStart_ <= end + joinedGap;
+    const bool near = offset <= windowEnd_ + bridgedGap && windowStart_ <= end + bridgedGap;
     if (name != windowName_ || !near || stop - start > longestSpan ||
-        held_.size() + bytes.size() > mostHeld)
+        pieceBytes_.size() + bytes.size() > mostPieceBytes)
       endWindow();
   }
   if (pieces_.empty()) {
@@ -42,15 +42,15 @@ void WriteBack::put(const std::string& name, std::uint64_t offset, std::string_v
   }
   windowStart_ = std::min(windowStart_, offset);
   windowEnd_ = std::max(windowEnd_, end);
-  pieces_.push_back({offset, held_.size(), bytes.size()});
-  held_.append(bytes);
+  pieces_.push_back({offset, pieceBytes_.size(), bytes.size()});
+  pieceBytes_.append(bytes);
 }
 
-void WriteBack::endWindow() {
+void RestoreWriter::endWindow() {
   if (pieces_.empty()) return;
   File& file = fileFor(windowName_);
   if (pieces_.size() == 1) {
-    file.writeAt(windowStart_, held_);
+    file.writeAt(windowStart_, pieceBytes_);
   } else {
     // Where the ranges leave gaps, the span holds the file's bytes as they are.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> covered;
@@ -70,15 +70,15 @@ void WriteBack::endWindow() {
       std::memset(span_.data() + got, 0, span_.size() - got);
     }
     for (const Piece& piece : pieces_)
-      std::memcpy(span_.data() + (piece.offset - windowStart_), held_.data() + piece.at,
+      std::memcpy(span_.data() + (piece.offset - windowStart_), pieceBytes_.data() + piece.at,
                   piece.length);
     file.writeAt(windowStart_, span_);
   }
   pieces_.clear();
-  held_.clear();
+  pieceBytes_.clear();
 }
 
-void WriteBack::cut(const std::string& name, std::uint64_t length) {
+void RestoreWriter::cut(const std::string& name, std::uint64_t length) {
   endWindow();
   // A file of that length already is left as it is: a cut would change its
   // times, which a sync then has to write.
@@ -86,7 +86,7 @@ void WriteBack::cut(const std::string& name, std::uint64_t length) {
   if (file.size() != length) file.truncate(length);
 }
 
-void WriteBack::close(const std::string& name) {
+void RestoreWriter::close(const std::string& name) {
   if (name == windowName_) endWindow();
   const auto found = open_.find(name);
   if (found == open_.end()) return;
@@ -95,7 +95,7 @@ void WriteBack::close(const std::string& name) {
   file->close();
 }
 
-void WriteBack::syncAll() {
+void RestoreWriter::syncAll() {
   endWindow();
   // Every file opened, written or not: what a restore stopped before this
   // one did to it since its last sync is durable only with this sync.
