@@ -32,6 +32,18 @@ def minimum(prefix, name):
     return min(times(prefix)[name])
 
 
+def round_ratio(prefix, name, others):
+    """The median over the rounds of a group of each round's ratio: the
+    command's median over the fastest median of `others` in the same round,
+    so that a round that the machine slowed slows both sides of it."""
+    ratios = []
+    for export in sorted(glob.glob(prefix + ".*.json")):
+        medians = {result["command"]: statistics.median(result["times"])
+                   for result in json.load(open(export))["results"]}
+        ratios.append(medians[name] / min(medians[o] for o in others))
+    return statistics.median(ratios)
+
+
 def table(prefix, workload, reference, missing="-"):
     """One row a command: min and median, and the reference's median over its
     own (`missing` where the reference was not timed)."""
@@ -62,6 +74,22 @@ def total_calls(summary):
         if len(tokens) >= 5 and tokens[-1] == "total" and tokens[3].isdigit():
             return int(tokens[3])
     return 0
+
+
+def small_file_probes(trace, limit):
+    """The hole probes (lseek SEEK_DATA or SEEK_HOLE) in an `strace -f` trace
+    of files that the open found no longer than `limit` bytes."""
+    import re
+    sizes = {}
+    probes = 0
+    for line in open(trace):
+        stat = re.search(r"fstat(?:at)?\((\d+), \"\", \{.*st_size=(\d+)", line)
+        if stat:
+            sizes[stat.group(1)] = int(stat.group(2))
+        probe = re.search(r"lseek\((\d+), \d+, SEEK_(?:DATA|HOLE)\)", line)
+        if probe and sizes.get(probe.group(1), limit + 1) <= limit:
+            probes += 1
+    return probes
 
 
 def target(name, measured, limit, informative):
@@ -137,10 +165,12 @@ def main(command, *args):
         print(f"{median(*args) * 1000:.2f}")
     elif command == "seconds":
         print(f"{median(*args):.2f}")
-    elif command == "ratio":
-        print(f"{median(args[0], args[1]) / median(args[0], args[2]):.2f}")
+    elif command == "ratio":  # PREFIX NAME OTHER: the median of the rounds' ratios
+        print(f"{round_ratio(args[0], args[1], args[2:3]):.2f}")
     elif command == "ratio-to-best":  # PREFIX NAME OTHER...: over the fastest of the others
-        print(f"{median(args[0], args[1]) / min(median(args[0], o) for o in args[2:]):.2f}")
+        print(f"{round_ratio(args[0], args[1], args[2:]):.2f}")
+    elif command == "probes":  # TRACE: SEEK_DATA/SEEK_HOLE of files no longer than LIMIT
+        print(small_file_probes(args[0], int(args[1])))
     elif command == "min-ratio-to-best":  # PREFIX NAME OTHER...: minima, over the fastest
         print(f"{minimum(args[0], args[1]) / min(minimum(args[0], o) for o in args[2:]):.2f}")
     elif command == "table":

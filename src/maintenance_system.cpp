@@ -54,6 +54,7 @@ MaintenanceSystem realMaintenanceSystem(bool outputClosed) {
   system.foresee = [](Platform& source) {
     return foreseeNight(grmaintReportSystem(), source, ".");
   };
+  system.account = accountWatch(grmaintReportSystem(), ".");
 #ifdef _WIN32
   system.slashHelp = true;
   system.commandShell = CommandShell::windows;

@@ -99,8 +99,12 @@ bool FileChannel::knownHole(std::uint64_t offset, std::uint64_t end) const {
   return knowsDataAt(offset) && std::min(end, fileLength_) <= dataStart_;
 }
 
+bool FileChannel::fitsOneWindow() const { return fileLength_ <= windowCapacity_; }
+
 void FileChannel::learnDataAt(std::uint64_t offset) {
-  if (offset >= fileLength_ || knowsDataAt(offset)) return;
+  // A file that one read takes whole is read whole: its holes read as NUL
+  // bytes, and asking where they lie would cost more than the read.
+  if (offset >= fileLength_ || fitsOneWindow() || knowsDataAt(offset)) return;
   // The file's holes as the writes leave them.
   flushWrites();
   const DataRegion region = file_->dataFrom(offset);
@@ -113,7 +117,7 @@ RecordNumber FileChannel::nextRecordWithData(RecordNumber n) {
   const std::uint64_t offset = recordOffset(n);
   const bool held =
       offset >= windowOffset_ && offset + recordLength_ <= windowOffset_ + windowLength_;
-  if (held || offset >= fileLength_) return n;
+  if (held || offset >= fileLength_ || fitsOneWindow()) return n;
   learnDataAt(offset);
   if (!knownHole(offset, offset + recordLength_)) return n;
   // The record that holds the first byte of data, or the one after the

@@ -62,12 +62,13 @@ class FileChannel {
   static constexpr std::uint64_t writeBackBatch = 256 * 1024;
 
   // Record n (from 1) into the buffer; bytes past the end read as NUL, and
-  // so do the holes of a sparse file, which are never read.
+  // so do the holes of a sparse file, which are not read where the file is
+  // longer than the window.
   void readRecord(RecordNumber n);
   // The first record from n on that holds bytes the file keeps as data, or
   // a number past the file's records when none does: the records before it
   // lie wholly in holes (or past the end) and read as NUL bytes. On a file
-  // without holes, n.
+  // without holes, or one no longer than the window, n.
   RecordNumber nextRecordWithData(RecordNumber n);
   // The whole buffer as record n; the file grows to end with record n. A
   // flush that fails while growing the file (a full disk) cuts it back to the
@@ -125,8 +126,10 @@ class FileChannel {
   }
   [[noreturn]] void failNoRecord(RecordNumber n) const;
   void resetWindow();
+  // Whether the open file is no longer than the window.
+  bool fitsOneWindow() const;
   // Makes the holes around `offset` (within the file) known, asking the
-  // file when they are not.
+  // file when they are not and the file does not fit the window.
   void learnDataAt(std::uint64_t offset);
   bool knowsDataAt(std::uint64_t offset) const;
   // Whether the bytes of the file from `offset` up to `end` (or its end) are

@@ -1,7 +1,5 @@
 #include "data/player_file.h"
 
-#include <string>
-
 #include "data/run_state.h"
 #include "data/step_scope.h"
 
@@ -19,7 +17,8 @@ bool isFreePlayerName(std::string_view name) {
 }
 
 bool isFreePlayerRecord(const RunState& run) {
-  const std::string name = run.channel.fieldText(playerRecord::nameField);
+  // Looked at where it lies: this is asked of every record of a pass.
+  const std::string_view name = run.channel.fieldView(playerRecord::nameField);
   return name.size() == playerRecord::nameWidth && isFreePlayerName(name);
 }
 

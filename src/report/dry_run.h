@@ -43,4 +43,13 @@ int dryRunPreview(const ReportSystem& system, Platform& source, const std::strin
 NightForesight foreseeNight(const ReportSystem& system, Platform& source,
                             const std::string& directory);
 
+// The night's warnings from its own account, for a run without
+// --refuse-dangerous: the same lines as tonight's preview of `directory`
+// gives, without the preview. The clock's come from the game's history and
+// the machine's start; the removals' from the run's summary; and the room is
+// to spare where the file system has, beyond the margin, four times the
+// bytes of the directory's files and a few MiB more: more than any night of
+// the game writes with its undo data, so that no space warning can arise.
+NightAccountWatch accountWatch(const ReportSystem& system, const std::string& directory);
+
 }  // namespace grmaint

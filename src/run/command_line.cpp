@@ -154,7 +154,7 @@ int workIn(Platform& platform, const CommandLine& command, const MaintenanceSyst
     if (dry) request.use = LockUse::report;
     return undoProgram(platform, dry, request, show);
   }
-  const NightWatch watch{system.foresee, command.refuseDangerous};
+  const NightWatch watch{system.foresee, command.refuseDangerous, system.account};
   return runMaintenance(
       platform, nullptr, true, system.directoryName ? system.directoryName() : std::string("."),
       false, CheckAdvice{system.runUser, system.commandShell}, system.foresee ? &watch : nullptr);

@@ -50,6 +50,9 @@ struct MaintenanceSystem {
   // What tonight's preview foresees of the night, made by the run under its
   // lock (see NightWatch). Without one, a run foresees nothing.
   std::function<NightForesight(Platform& directory)> foresee;
+  // The night's warnings from its own account, for a run without
+  // --refuse-dangerous (see NightWatch).
+  NightAccountWatch account;
   // Asked after a failed run: the user the run worked as when root's check
   // would judge as another (root taking on the identity of the game's
   // owner, or a user running a game that it does not own), "" when not.

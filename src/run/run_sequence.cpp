@@ -209,10 +209,19 @@ class UnderTheRunsLock final : public PlatformWrapper {
 };
 
 // Tonight's preview, or nothing, with a line that says so, when it cannot
-// be made: a night not foreseen is no reason to refuse it.
-std::optional<NightForesight> foreseeNight(Platform& platform, const NightWatch& watch) {
+// be made: a night not foreseen is no reason to refuse it. Without the
+// option, where the watch can tell the night's warnings from the night's own
+// account and the file system has room to spare, no preview is made: only
+// the clock's warnings are told now, and the others once the night is done.
+std::optional<NightForesight> foreseeNight(RunState& run, const NightWatch& watch,
+                                           std::optional<NightForesight>& accounted) {
+  Platform& platform = run.platform;
   try {
     UnderTheRunsLock directory(platform);
+    if (!watch.refuse && watch.account.whole() && watch.account.roomToSpare(directory)) {
+      accounted.emplace().warnings = watch.account.clock(directory, run.lastRunDate);
+      return std::nullopt;
+    }
     return watch.foresee(directory);
   } catch (const std::exception& failure) {
     try {
@@ -227,7 +236,7 @@ std::optional<NightForesight> foreseeNight(Platform& platform, const NightWatch&
 
 int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress,
                 const NightWatch* watch, std::optional<NightForesight>& foresight,
-                const std::string& directoryName) {
+                std::optional<NightForesight>& accounted, const std::string& directoryName) {
   Platform& platform = run.platform;
   std::unique_ptr<DirectoryLock>& lock = progress.lock;
   try {
@@ -263,7 +272,7 @@ int runSequence(RunState& run, JournalingPlatform* undo, RunProgress& progress,
   }
   if (!dailyGuard(run)) return exitRefused;
   progress.pastGuard = true;
-  if (watch != nullptr) foresight = foreseeNight(platform, *watch);
+  if (watch != nullptr) foresight = foreseeNight(run, *watch, accounted);
   if (foresight && watch->refuse && !foresight->reasons.empty()) {
     try {
       refuseDangerousNight(run, *foresight, directoryName);
@@ -361,11 +370,23 @@ int runMaintenance(Platform& platform, RunSummary* summary, bool keepUndo,
   run.summary.wanted = summary != nullptr;
   RunProgress progress;
   std::optional<NightForesight> foreseen;
-  const int status =
-      runSequence(run, undo ? &*undo : nullptr, progress, watch, foreseen, directoryName);
-  const NightForesight* foresight = foreseen ? &*foreseen : nullptr;
+  std::optional<NightForesight> accounted;
+  const int status = runSequence(run, undo ? &*undo : nullptr, progress, watch, foreseen, accounted,
+                                 directoryName);
   // Under the undo data's platform: the count is no part of the night.
   if (progress.pastGuard) settlePlayerCounts(run.summary, platform);
+  if (accounted) {
+    // In the preview's order: the removals' warnings before the clock's.
+    try {
+      NightAccountWatch::Warnings warnings = watch->account.removals(run.summary);
+      warnings.insert(warnings.end(), accounted->warnings.begin(), accounted->warnings.end());
+      accounted->warnings = std::move(warnings);
+    } catch (const std::exception&) {
+      // Out of memory for the lines: the clock's warnings stand.
+    }
+    foreseen = std::move(accounted);
+  }
+  const NightForesight* foresight = foreseen ? &*foreseen : nullptr;
   // Another file renamed over a lock's name while the run held it: another
   // writer may have worked on the game beside this one. The night's
   // outcome stands; the operator hears of it.

@@ -45,9 +45,23 @@ struct NightForesight {
 // the game directory it is handed (under the run's lock, which it must not
 // take again) and throws what stops it; with `refuse` (--refuse-dangerous) a
 // night with a reason is refused.
+// Without `refuse`, the night's warnings are told from its own account
+// instead, where `account` is whole: `clock` before the night's work, from
+// the day of the last run as the daily guard read it ("" when none), the
+// history and the machine's start; `removals` after it, from the run's
+// summary; and the preview is made only where `roomToSpare` cannot tell that
+// no night of the game could be short of room.
+struct NightAccountWatch {
+  using Warnings = std::vector<NightForesight::Warning>;
+  std::function<Warnings(Platform& directory, const std::string& lastRun)> clock;
+  std::function<Warnings(const RunSummary& summary)> removals;
+  std::function<bool(Platform& directory)> roomToSpare;
+  bool whole() const { return clock && removals && roomToSpare; }
+};
 struct NightWatch {
   std::function<NightForesight(Platform& directory)> foresee;
   bool refuse = false;
+  NightAccountWatch account;
 };
 
 // How long a run waits for another process that holds the game's lock. A run
@@ -87,6 +101,8 @@ struct CheckAdvice {
 // the console says so, each reason and the next step go to standard error,
 // the history takes its `refused:` line, and the status is exitDangerous. A
 // night that cannot be foreseen goes ahead, with a line that says so.
+// Without `refuse`, the warnings are those of the watch's `account` where it
+// can tell them, and no preview is made.
 int runMaintenance(Platform& platform, RunSummary* summary = nullptr, bool keepUndo = false,
                    const std::string& directoryName = ".", bool undoMeasured = false,
                    const CheckAdvice& advice = {}, const NightWatch* watch = nullptr);

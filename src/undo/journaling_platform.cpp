@@ -162,6 +162,9 @@ std::unique_ptr<File> JournalingPlatform::openFile(const std::string& name, Open
         if (failure.code() != FailureCode::notFound) throw;
       }
       if (covered.existed) keepAccess(name);
+      // A file that stood there needs a sync only once the run changes it;
+      // one the opening makes is new to the disk.
+      covered.unsynced = !covered.existed;
       journal_.add({.type = RecordType::fileState,
                     .name = name,
                     .existed = covered.existed,
@@ -193,6 +196,7 @@ std::unique_ptr<File> JournalingPlatform::openListedFile(const std::string& name
   try {
     Covered covered;
     covered.existed = true;
+    covered.unsynced = false;  // until the run changes it
     covered.size = file->size();
     if (covered.size > longestCoveredFile)
       failOutOfRange(name + " is longer than the undo data covers");

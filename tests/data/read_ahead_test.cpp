@@ -167,6 +167,79 @@ TEST(ReadAheadTest, TheHolesOfASparseFileReadAsNulBytesAndArePassedOver) {
   }
 }
 
+// Counts the questions asked of the files opened through it about where
+// their holes lie, which the operation log does not record.
+class ProbePlatform final : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  long probes = 0;
+
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode) override {
+    return std::make_unique<ProbeFile>(PlatformWrapper::openFile(name, mode), probes);
+  }
+
+ private:
+  class ProbeFile final : public FileWrapper {
+   public:
+    ProbeFile(std::unique_ptr<File> target, long& probes)
+        : FileWrapper(std::move(target)), probes_(probes) {}
+    DataRegion dataFrom(std::uint64_t offset) override {
+      ++probes_;
+      return FileWrapper::dataFrom(offset);
+    }
+
+   private:
+    long& probes_;
+  };
+};
+
+// A file that one read of the window takes whole is read whole, its holes
+// as NUL bytes, with no question about where they lie; a longer one is
+// asked, so that its holes are passed over.
+TEST(ReadAheadTest, AFileThatFitsTheWindowIsReadWithoutAskingForItsHoles) {
+  constexpr auto window = static_cast<std::uint64_t>(FileChannel::readAheadSize);
+  const struct {
+    const char* name;
+    std::uint64_t length;
+    bool probed;
+  } cases[] = {
+      {"a few blocks", 64 * 1024, false},
+      {"one window less a byte", window - 1, false},
+      {"one window", window, false},
+      {"one window and a record", window + gabRecord::recordLength, true},
+      {"eight windows", 8 * window, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    // Data in the first record and in the last whole one.
+    const std::uint64_t last = each.length / gabRecord::recordLength - 1;
+    const GameDir::Pieces pieces = {{0, gabRecordText(1)},
+                                    {last * gabRecord::recordLength, std::string(10, 'z')}};
+    const std::string dense = test::nulBetween(each.length, pieces);
+    GameDir game;
+    if (!game.writeNulBetween("GAB.GRD", each.length, pieces, true))
+      GTEST_SKIP() << "the file system keeps no holes";
+    ProbePlatform platform(game.platform());
+    Label step = stepLabel::messages;
+    FileChannel channel(platform, step);
+    const RecordNumber records =
+        channel.openRecordFile({gabRecord::fileName, gabRecord::recordLength, gabRecord::widths});
+    std::string got;
+    for (RecordNumber n = channel.nextRecordWithData(1); n <= records;
+         n = channel.nextRecordWithData(n + 1)) {
+      got.resize(static_cast<std::size_t>(n - 1) * gabRecord::recordLength, '\0');
+      channel.readRecord(n);
+      got += channel.recordBytes();
+    }
+    channel.closeFile();
+    const std::size_t read = std::min<std::size_t>(
+        static_cast<std::size_t>(records) * gabRecord::recordLength, dense.size());
+    got.resize(read, '\0');
+    EXPECT_TRUE(got == dense.substr(0, read));
+    EXPECT_EQ(platform.probes > 0, each.probed) << platform.probes;
+  }
+}
+
 // The write-back of what the channel writes is started as the scan goes on,
 // over every byte written, once the writes since the last start reach the
 // batch; writes fewer than that start none. What the file holds is what was

@@ -376,5 +376,78 @@ TEST(DangerousNightTest, EveryFindingIsOfAKindOfTheTable) {
   }
 }
 
+// Without the option a run tells its warnings from its own account of the
+// night, and makes no preview: each warning, the wipe's notice, the undo
+// hint, the history's line, the files and the status are those that the
+// preview of the night gives. Only a file system short of room, which only
+// the preview can measure the night against, has the preview made.
+TEST(DangerousNightTest, APlainRunTellsWhatThePreviewWouldWithoutMakingIt) {
+  const auto lowOnRoom = [](std::uint64_t free) { return std::optional<std::uint64_t>(free); };
+  const auto clockBackFailing = [](const GameDir& game) {
+    clockBackNight(game);
+    game.write("GRMAINT.CFG", crlfLines({"30", "1-1"}));  // the rollover check fails
+  };
+  const struct {
+    const char* name;
+    std::function<void(const GameDir&)> make;
+    std::optional<std::uint64_t> free;  // what the file system has; nothing: not told
+    bool previewed;
+  } cases[] = {
+      {"a wipe", wipeNight, std::nullopt, false},
+      {"a mass removal", massRemovalNight, std::nullopt, false},
+      {"a clock before the last run", clockBackNight, std::nullopt, false},
+      {"a clock jump within one boot", clockJumpNight, std::nullopt, false},
+      {"a gap across a restart", rebootGapNight, std::nullopt, false},
+      {"a clock before the last run on a night that fails", clockBackFailing, std::nullopt, false},
+      {"a quiet night", [](const GameDir& game) { smallGame(game); }, std::nullopt, false},
+      {"a mass removal with room to spare", massRemovalNight, lowOnRoom(1ULL << 32), false},
+      {"a mass removal short of room", massRemovalNight, lowOnRoom(1024 * 1024), true},
+      {"a wipe without room", wipeNight, lowOnRoom(0), true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    struct Outcome {
+      int status;
+      std::string errors;
+      DirectoryImage files;
+      std::size_t draws;  // random numbers drawn, the preview's among them
+    };
+    int previews = 0;
+    // `drawn`: random numbers drawn before the run, as many as the preview
+    // takes from the run's generator (those of the run it makes, which are
+    // the run's own on the generator as it stood), so that the roster and
+    // the released players' places are the same.
+    const auto runOnce = [&](bool accounted, std::size_t drawn) {
+      GameDir game;
+      each.make(game);
+      Program program(game);
+      program.harness.freeSpace = [&each](std::uint32_t) { return each.free; };
+      game.platform().setBoot(bootNow, bootedAt);
+      if (accounted) {
+        program.system.foresee = [&previews, foresee = program.system.foresee](Platform& source) {
+          ++previews;
+          return foresee(source);
+        };
+      } else {
+        program.system.account = {};  // every warning from the preview
+      }
+      for (std::size_t n = 0; n < drawn; ++n) game.platform().randomFraction();
+      Outcome outcome{program.run({}), game.platform().errors(), imageOf(game.path()),
+                      game.platform().randomDraws()};
+      for (std::size_t at; (at = outcome.errors.find(game.path())) != std::string::npos;)
+        outcome.errors.replace(at, game.path().size(), "DIR");
+      return outcome;
+    };
+    const Outcome previewed = runOnce(false, 0);
+    const std::size_t ownDraws = runOnce(true, 0).draws;
+    previews = 0;
+    const Outcome accounted = runOnce(true, each.previewed ? 0 : ownDraws);
+    EXPECT_EQ(accounted.status, previewed.status);
+    EXPECT_EQ(accounted.errors, previewed.errors);
+    EXPECT_TRUE(accounted.files == previewed.files);
+    EXPECT_EQ(previews, each.previewed ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace grmaint::reportTest

@@ -58,6 +58,7 @@ MaintenanceSystem previewingSystem(ReportHarness& harness, const std::string& pa
   system.foresee = [&harness, path](Platform& source) {
     return foreseeNight(harness.system(), source, path);
   };
+  system.account = accountWatch(harness.system(), path);
   return system;
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
 #include "platform/operation_log.h"
 #include "run/run_sequence.h"
+#include "support/records.h"
 #include "undo/journal_reader.h"
 #include "undo/undo_files.h"
 #include "undo/undo_fixtures.h"
@@ -83,6 +86,42 @@ TEST(EndRecordTest, NoFileIsReadAgainThatTheRunReadWholeOrWroteWhole) {
     prepare(game, each.night);
     ASSERT_EQ(runKeepingUndo(game), exitDone);
     EXPECT_EQ(endRecordOpens(game), each.opened);
+  }
+}
+
+TEST(EndRecordTest, TheRunSyncsTheRecordFilesItChangedAndNoOther) {
+  // A record file read but not written (the player file and GREEF.GRD of a
+  // night that removes nobody) needs no sync for the end record: its bytes
+  // on the disk are the ones summed. One that was written is synced after
+  // its last write, once.
+  Night quiet = nights()[1];
+  quiet.name = "quiet night";
+  quiet.files = {{"DATE.GRD", "02-28-1991\r\n"},
+                 {"GRMAINT.CFG", "90\r\n06-01-1991\r\n"},
+                 {"SAILORS.GRD", test::record(playerRecord::widths, {"Ann", "a", "02-28-1991"})},
+                 {"GREEF.GRD", test::sloopStateRec("1113", "0", "", "0")}};
+  std::vector<Night> table = allNights();
+  table.push_back(quiet);
+  for (const Night& night : table) {
+    SCOPED_TRACE(night.name);
+    GameDir game;
+    prepare(game, night);
+    ASSERT_EQ(runKeepingUndo(game), exitDone);
+    std::map<std::string, bool> changed;  // since its last sync
+    std::vector<std::string> needless;
+    for (const OperationRecord& op : game.platform().operations()) {
+      if (!op.fileName.ends_with(".GRD")) continue;
+      if (op.operation == Operation::write || op.operation == Operation::truncate)
+        changed[op.fileName] = true;
+      if (op.operation == Operation::remove) changed.erase(op.fileName);
+      if (op.operation != Operation::sync) continue;
+      if (!changed[op.fileName]) needless.push_back(op.fileName);
+      changed[op.fileName] = false;
+    }
+    EXPECT_EQ(needless, std::vector<std::string>{});
+    // The wipe moves its files away under the undo data's names.
+    for (const auto& [name, unsynced] : changed)
+      EXPECT_FALSE(unsynced && game.exists(name)) << name;
   }
 }
 
