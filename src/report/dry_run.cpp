@@ -6,9 +6,15 @@
 #include <new>
 #include <optional>
 
+#include "data/game_files.h"
+#include "data/player_file.h"
+#include "data/record_layout.h"
 #include "data/run_summary.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
 #include "report/calendar.h"
 #include "report/game_check.h"
+#include "report/game_snapshot.h"
 #include "report/last_night.h"
 #include "report/night_warnings.h"
 #include "report/text_report.h"
@@ -55,16 +61,35 @@ NightAccountWatch::Warnings warningsOf(const Report& report) {
   return warnings;
 }
 
+// A file whose records the report keeps one by one and that holds more of
+// them than a report reads: the preview of such a game fails, and says so.
+bool pastTheReportsLimit(std::string_view name, std::uint64_t size, bool ignoreCase) {
+  const RecordLayout layouts[] = {
+      {playerRecord::fileName, playerRecord::recordLength, playerRecord::widths},
+      {stateRecord::fileName, stateRecord::recordLength, stateRecord::widths},
+      {teamRecord::fileName, teamRecord::recordLength, teamRecord::widths},
+  };
+  for (const RecordLayout& layout : layouts)
+    if (sameFileName(name, layout.fileName, ignoreCase) &&
+        recordsInLength(size, layout.recordLength) > recordsReadAtMost)
+      return true;
+  return false;
+}
+
 // The bytes of the directory's regular files; nothing when one cannot be
-// measured.
+// measured, when their sum passes what a count holds, or when the preview
+// would refuse to read one (see pastTheReportsLimit).
 std::optional<std::uint64_t> directoryBytes(Platform& directory) {
   std::uint64_t bytes = 0;
   try {
     for (const DirectoryEntry& entry : directory.listDirectory()) {
       if (entry.type != EntryType::regularFile) continue;
       std::unique_ptr<File> file = directory.openFile(entry.name, OpenMode::readOnly);
-      bytes += file->size();
+      const std::uint64_t size = file->size();
       file->close();
+      if (pastTheReportsLimit(entry.name, size, directory.namesIgnoreCase())) return std::nullopt;
+      if (size > std::numeric_limits<std::uint64_t>::max() - bytes) return std::nullopt;
+      bytes += size;
     }
   } catch (const std::exception&) {
     return std::nullopt;
@@ -94,15 +119,17 @@ NightAccountWatch accountWatch(const ReportSystem& system, const std::string& di
     return warningsOf(report);
   };
   watch.roomToSpare = [freeSpace = system.freeSpace, directory](Platform& source) {
+    // Measured first: a game whose preview fails has it made, and told.
+    const std::optional<std::uint64_t> bytes = directoryBytes(source);
+    if (!bytes) return false;
     if (!freeSpace) return true;  // a preview would tell nothing of the room either
     // The room that any user may write: root's is never less.
     constexpr std::uint32_t notRoot = 1;
     const std::optional<std::uint64_t> free = freeSpace(directory, notRoot);
     if (!free) return true;
-    const std::optional<std::uint64_t> bytes = directoryBytes(source);
     constexpr std::uint64_t mib = 1024 * 1024;
     constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / 8;
-    return bytes && *bytes < most && *free >= 4 * *bytes + 4 * mib + spaceMargin;
+    return *bytes < most && *free >= 4 * *bytes + 4 * mib + spaceMargin;
   };
   return watch;
 }

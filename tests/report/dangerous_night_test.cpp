@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
+#include "data/state_file.h"
+#include "data/team_file.h"
 #include "json_document.h"
 #include "report/dry_run.h"
+#include "report/game_snapshot.h"
 #include "report_fixtures.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
@@ -383,6 +387,18 @@ TEST(DangerousNightTest, EveryFindingIsOfAKindOfTheTable) {
 // the preview can measure the night against, has the preview made.
 TEST(DangerousNightTest, APlainRunTellsWhatThePreviewWouldWithoutMakingIt) {
   const auto lowOnRoom = [](std::uint64_t free) { return std::optional<std::uint64_t>(free); };
+  // The night `make` makes, with `name` grown (or made) by blank records to
+  // one more than a report reads.
+  const auto pastTheLimit = [](std::function<void(const GameDir&)> make, std::string name,
+                               std::size_t recordLength) {
+    return [make, name, recordLength](const GameDir& game) {
+      make(game);
+      std::string bytes =
+          std::filesystem::exists(game.path() + "/" + name) ? game.read(name) : std::string();
+      bytes.resize((recordsReadAtMost + 1) * recordLength, ' ');
+      game.write(name, bytes);
+    };
+  };
   const auto clockBackFailing = [](const GameDir& game) {
     clockBackNight(game);
     game.write("GRMAINT.CFG", crlfLines({"30", "1-1"}));  // the rollover check fails
@@ -403,6 +419,14 @@ TEST(DangerousNightTest, APlainRunTellsWhatThePreviewWouldWithoutMakingIt) {
       {"a mass removal with room to spare", massRemovalNight, lowOnRoom(1ULL << 32), false},
       {"a mass removal short of room", massRemovalNight, lowOnRoom(1024 * 1024), true},
       {"a wipe without room", wipeNight, lowOnRoom(0), true},
+      // A game the preview refuses to read: the run says it goes ahead
+      // unforeseen, and tells no warning.
+      {"a clock before the last run, more players than a report reads",
+       pastTheLimit(clockBackNight, "SAILORS.GRD", playerRecord::recordLength), std::nullopt, true},
+      {"a mass removal, more state records than a report reads",
+       pastTheLimit(massRemovalNight, "GREEF.GRD", stateRecord::recordLength), std::nullopt, true},
+      {"a wipe, more teams than a report reads",
+       pastTheLimit(wipeNight, "TEAM.GRD", teamRecord::recordLength), std::nullopt, true},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
